@@ -1,0 +1,16 @@
+#include "app/application.h"
+
+#include "app/command_table.h"
+#include "app/managed_states.h"
+
+namespace olvane::app {
+
+Application::Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path)
+    : ui_(ui), events_(ui) {
+  manage_states(states_, runtime_, std::move(startup_path));
+  dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
+}
+
+Application::~Application() { runtime_.stop(); }
+
+}  // namespace olvane::app

@@ -1,0 +1,42 @@
+// The application core that every host shares: the task runtime, the event
+// hub, the managed states and the command dispatcher with the full command
+// table. A host (desktop shell, loopback bridge, tests) supplies its UI thread
+// and the start-up path decided from the command line, then delivers calls to
+// `dispatcher()` on that UI thread and forwards `events()` to its page.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "app/startup_args.h"
+#include "bridge/dispatcher.h"
+#include "bridge/events.h"
+#include "bridge/state_registry.h"
+#include "runtime/runtime.h"
+#include "runtime/ui_thread.h"
+
+namespace olvane::app {
+
+class Application {
+ public:
+  Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  runtime::Runtime& runtime() { return runtime_; }
+  bridge::EventHub& events() { return events_; }
+  bridge::StateRegistry& states() { return states_; }
+  bridge::AppHandle handle() { return {runtime_, ui_, events_, states_}; }
+  // Use on the UI thread only.
+  bridge::Dispatcher& dispatcher() { return *dispatcher_; }
+
+ private:
+  runtime::UiThread& ui_;
+  runtime::Runtime runtime_;
+  bridge::EventHub events_;
+  bridge::StateRegistry states_;
+  std::unique_ptr<bridge::Dispatcher> dispatcher_;
+};
+
+}  // namespace olvane::app

@@ -1,0 +1,90 @@
+// Commands of the phone companion.
+#include "app/command_table.h"
+#include "cloud/cloud_manager.h"
+#include "mirtal/mirtal_connect_request.h"
+#include "mirtal/mirtal_manager.h"
+#include "pc_share/pc_share_server.h"
+
+namespace olvane::app {
+namespace {
+
+using bridge::Call;
+using mirtal::MirtalManager;
+using pc_share::PcShareServer;
+using runtime::Task;
+
+Task<void> mirtal_get_status(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  (void)call.args().optional_boolean("scanUsb").value_or(false);
+  reply_not_available(call);
+  co_return;
+}
+
+Task<void> mirtal_connect(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  (void)call.state<PcShareServer>("pcShare");
+  (void)call.args().record<mirtal::MirtalConnectRequest>("request");
+  reply_not_available(call);
+  co_return;
+}
+
+void mirtal_disconnect(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  (void)call.state<PcShareServer>("pcShare");
+  reply_not_available(call);
+}
+
+Task<void> mirtal_list_directory(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  auto args = call.args();
+  (void)args.text("path");
+  (void)args.text("sortBy");
+  (void)args.text("sortDir");
+  (void)args.boolean("forceRefresh");
+  reply_not_available(call);
+  co_return;
+}
+
+Task<void> mirtal_download_to_local(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  auto args = call.args();
+  (void)args.text_list("paths");
+  (void)args.text("destDir");
+  (void)args.boolean("freeFromPhone");
+  reply_not_available(call);
+  co_return;
+}
+
+Task<void> mirtal_upload_to_phone(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  (void)call.args().text_list("localPaths");
+  reply_not_available(call);
+  co_return;
+}
+
+Task<void> mirtal_transfer_to_cloud(Call& call) {
+  (void)call.state<MirtalManager>("mirtalMgr");
+  (void)call.state<cloud::CloudManager>("cloudMgr");
+  auto args = call.args();
+  (void)args.text_list("phonePaths");
+  (void)args.text("destCloudPath");
+  reply_not_available(call);
+  co_return;
+}
+
+}  // namespace
+
+void add_mirtal_commands(std::vector<bridge::CommandSpec>& table) {
+  using bridge::async_command;
+  using bridge::blocking_command;
+  using bridge::sync_command;
+  table.push_back(blocking_command("mirtal_get_status", mirtal_get_status));
+  table.push_back(async_command("mirtal_connect", mirtal_connect));
+  table.push_back(sync_command("mirtal_disconnect", mirtal_disconnect));
+  table.push_back(async_command("mirtal_list_directory", mirtal_list_directory));
+  table.push_back(blocking_command("mirtal_download_to_local", mirtal_download_to_local));
+  table.push_back(async_command("mirtal_upload_to_phone", mirtal_upload_to_phone));
+  table.push_back(async_command("mirtal_transfer_to_cloud", mirtal_transfer_to_cloud));
+}
+
+}  // namespace olvane::app

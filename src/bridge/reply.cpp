@@ -1,0 +1,25 @@
+#include "bridge/reply.h"
+
+namespace olvane::bridge {
+
+ReplyHandle& ReplyHandle::operator=(ReplyHandle&& other) noexcept {
+  if (this != &other) {
+    if (deliver_) send({false, kNoReplyText});
+    deliver_ = std::exchange(other.deliver_, nullptr);
+  }
+  return *this;
+}
+
+ReplyHandle::~ReplyHandle() {
+  if (deliver_) send({false, kNoReplyText});
+}
+
+void ReplyHandle::ok_json(std::string json) { send({true, std::move(json)}); }
+
+void ReplyHandle::failure(std::string text) { send({false, std::move(text)}); }
+
+void ReplyHandle::send(Reply reply) {
+  if (auto deliver = std::exchange(deliver_, nullptr)) deliver(std::move(reply));
+}
+
+}  // namespace olvane::bridge

@@ -1,0 +1,210 @@
+#include "json/writer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/utf8.h"
+
+namespace olvane::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_escaped_valid(std::string& out, std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  if (platform::is_valid_utf8(text)) {
+    append_escaped_valid(out, text);
+  } else {
+    append_escaped_valid(out, platform::sanitize_utf8(text));
+  }
+  out += '"';
+}
+
+std::string format_float(double value) {
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view scientific(buffer, end - buffer);
+  std::string result;
+  if (scientific.front() == '-') {
+    result += '-';
+    scientific.remove_prefix(1);
+  }
+  const std::size_t e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent10 = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
+                  scientific.data() + scientific.size(), exponent10);
+  const int length = static_cast<int>(digits.size());
+  const int k = exponent10 - (length - 1);  // value = digits x 10^k
+  const int kk = length + k;
+  if (k >= 0 && kk <= 16) {
+    result += digits;
+    result.append(k, '0');
+    result += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    result += digits.substr(0, kk);
+    result += '.';
+    result += digits.substr(kk);
+  } else if (kk > -5 && kk <= 0) {
+    result += "0.";
+    result.append(-kk, '0');
+    result += digits;
+  } else if (length == 1) {
+    result += digits;
+    result += 'e';
+    result += std::to_string(kk - 1);
+  } else {
+    result += digits[0];
+    result += '.';
+    result += digits.substr(1);
+    result += 'e';
+    result += std::to_string(kk - 1);
+  }
+  return result;
+}
+
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (!has_items_.empty()) {
+    if (has_items_.back()) out_ += ',';
+    has_items_.back() = true;
+  }
+}
+
+Writer& Writer::begin_object() {
+  before_value();
+  out_ += '{';
+  has_items_.push_back(false);
+  return *this;
+}
+
+Writer& Writer::end_object() {
+  out_ += '}';
+  has_items_.pop_back();
+  return *this;
+}
+
+Writer& Writer::begin_array() {
+  before_value();
+  out_ += '[';
+  has_items_.push_back(false);
+  return *this;
+}
+
+Writer& Writer::end_array() {
+  out_ += ']';
+  has_items_.pop_back();
+  return *this;
+}
+
+Writer& Writer::key(std::string_view name) {
+  before_value();
+  append_quoted(out_, name);
+  out_ += ':';
+  after_key_ = true;
+  return *this;
+}
+
+Writer& Writer::string(std::string_view text) {
+  before_value();
+  append_quoted(out_, text);
+  return *this;
+}
+
+Writer& Writer::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+  return *this;
+}
+
+Writer& Writer::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+Writer& Writer::u64(std::uint64_t value) {
+  before_value();
+  char buffer[24];
+  out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  return *this;
+}
+
+Writer& Writer::i64(std::int64_t value) {
+  before_value();
+  char buffer[24];
+  out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  return *this;
+}
+
+Writer& Writer::f64(double value) {
+  if (!std::isfinite(value)) return null();
+  before_value();
+  out_ += format_float(value);
+  return *this;
+}
+
+Writer& Writer::optional_string(const std::optional<std::string>& text) {
+  return text ? string(*text) : null();
+}
+
+Writer& Writer::string_list(const std::vector<std::string>& texts) {
+  begin_array();
+  for (const auto& text : texts) string(text);
+  return end_array();
+}
+
+Writer& Writer::raw(std::string_view json) {
+  before_value();
+  out_ += json;
+  return *this;
+}
+
+}  // namespace olvane::json

@@ -1,0 +1,33 @@
+// The local thumbnail cache (128 rendered thumbnails, failures included) and
+// the permits that bound renders of the thumbnail scheme to 4 at once. One
+// cache is shared by the thumbnail scheme and the PC share server.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/async_semaphore.h"
+#include "runtime/guarded.h"
+#include "runtime/lru_cache.h"
+
+namespace olvane::preview {
+
+inline constexpr std::size_t kThumbnailCacheSize = 128;
+inline constexpr std::size_t kThumbnailRenders = 4;
+
+// A rendered thumbnail (encoded image and its MIME type), or none for a file
+// that could not be rendered.
+struct CachedThumbnail {
+  std::optional<std::string> bytes;
+  std::string mime;
+};
+
+using ThumbnailLru = runtime::LruCache<std::string, std::shared_ptr<const CachedThumbnail>>;
+
+struct ThumbnailCache : runtime::Locked<ThumbnailLru> {
+  ThumbnailCache() : runtime::Locked<ThumbnailLru>(kThumbnailCacheSize) {}
+};
+
+}  // namespace olvane::preview

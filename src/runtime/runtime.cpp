@@ -1,0 +1,65 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <boost/asio/detached.hpp>
+#include <exception>
+#include <iostream>
+
+namespace olvane::runtime {
+namespace {
+
+unsigned cores() { return std::max(2u, std::thread::hardware_concurrency()); }
+
+}  // namespace
+
+BlockingPool::BlockingPool(boost::asio::execution_context& owner, std::size_t threads)
+    : service(owner), pool_(threads) {}
+
+BlockingPool::BlockingPool(boost::asio::execution_context& owner)
+    : BlockingPool(owner, std::max(4u, cores() * 2)) {}
+
+void BlockingPool::join() { pool_.join(); }
+
+void BlockingPool::shutdown() {
+  pool_.stop();
+  pool_.join();
+}
+
+Runtime::Runtime(unsigned workers, unsigned blocking_threads) {
+  boost::asio::make_service<BlockingPool>(
+      io_, blocking_threads ? blocking_threads : std::max(4u, cores() * 2));
+  work_.emplace(io_.get_executor());
+  const unsigned count = workers ? workers : std::clamp(cores(), 2u, 8u);
+  for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { io_.run(); });
+}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::stop() {
+  work_.reset();
+  io_.stop();
+  for (auto& worker : workers_)
+    if (worker.joinable()) worker.join();
+  workers_.clear();
+  blocking().join();
+}
+
+BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor) {
+  return boost::asio::use_service<BlockingPool>(
+      boost::asio::query(executor, boost::asio::execution::context));
+}
+
+void spawn_detached(const boost::asio::any_io_executor& executor, Task<void> task) {
+  boost::asio::co_spawn(executor, std::move(task), [](std::exception_ptr failure) {
+    if (!failure) return;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      std::cerr << "olvane: background task failed: " << e.what() << '\n';
+    } catch (...) {
+      std::cerr << "olvane: background task failed\n";
+    }
+  });
+}
+
+}  // namespace olvane::runtime

@@ -1,0 +1,82 @@
+// The task runtime: one io_context run by a few worker threads for coroutines
+// (commands, servers, loops), and a separate blocking pool for file-system and
+// CPU work that must never run on a worker. `run_blocking` moves a function to
+// the blocking pool of the runtime the calling coroutine runs on, and resumes
+// the coroutine on its own executor with the result; an exception thrown by the
+// function is rethrown in the coroutine.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace olvane::runtime {
+
+template <class T>
+using Task = boost::asio::awaitable<T>;
+
+// The blocking pool, attached to the io_context as a service so that any
+// coroutine can reach it from its own executor.
+class BlockingPool : public boost::asio::execution_context::service {
+ public:
+  using key_type = BlockingPool;
+  static inline boost::asio::execution_context::id id;
+
+  BlockingPool(boost::asio::execution_context& owner, std::size_t threads);
+  explicit BlockingPool(boost::asio::execution_context& owner);
+
+  boost::asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
+  void join();
+
+ private:
+  void shutdown() override;
+
+  boost::asio::thread_pool pool_;
+};
+
+class Runtime {
+ public:
+  // Zero means "pick from the number of cores".
+  explicit Runtime(unsigned workers = 0, unsigned blocking_threads = 0);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  boost::asio::io_context& io() { return io_; }
+  boost::asio::any_io_executor executor() { return io_.get_executor(); }
+  BlockingPool& blocking() { return boost::asio::use_service<BlockingPool>(io_); }
+
+  // Stops the workers and the blocking pool and joins them; idempotent.
+  void stop();
+
+ private:
+  boost::asio::io_context io_;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+  std::vector<std::thread> workers_;
+};
+
+BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
+
+template <class F>
+auto run_blocking(F fn) -> Task<std::invoke_result_t<F&>> {
+  using T = std::invoke_result_t<F&>;
+  auto executor = co_await boost::asio::this_coro::executor;
+  BlockingPool& pool = blocking_pool_of(executor);
+  co_return co_await boost::asio::co_spawn(
+      pool.executor(), [fn = std::move(fn)]() mutable -> Task<T> { co_return fn(); },
+      boost::asio::use_awaitable);
+}
+
+// Starts a detached task on the runtime. A failure that escapes the task is
+// logged to stderr and absorbed: background work never stops the process.
+void spawn_detached(const boost::asio::any_io_executor& executor, Task<void> task);
+
+}  // namespace olvane::runtime
