@@ -1,0 +1,102 @@
+// Shared pieces of the browser tests: the loopback bridge process and a
+// headless Chromium from the system (never a downloaded browser).
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const { chromium } = createRequire(join(repo, "ui", "package.json"))("playwright-core");
+
+const kChromium = "/usr/bin/chromium";
+const kChromiumFlags = [
+  "--headless=new",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+const kStartTimeoutMs = 20_000;
+
+// Starts `olvane-devbridge --listen 127.0.0.1:0 --test-hooks [-- startupArgs...]`
+// and waits for the one line that tells where it listens.
+export async function startBridge(startupArgs = [], env = {}) {
+  const executable = process.env.OLVANE_DEVBRIDGE;
+  if (!executable) throw new Error("OLVANE_DEVBRIDGE must name the olvane-devbridge executable");
+  const args = ["--listen", "127.0.0.1:0", "--test-hooks"];
+  if (startupArgs.length > 0) args.push("--", ...startupArgs);
+  const child = spawn(executable, args, {
+    stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, ...env },
+  });
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("olvane-devbridge printed no URL")), kStartTimeoutMs);
+    createInterface({ input: child.stdout }).on("line", (line) => {
+      const match = /^OLVANE_BRIDGE_URL=(\S+)$/.exec(line.trim());
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    exited.then(({ code, signal }) => {
+      clearTimeout(timer);
+      reject(new Error(`olvane-devbridge exited early (code ${code}, signal ${signal})`));
+    });
+  }).catch((error) => {
+    child.kill("SIGKILL");
+    throw error;
+  });
+
+  const address = new URL(url);
+  const token = address.searchParams.get("t");
+  const authorization = { Authorization: `Bearer ${token}` };
+  return {
+    url,
+    origin: address.origin,
+    token,
+    async emit(event, payload) {
+      const response = await fetch(`${address.origin}/test/emit`, {
+        method: "POST",
+        headers: { ...authorization, "Content-Type": "application/json" },
+        body: JSON.stringify({ event, payload }),
+      });
+      if (!response.ok) throw new Error(`POST /test/emit answered ${response.status}`);
+    },
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill("SIGTERM");
+      const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
+      await exited;
+      clearTimeout(timer);
+    },
+  };
+}
+
+// A fresh browser profile in a temporary folder, removed by close().
+export async function openBrowser() {
+  const profile = await mkdtemp(join(tmpdir(), "olvane-e2e-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: kChromium,
+    headless: false,
+    args: kChromiumFlags,
+    locale: "es-PE",
+    timezoneId: "America/Lima",
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  return {
+    context,
+    page,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
