@@ -1,0 +1,55 @@
+// Drive letters -> POSIX folders: how the Windows paths used above the platform
+// layer reach the Linux file system, in the manner of Wine.
+//
+// C: is "/" unless told otherwise; more letters come from the environment
+// variable OLVANE_DRIVES, e.g. "D:=/mnt/data;E:=/media/usb". Mapping is pure
+// text work: it never touches the disk, never blocks, and a const PathMap may
+// be used from any thread.
+//
+// A POSIX name may hold "\", which Windows paths cannot carry; such a name is
+// shown with U+F05C in its place and mapped back on the way down.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace olvane::platform {
+
+class PathMap {
+ public:
+  // Only C: = "/".
+  PathMap();
+
+  // The default map with the entries of OLVANE_DRIVES applied.
+  [[nodiscard]] static PathMap from_environment();
+
+  // The default map with the entries of `drives` applied: "X:=/posix/dir"
+  // separated by ";". Letters are case-insensitive; an entry whose letter is
+  // not A-Z or whose folder is not absolute is ignored; C: may be overridden.
+  [[nodiscard]] static PathMap from_drives_text(std::string_view drives);
+
+  // "C:\home\me\a.txt" -> "/home/me/a.txt". Only absolute paths on a mapped
+  // drive map (UNC, verbatim and relative paths give none). "." and ".." are
+  // resolved on the text as Windows does (".." at the root stays there), so
+  // the result never leaves the drive's folder.
+  [[nodiscard]] std::optional<std::string> to_posix(std::string_view windows_path) const;
+
+  // "/home/me/a.txt" -> "C:\home\me\a.txt", through the drive whose folder
+  // holds the path most closely (compared by whole components: "/data2" is
+  // not inside "/data"). Relative paths and paths outside every drive give none.
+  [[nodiscard]] std::optional<std::string> to_windows(std::string_view posix_path) const;
+
+  // The mapped letters, upper-case, in order.
+  [[nodiscard]] std::vector<char> letters() const;
+
+  // The POSIX folder of a letter (either case), if mapped.
+  [[nodiscard]] std::optional<std::string> root(char letter) const;
+
+ private:
+  std::map<char, std::string> roots_;
+};
+
+}  // namespace olvane::platform

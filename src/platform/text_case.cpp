@@ -1,0 +1,102 @@
+#include "platform/text_case.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace olvane::platform {
+namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// One root-locale case map per thread: a UCaseMap may not be shared between
+// threads while it is in use.
+UCaseMap* root_case_map() {
+  thread_local const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, CaseMapCloser> opened(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) throw std::runtime_error("ucasemap_open failed");
+    return opened;
+  }();
+  return map.get();
+}
+
+}  // namespace
+
+std::string to_lower_full(std::string_view utf8) {
+  if (is_ascii(utf8)) return ascii_lower(utf8);
+  const auto source_length = static_cast<std::int32_t>(utf8.size());
+  // Lower-casing may lengthen a text; on overflow ICU reports the size it needs.
+  std::string out(utf8.size() + utf8.size() / 2 + 4, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t written =
+        ucasemap_utf8ToLower(root_case_map(), out.data(), static_cast<std::int32_t>(out.size()),
+                             utf8.data(), source_length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(written), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) throw std::runtime_error("ucasemap_utf8ToLower failed");
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+  throw std::runtime_error("ucasemap_utf8ToLower kept overflowing");
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+std::string ascii_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  const char* data = text.data();
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t start = 0;
+  while (start < length) {
+    std::int64_t next = start;
+    UChar32 code_point = 0;
+    U8_NEXT(data, next, length, code_point);
+    if (code_point < 0 || !u_isUWhiteSpace(code_point)) break;
+    start = next;
+  }
+  std::int64_t end = length;
+  while (end > start) {
+    // The last character starts at the last byte that is not a continuation byte.
+    std::int64_t previous = end - 1;
+    while (previous > start && (static_cast<unsigned char>(data[previous]) & 0xC0) == 0x80) {
+      --previous;
+    }
+    std::int64_t next = previous;
+    UChar32 code_point = 0;
+    U8_NEXT(data, next, end, code_point);
+    if (next != end || code_point < 0 || !u_isUWhiteSpace(code_point)) break;
+    end = previous;
+  }
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+}  // namespace olvane::platform

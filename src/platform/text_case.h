@@ -1,0 +1,26 @@
+// Case mapping and white-space trimming for names and paths.
+//
+// Whole paths are compared after full Unicode lower-casing (`to_lower_full`);
+// names compared against fixed lists and command-line switches are lower-cased
+// in their ASCII letters only (`ascii_lower`). Pure functions: they never block
+// and may be called from any thread. Ill-formed UTF-8 is left as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace olvane::platform {
+
+// Full Unicode lower-casing with the root locale's rules ("İ" -> "i̇",
+// "ÀB" -> "àb"); bytes that are not well-formed UTF-8 are copied unchanged.
+[[nodiscard]] std::string to_lower_full(std::string_view utf8);
+
+// Only the letters A to Z / a to z change; every other byte is copied.
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+[[nodiscard]] std::string ascii_upper(std::string_view text);
+
+// `text` without the leading and trailing characters that have the Unicode
+// White_Space property (spaces, tabs, line ends, U+00A0, U+3000, ...).
+[[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
+
+}  // namespace olvane::platform

@@ -1,0 +1,54 @@
+#include "platform/utf8.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace olvane::platform {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  if (is_ascii(text)) return true;
+  const char* data = text.data();
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t index = 0;
+  while (index < length) {
+    UChar32 code_point = 0;
+    U8_NEXT(data, index, length, code_point);
+    if (code_point < 0) return false;
+  }
+  return true;
+}
+
+std::string sanitize_utf8(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  const char* data = text.data();
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t index = 0;
+  while (index < length) {
+    const std::int64_t start = index;
+    UChar32 code_point = 0;
+    // U8_NEXT consumes exactly one maximal subpart when the sequence is ill-formed.
+    U8_NEXT(data, index, length, code_point);
+    if (code_point < 0) {
+      out += kReplacement;
+    } else {
+      out.append(data + start, static_cast<std::size_t>(index - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace olvane::platform
