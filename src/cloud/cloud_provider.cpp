@@ -1,0 +1,15 @@
+#include "cloud/cloud_provider.h"
+
+namespace olvane::cloud {
+
+std::string_view provider_label(CloudProvider provider) {
+  switch (provider) {
+    case CloudProvider::kGdrive:
+      break;
+    case CloudProvider::kOnedrive:
+      return "OneDrive";
+  }
+  return "Google Drive";
+}
+
+}  // namespace olvane::cloud
