@@ -5,8 +5,11 @@
 
 namespace olvane::app {
 
-Application::Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path)
-    : ui_(ui), events_(ui) {
+Application::Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path,
+                         std::optional<platform::PathMap> drives)
+    : ui_(ui),
+      drives_(drives ? std::move(*drives) : platform::PathMap::from_environment()),
+      events_(ui) {
   manage_states(states_, runtime_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
 }

@@ -12,6 +12,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
 #include "bridge/state_registry.h"
+#include "platform/path_map.h"
 #include "runtime/runtime.h"
 #include "runtime/ui_thread.h"
 
@@ -19,7 +20,9 @@ namespace olvane::app {
 
 class Application {
  public:
-  Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path);
+  // Drive letters come from OLVANE_DRIVES unless `drives` is given.
+  Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path,
+              std::optional<platform::PathMap> drives = std::nullopt);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -27,12 +30,14 @@ class Application {
   runtime::Runtime& runtime() { return runtime_; }
   bridge::EventHub& events() { return events_; }
   bridge::StateRegistry& states() { return states_; }
-  bridge::AppHandle handle() { return {runtime_, ui_, events_, states_}; }
+  const platform::PathMap& drives() const { return drives_; }
+  bridge::AppHandle handle() { return {runtime_, ui_, events_, states_, drives_}; }
   // Use on the UI thread only.
   bridge::Dispatcher& dispatcher() { return *dispatcher_; }
 
  private:
   runtime::UiThread& ui_;
+  platform::PathMap drives_;
   runtime::Runtime runtime_;
   bridge::EventHub events_;
   bridge::StateRegistry states_;

@@ -9,6 +9,7 @@ std::vector<bridge::CommandSpec> command_table() {
   table.reserve(67);
   add_shell_commands(table);
   add_fs_commands(table);
+  add_entry_commands(table);
   add_operation_commands(table);
   add_search_commands(table);
   add_preview_commands(table);

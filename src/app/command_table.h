@@ -13,6 +13,7 @@ std::vector<bridge::CommandSpec> command_table();
 
 void add_shell_commands(std::vector<bridge::CommandSpec>& table);
 void add_fs_commands(std::vector<bridge::CommandSpec>& table);
+void add_entry_commands(std::vector<bridge::CommandSpec>& table);
 void add_operation_commands(std::vector<bridge::CommandSpec>& table);
 void add_search_commands(std::vector<bridge::CommandSpec>& table);
 void add_preview_commands(std::vector<bridge::CommandSpec>& table);

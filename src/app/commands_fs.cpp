@@ -1,6 +1,6 @@
-// Commands of the local file system, the home view and desktop integration.
+// Commands of the local file system (listing, lookups, counts, system
+// information), the home view and desktop integration.
 #include "app/command_table.h"
-#include "fs/watcher_manager.h"
 #include "home/home_activity_cache.h"
 #include "search/search_engine.h"
 
@@ -69,45 +69,10 @@ Task<void> list_directory(Call& call) {
   co_return;
 }
 
-void watch_directory(Call& call) {
-  (void)call.state<fs::WatcherManager>("watcher");
-  auto args = call.args();
-  (void)args.text("paneId");
-  (void)args.text("path");
-  reply_not_available(call);
-}
-
-void unwatch_directory(Call& call) {
-  (void)call.state<fs::WatcherManager>("watcher");
-  (void)call.args().text("paneId");
-  reply_not_available(call);
-}
-
-// create_folder, create_file: parent, name.
-void create_entry(Call& call) {
-  auto args = call.args();
-  (void)args.text("parent");
-  (void)args.text("name");
-  reply_not_available(call);
-}
-
-void rename_entry(Call& call) {
-  auto args = call.args();
-  (void)args.text("path");
-  (void)args.text("newName");
-  reply_not_available(call);
-}
-
 Task<void> get_entries_by_paths(Call& call) {
   (void)call.args().text_list("paths");
   reply_not_available(call);
   co_return;
-}
-
-// open_entry, open_in_terminal, open_in_vscode, show_properties: path.
-void path_command(Call& call) {
-  (void)call.args().text("path");
-  reply_not_available(call);
 }
 
 void show_native_context_menu(Call& call) {
@@ -138,16 +103,7 @@ void add_fs_commands(std::vector<bridge::CommandSpec>& table) {
   table.push_back(blocking_command("get_home_activity", get_home_activity));
   table.push_back(blocking_command("count_folder_items", count_folder_items));
   table.push_back(blocking_command("list_directory", list_directory));
-  table.push_back(sync_command("watch_directory", watch_directory));
-  table.push_back(sync_command("unwatch_directory", unwatch_directory));
-  table.push_back(sync_command("create_folder", create_entry));
-  table.push_back(sync_command("create_file", create_entry));
-  table.push_back(sync_command("rename_entry", rename_entry));
   table.push_back(blocking_command("get_entries_by_paths", get_entries_by_paths));
-  table.push_back(sync_command("open_entry", path_command));
-  table.push_back(sync_command("open_in_terminal", path_command));
-  table.push_back(sync_command("open_in_vscode", path_command));
-  table.push_back(sync_command("show_properties", path_command));
   table.push_back(sync_command("show_native_context_menu", show_native_context_menu));
   table.push_back(sync_command("clipboard_copy_files", clipboard_copy_files));
   table.push_back(sync_command("clipboard_get_files", clipboard_get_files));

@@ -11,6 +11,7 @@
 #include "mirtal/mirtal_manager.h"
 #include "operations/operation_manager.h"
 #include "pc_share/pc_share_server.h"
+#include "platform/random.h"
 #include "preview/thumbnail_cache.h"
 #include "search/search_engine.h"
 
@@ -23,16 +24,15 @@ void manage_states(bridge::StateRegistry& states, runtime::Runtime& runtime,
   auto search = std::make_shared<search::SearchEngine>();
   auto cloud = std::make_shared<cloud::CloudManager>(executor);
 
-  auto pc_share = std::make_shared<pc_share::PcShareServer>();
-  pc_share->thumbnails = thumbnails;
-  pc_share->search = *search;
-  pc_share->cloud = *cloud;
+  auto pc_share = std::make_shared<pc_share::PcShareServer>(thumbnails, *search, *cloud);
 
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
   auto ops = std::make_shared<operations::OperationManager>(executor);
   auto analyzer = std::make_shared<disk_analyzer::DiskAnalyzer>();
+  mcp::McpConfig mcp_settings;
+  mcp_settings.token = platform::random_token();
   auto mcp = std::make_shared<mcp::McpServer>(*search, *cloud, *mirtal, *analyzer, *ops,
-                                              mcp::McpConfig::with_new_token());
+                                              std::move(mcp_settings));
 
   states.manage(std::make_shared<StartupPathState>(std::move(startup_path)));
   states.manage(std::make_shared<fs::WatcherManager>());

@@ -22,7 +22,7 @@ class Call {
   Call(Call&&) = default;
 
   std::string_view command() const { return command_; }
-  ArgReader args() const { return ArgReader(command_, payload_); }
+  ArgReader args() const { return ArgReader(std::string(command_), payload_); }
   const AppHandle& app() const { return app_; }
 
   template <class State>

@@ -20,6 +20,10 @@ struct PcShareServerInfo;
 struct PcShareLogEntry;
 
 struct PcShareServer {
+  PcShareServer(std::shared_ptr<preview::ThumbnailCache> thumbnails, search::SearchEngine search,
+                cloud::CloudManager cloud)
+      : thumbnails(std::move(thumbnails)), search(std::move(search)), cloud(std::move(cloud)) {}
+
   runtime::SharedLocked<PcShareConfig> settings =
       std::make_shared<runtime::Locked<PcShareConfig>>();
   runtime::SharedLocked<std::shared_ptr<PcShareServerInfo>> server_info =

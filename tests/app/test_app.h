@@ -1,0 +1,47 @@
+// An Application on its own UI thread, called the way a host calls it.
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/application.h"
+#include "bridge/arg_value.h"
+#include "runtime/ui_thread.h"
+
+namespace olvane::testing {
+
+class TestApp {
+ public:
+  explicit TestApp(std::optional<app::StartupPath> startup = std::nullopt)
+      : app_(ui_, std::move(startup)) {}
+
+  // The reply of one call, or nullopt when the name is not a command.
+  std::optional<bridge::Reply> call(const std::string& command, const std::string& args_json) {
+    auto payload = bridge::parse_arg_value(args_json);
+    if (!payload) throw std::invalid_argument("test arguments are not JSON: " + args_json);
+    auto promise = std::make_shared<std::promise<bridge::Reply>>();
+    auto reply_future = promise->get_future();
+    std::promise<bool> recognised;
+    ui_.post([&, promise] {
+      bridge::Payload args = std::move(*payload);
+      bridge::ReplyHandle reply([promise](bridge::Reply r) { promise->set_value(std::move(r)); });
+      recognised.set_value(app_.dispatcher().dispatch(command, args, reply));
+    });
+    if (!recognised.get_future().get()) return std::nullopt;
+    if (reply_future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+      throw std::runtime_error("no reply from " + command);
+    return reply_future.get();
+  }
+
+  app::Application& app() { return app_; }
+  runtime::OwnUiThread& ui() { return ui_; }
+
+ private:
+  runtime::OwnUiThread ui_;
+  app::Application app_;
+};
+
+}  // namespace olvane::testing
