@@ -1,0 +1,45 @@
+#include "platform/file_stat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace olvane::platform {
+namespace {
+
+constexpr unsigned kWantedFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+
+std::int64_t to_ms(const struct statx_timestamp& time) {
+  // tv_nsec is always in [0, 1e9), so this floors for times before 1970 too.
+  return time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+}
+
+FileKind kind_of(std::uint16_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kSymlink;
+  return FileKind::kOther;
+}
+
+}  // namespace
+
+OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow) {
+  int flags = AT_STATX_SYNC_AS_STAT | AT_NO_AUTOMOUNT;
+  if (follow == FollowLinks::kNo) flags |= AT_SYMLINK_NOFOLLOW;
+  struct statx info {};
+  if (statx(dir_fd, name, flags, kWantedFields, &info) != 0) return last_os_error();
+  FileStat out;
+  out.kind = kind_of(info.stx_mode);
+  out.size = info.stx_size;
+  out.mode = info.stx_mode & 07777;
+  out.modified_ms = to_ms(info.stx_mtime);
+  out.created_ms = (info.stx_mask & STATX_BTIME) != 0 ? to_ms(info.stx_btime) : out.modified_ms;
+  return out;
+}
+
+OsResult<FileStat> stat_path(const std::string& posix_path, FollowLinks follow) {
+  return stat_at(AT_FDCWD, posix_path.c_str(), follow);
+}
+
+}  // namespace olvane::platform
