@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "json/float_format.h"
+
 namespace olvane::bridge {
 namespace {
 
@@ -85,7 +87,9 @@ std::string describe_found(const ArgValue& value) {
     std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }
     std::string operator()(std::int64_t i) const { return integer_text(i); }
     std::string operator()(std::uint64_t u) const { return integer_text(u); }
-    std::string operator()(double d) const { return "floating point `" + format_float(d) + "`"; }
+    std::string operator()(double d) const {
+      return "floating point `" + json::format_float(d) + "`";
+    }
     std::string operator()(const std::string& s) const { return "string " + debug_quote(s); }
     std::string operator()(const ArgValue::Array&) const { return "sequence"; }
     std::string operator()(const ArgValue::Object&) const { return "map"; }
@@ -98,56 +102,6 @@ std::string invalid_type(const ArgValue& found, std::string_view expected) {
 }
 
 }  // namespace
-
-std::string format_float(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::string out = std::signbit(value) ? "-" : "";
-  if (value == 0) return out + "0.0";
-
-  // Shortest round-trip digits and exponent, e.g. "1.2345e+21".
-  char buffer[32];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific)
-          .ptr;
-  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-  const std::size_t e_pos = scientific.find('e');
-  std::string digits;
-  for (char c : scientific.substr(0, e_pos)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  const std::string_view exponent_text = scientific.substr(e_pos + 1);
-  std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
-                  exponent_text.data() + exponent_text.size(), exponent);
-
-  // value = digits x 10^k; kk is where the decimal point falls.
-  const int length = static_cast<int>(digits.size());
-  const int kk = exponent + 1;
-  const int k = kk - length;
-  if (k >= 0 && kk <= 16) {
-    out += digits;
-    out.append(static_cast<std::size_t>(k), '0');
-    out += ".0";
-  } else if (kk > 0 && kk <= 16) {
-    out += digits.substr(0, static_cast<std::size_t>(kk));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(kk));
-  } else if (kk > -5 && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
-  } else {
-    out += digits.front();
-    if (length > 1) {
-      out += '.';
-      out += digits.substr(1);
-    }
-    out += 'e';
-    out += std::to_string(kk - 1);
-  }
-  return out;
-}
 
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";

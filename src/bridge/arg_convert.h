@@ -23,10 +23,6 @@ namespace olvane::bridge {
 template <class T>
 using Converted = tl::expected<T, std::string>;
 
-// Shortest text that reads back as the same double, in the reader's style:
-// 1.5, 2.0, 1e20, 1.2345e21, 0.0001, 1e-7, -0.0.
-[[nodiscard]] std::string format_float(double value);
-
 // The text in double quotes with control, invisible and combining characters
 // escaped: "a\"b" -> "\"a\\\"b\"", U+200B -> "\u{200b}". Printable non-ASCII
 // characters are kept as they are.

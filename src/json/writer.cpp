@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "json/float_format.h"
 #include "platform/utf8.h"
 
 namespace olvane::json {
@@ -58,53 +59,6 @@ void append_quoted(std::string& out, std::string_view text) {
     append_escaped_valid(out, platform::sanitize_utf8(text));
   }
   out += '"';
-}
-
-std::string format_float(double value) {
-  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  char buffer[64];
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view scientific(buffer, end - buffer);
-  std::string result;
-  if (scientific.front() == '-') {
-    result += '-';
-    scientific.remove_prefix(1);
-  }
-  const std::size_t e = scientific.find('e');
-  std::string digits;
-  for (char c : scientific.substr(0, e))
-    if (c != '.') digits += c;
-  int exponent10 = 0;
-  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
-                  scientific.data() + scientific.size(), exponent10);
-  const int length = static_cast<int>(digits.size());
-  const int k = exponent10 - (length - 1);  // value = digits x 10^k
-  const int kk = length + k;
-  if (k >= 0 && kk <= 16) {
-    result += digits;
-    result.append(k, '0');
-    result += ".0";
-  } else if (kk > 0 && kk <= 16) {
-    result += digits.substr(0, kk);
-    result += '.';
-    result += digits.substr(kk);
-  } else if (kk > -5 && kk <= 0) {
-    result += "0.";
-    result.append(-kk, '0');
-    result += digits;
-  } else if (length == 1) {
-    result += digits;
-    result += 'e';
-    result += std::to_string(kk - 1);
-  } else {
-    result += digits[0];
-    result += '.';
-    result += digits.substr(1);
-    result += 'e';
-    result += std::to_string(kk - 1);
-  }
-  return result;
 }
 
 void Writer::before_value() {

@@ -49,8 +49,4 @@ class Writer {
 // Appends `text` as a quoted JSON string.
 void append_quoted(std::string& out, std::string_view text);
 
-// The shortest text that reads back as `value`, in the style the bridge uses
-// for floats in its messages and replies: 1.5, 2.0, 1e20, 0.0001, 1e-7.
-std::string format_float(double value);
-
 }  // namespace olvane::json

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "json/float_format.h"
+
 namespace olvane::bridge {
 namespace {
 
@@ -39,7 +41,7 @@ TEST(ArgConvert, FormatFloat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(format_float(c.value), c.text);
+    EXPECT_EQ(json::format_float(c.value), c.text);
   }
 }
 
