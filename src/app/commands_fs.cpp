@@ -1,6 +1,7 @@
 // Commands of the local file system (listing, lookups, counts, system
 // information), the home view and desktop integration.
 #include "app/command_table.h"
+#include "app/window_appearance.h"
 #include "home/home_activity_cache.h"
 #include "search/search_engine.h"
 
@@ -12,10 +13,11 @@ using bridge::UnsignedWidth;
 using runtime::Task;
 
 void set_window_appearance(Call& call) {
+  auto frame = call.app().states().find<WindowFrame>();
   auto args = call.args();
-  (void)args.boolean("dark");
-  (void)args.text("backdrop");
-  reply_not_available(call);
+  const bool dark = args.boolean("dark");
+  const std::string backdrop = args.text("backdrop");
+  call.reply(app::set_window_appearance(frame.get(), dark, backdrop));
 }
 
 Task<void> get_system_info(Call& call) {

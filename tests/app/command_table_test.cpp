@@ -134,7 +134,8 @@ std::string missing_key_text(const std::string& command, const std::string& key)
 // Commands whose bodies exist answer for real; the others read their
 // arguments and then say they are not available yet.
 bool is_built(const std::string& name) {
-  return name == "take_startup_path" || name == "mcp_update_ui_context";
+  return name == "take_startup_path" || name == "mcp_update_ui_context" ||
+         name == "set_window_appearance";
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

@@ -1,0 +1,42 @@
+#include "app/scheme_responders.h"
+
+#include "json/writer.h"
+
+namespace olvane::app {
+
+void SchemeResponders::set(std::string_view scheme, SchemeResponder responder) {
+  responders_[std::string(scheme)] = std::move(responder);
+}
+
+void SchemeResponders::handle(std::string_view scheme, SchemeRequest request,
+                              SchemeRespond respond) const {
+  const auto found = responders_.find(std::string(scheme));
+  if (found == responders_.end() || !found->second) return respond(SchemeResponse{});
+  found->second(std::move(request), std::move(respond));
+}
+
+std::string SchemeOrigins::origin_of(std::string_view scheme) const {
+  for (const auto& [name, origin] : origins)
+    if (name == scheme) return origin;
+  return {};
+}
+
+std::string SchemeOrigins::to_json() const {
+  json::Writer writer;
+  writer.begin_object();
+  for (const auto& [name, origin] : origins) {
+    writer.key(name);
+    writer.string(origin);
+  }
+  writer.end_object();
+  return writer.take();
+}
+
+SchemeOrigins custom_scheme_origins() {
+  SchemeOrigins table;
+  for (std::string_view scheme : kDataSchemes)
+    table.origins.emplace_back(std::string(scheme), std::string(scheme) + "://localhost");
+  return table;
+}
+
+}  // namespace olvane::app
