@@ -1,0 +1,28 @@
+// Dialogs, panels and menus: loaded on first use, each mounted only while its
+// store field is set, in this order.
+import { lazy, type ComponentType } from "react";
+
+import type { AppState } from "../../store";
+
+export interface LazyPanel {
+  name: string;
+  isOpen: (state: AppState) => boolean;
+  Component: ComponentType<{ name: string }>;
+}
+
+const pending = () => import("./PendingPanel");
+
+export const kLazyPanels: LazyPanel[] = [
+  { name: "ContextMenu", isOpen: (s) => s.contextMenu !== null, Component: lazy(pending) },
+  { name: "CommandPalette", isOpen: (s) => s.commandPaletteOpen, Component: lazy(pending) },
+  { name: "InstantSearchModal", isOpen: (s) => s.searchModalOpen, Component: lazy(pending) },
+  { name: "QuickLookModal", isOpen: (s) => s.quickLookPath !== null, Component: lazy(pending) },
+  { name: "OperationsDrawer", isOpen: (s) => s.operationsDrawerOpen, Component: lazy(pending) },
+  { name: "BulkRenameModal", isOpen: (s) => s.bulkRenamePaths !== null, Component: lazy(pending) },
+  { name: "DiskUsageModal", isOpen: (s) => s.diskUsageRoot !== null, Component: lazy(pending) },
+  { name: "DuplicatesModal", isOpen: (s) => s.duplicatesModalRoot !== null, Component: lazy(pending) },
+  { name: "CloudConnectModal", isOpen: (s) => s.cloudConnectModalProvider !== null, Component: lazy(pending) },
+  { name: "MirtalConnectModal", isOpen: (s) => s.mirtalModalOpen, Component: lazy(pending) },
+  { name: "DefaultExplorerModal", isOpen: (s) => s.defaultExplorerModalOpen, Component: lazy(pending) },
+  { name: "AntigravityMcpModal", isOpen: (s) => s.mcpModalOpen, Component: lazy(pending) },
+];

@@ -1,0 +1,51 @@
+import { describe, expect, it } from "vitest";
+
+import type { FileEntry, SortDir, SortKey } from "../bridge/types";
+import { sortEntries } from "./sort";
+
+function entry(name: string, isDir: boolean, size = 0, modified = 0): FileEntry {
+  const dot = name.lastIndexOf(".");
+  return {
+    name,
+    path: "C:\\t\\" + name,
+    is_dir: isDir,
+    is_symlink: false,
+    is_hidden: false,
+    is_system: false,
+    is_readonly: false,
+    size,
+    modified_ms: modified,
+    created_ms: 0,
+    extension: isDir || dot < 0 ? "" : name.slice(dot + 1),
+    category: isDir ? "folder" : "other",
+  };
+}
+
+const entries = [
+  entry("b.txt", false, 10, 3),
+  entry("Zeta", true, 0, 1),
+  entry("a.md", false, 30, 2),
+  entry("Ábaco.txt", false, 10, 1),
+  entry("alfa", true, 0, 2),
+  entry("c.zip", false, 20, 2),
+];
+
+describe("sortEntries", () => {
+  it.each<[SortKey, SortDir, string[]]>([
+    ["name", "asc", ["alfa", "Zeta", "a.md", "Ábaco.txt", "b.txt", "c.zip"]],
+    ["name", "desc", ["Zeta", "alfa", "c.zip", "b.txt", "Ábaco.txt", "a.md"]],
+    ["size", "asc", ["alfa", "Zeta", "Ábaco.txt", "b.txt", "c.zip", "a.md"]],
+    ["size", "desc", ["Zeta", "alfa", "a.md", "c.zip", "b.txt", "Ábaco.txt"]],
+    ["modified", "asc", ["Zeta", "alfa", "Ábaco.txt", "a.md", "c.zip", "b.txt"]],
+    ["type", "asc", ["alfa", "Zeta", "a.md", "Ábaco.txt", "b.txt", "c.zip"]],
+    ["type", "desc", ["Zeta", "alfa", "c.zip", "b.txt", "Ábaco.txt", "a.md"]],
+  ])("%s %s", (key, dir, names) => {
+    expect(sortEntries(entries, key, dir).map((e) => e.name)).toEqual(names);
+  });
+
+  it("returns a new list and leaves the input as it was", () => {
+    const before = entries.map((e) => e.name);
+    expect(sortEntries(entries, "size", "desc")).not.toBe(entries);
+    expect(entries.map((e) => e.name)).toEqual(before);
+  });
+});

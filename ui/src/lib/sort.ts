@@ -1,0 +1,28 @@
+// The order entries are shown in: folders first in either direction, then by
+// the chosen key, ties broken by name; names compare ignoring case and accents.
+import type { FileEntry, SortDir, SortKey } from "../bridge/types";
+
+const nameCollator = new Intl.Collator(undefined, { sensitivity: "base" });
+
+function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
+  const byName = nameCollator.compare(a.name, b.name);
+  switch (key) {
+    case "size":
+      return a.size - b.size || byName;
+    case "modified":
+      return a.modified_ms - b.modified_ms || byName;
+    case "type":
+      return a.extension.localeCompare(b.extension) || byName;
+    default:
+      return byName;
+  }
+}
+
+/** Returns a new sorted list; the input is left as it was. */
+export function sortEntries(entries: readonly FileEntry[], key: SortKey, dir: SortDir): FileEntry[] {
+  const sign = dir === "desc" ? -1 : 1;
+  return [...entries].sort((a, b) => {
+    if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+    return sign * compareKey(a, b, key);
+  });
+}

@@ -1,0 +1,104 @@
+// `initApp`: what the page does once when it starts.
+import type { StateCreator } from "zustand";
+
+import { api } from "../../bridge/api";
+import type { IndexStatus, StartupPath, SystemInfo } from "../../bridge/types";
+import { HOME_PATH, usableDrives } from "../../lib/paths";
+import { freshPane } from "../paneModel";
+import type { AppState } from "../types";
+import { applyAccent, applyThemeClass } from "./ui";
+import { selectListedPath, systemQuickAccessOrStored } from "./startupRules";
+
+export const kIndexFreshMs = 21_600_000;
+export const kIndexDelayWithEntriesMs = 8000;
+export const kIndexDelayEmptyMs = 3000;
+
+export interface StartupSlice {
+  initApp: () => Promise<void>;
+}
+
+function rightPanePath(info: SystemInfo): string {
+  const drives = usableDrives(info);
+  const other = drives.find((drive) => !drive.path.toUpperCase().startsWith("C:\\"));
+  if (other) return other.path;
+  const downloads = info.quick_access.find((item) => item.icon === "downloads");
+  return downloads?.path || info.home_dir || drives[0]?.path || "C:\\";
+}
+
+/** The roots the index is built over when it is started automatically. */
+export function autoIndexRoots(info: SystemInfo): string[] {
+  const fixed = usableDrives(info)
+    .filter((drive) => drive.drive_type === "fixed" && !drive.path.toUpperCase().startsWith("C:\\"))
+    .map((drive) => drive.path);
+  return [...new Set([info.home_dir, ...fixed].filter((root) => root !== ""))];
+}
+
+/** Milliseconds to wait before starting the index, or null when it needs no start. */
+export function autoIndexDelay(status: IndexStatus | null, now = Date.now()): number | null {
+  if (status?.indexing) return null;
+  const fresh =
+    status !== null &&
+    status.indexed_count > 0 &&
+    status.last_indexed_ms !== null &&
+    now - status.last_indexed_ms < kIndexFreshMs;
+  if (fresh) return null;
+  return status !== null && status.indexed_count > 0 ? kIndexDelayWithEntriesMs : kIndexDelayEmptyMs;
+}
+
+async function orNull<T>(call: Promise<T>): Promise<T | null> {
+  try {
+    return await call;
+  } catch {
+    return null;
+  }
+}
+
+export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = (set, get) => ({
+  initApp: async () => {
+    const s = get();
+    applyThemeClass(s.dark);
+    applyAccent(s.accent);
+    api.setWindowAppearance(s.dark, s.backdrop).catch(() => {});
+    try {
+      const info = await api.getSystemInfo();
+      set((state) => ({ systemInfo: info, pinnedHomeItems: systemQuickAccessOrStored(state, info) }));
+
+      const startup: StartupPath | null = await orNull(api.takeStartupPath());
+      const leftPath = startup?.path || HOME_PATH;
+      set({ panes: { left: freshPane("left", leftPath), right: freshPane("right", rightPanePath(info)) } });
+      await get().loadPaneDirectory("left", leftPath, false);
+      if (startup?.select_path) selectListedPath(get(), "left", startup.select_path);
+
+      const [operations, indexStatus, cloudAccounts, mirtalStatus, pcShareStatus, defaultExplorerStatus, mcpStatus] =
+        await Promise.all([
+          api.listOperations().catch(() => []),
+          api.loadSearchIndexCache().catch(() => orNull(api.getIndexStatus())),
+          orNull(api.cloudGetAccounts()),
+          orNull(api.mirtalGetStatus(false)),
+          orNull(api.pcShareGetStatus()),
+          orNull(api.getDefaultExplorerStatus()),
+          orNull(api.mcpGetStatus()),
+        ]);
+      set((state) => ({
+        operations: operations.length > 0 ? operations : state.operations,
+        indexStatus: indexStatus ?? state.indexStatus,
+        cloudAccounts: cloudAccounts ?? state.cloudAccounts,
+        mirtalStatus: mirtalStatus ?? state.mirtalStatus,
+        pcShareStatus: pcShareStatus ?? state.pcShareStatus,
+        defaultExplorerStatus: defaultExplorerStatus ?? state.defaultExplorerStatus,
+        mcpStatus: mcpStatus ?? state.mcpStatus,
+      }));
+
+      const roots = autoIndexRoots(info);
+      const delay = autoIndexDelay(indexStatus);
+      if (roots.length > 0 && delay !== null) {
+        setTimeout(() => {
+          if (get().indexStatus?.indexing) return;
+          api.startSearchIndex(roots, info.is_elevated).catch(() => {});
+        }, delay);
+      }
+    } catch (e) {
+      get().pushToast(`Error al inicializar sistema: ${e}`, "error");
+    }
+  },
+});

@@ -1,0 +1,225 @@
+// The mirror of the back end's status records and the actions that refresh or
+// change them. Each record is replaced whole; a failed refresh says nothing.
+import type { StateCreator } from "zustand";
+
+import { api } from "../../bridge/api";
+import type {
+  CloudAccountStatus,
+  DefaultExplorerStatus,
+  IndexStatus,
+  McpConfig,
+  McpStatus,
+  MirtalStatus,
+  Operation,
+  PcShareConfig,
+  PcShareStatus,
+  StartupPath,
+  SystemInfo,
+} from "../../bridge/types";
+import { HOME_PATH, samePath } from "../../lib/paths";
+import { activeTab } from "../paneModel";
+import type { AppState } from "../types";
+import { selectListedPath } from "./startupRules";
+
+type CloudProvider = CloudAccountStatus["provider"];
+
+export interface StatusSlice {
+  systemInfo: SystemInfo | null;
+  operations: Operation[];
+  indexStatus: IndexStatus | null;
+  cloudAccounts: CloudAccountStatus[];
+  mirtalStatus: MirtalStatus;
+  pcShareStatus: PcShareStatus;
+  defaultExplorerStatus: DefaultExplorerStatus | null;
+  mcpStatus: McpStatus | null;
+  cloudConnectModalProvider: CloudProvider | null;
+  mirtalModalOpen: boolean;
+  defaultExplorerModalOpen: boolean;
+  mcpModalOpen: boolean;
+
+  refreshSystemInfo: () => Promise<void>;
+  refreshCloudAccounts: () => Promise<void>;
+  setCloudAccounts: (accounts: CloudAccountStatus[]) => void;
+  setCloudConnectModalProvider: (provider: CloudProvider | null) => void;
+  refreshMirtalStatus: (scanUsb?: boolean) => Promise<void>;
+  setMirtalStatus: (status: MirtalStatus) => void;
+  setMirtalModalOpen: (open: boolean) => void;
+  refreshPcShareStatus: () => Promise<void>;
+  setPcShareStatus: (status: PcShareStatus) => void;
+  updatePcShareConfig: (config: PcShareConfig) => Promise<void>;
+  refreshDefaultExplorerStatus: () => Promise<void>;
+  setDefaultExplorerModalOpen: (open: boolean) => void;
+  toggleDefaultFileExplorer: (enable: boolean) => Promise<void>;
+  refreshMcpStatus: () => Promise<void>;
+  setMcpStatus: (status: McpStatus) => void;
+  setMcpModalOpen: (open: boolean) => void;
+  updateMcpConfig: (config: McpConfig) => Promise<void>;
+  toggleAntigravityMcpRegistration: (enable: boolean) => Promise<void>;
+  setIndexStatus: (status: IndexStatus) => void;
+  setOperations: (operations: Operation[]) => void;
+  upsertOperation: (operation: Operation) => void;
+  openExternalPathInNewTab: (startup: StartupPath) => Promise<void>;
+}
+
+export const kStartIndexStatus: IndexStatus = {
+  indexing: false,
+  indexed_count: 0,
+  roots: [],
+  engine: "memory-index",
+  last_indexed_ms: null,
+  mft_available: false,
+};
+
+function startCloudAccount(provider: CloudProvider, redirectUri: string): CloudAccountStatus {
+  return {
+    provider,
+    connected: false,
+    email: null,
+    display_name: null,
+    used_bytes: 0,
+    total_bytes: 0,
+    zero_trace: true,
+    client_id_saved: null,
+    redirect_uri: redirectUri,
+  };
+}
+
+export const kStartMirtalStatus: MirtalStatus = {
+  connected: false,
+  device: null,
+  android_version: null,
+  transport: "Desconectado",
+  base_url: null,
+  total_bytes: 0,
+  used_bytes: 0,
+  free_bytes: 0,
+  file_count: 0,
+  adb_available: false,
+  usb_devices: [],
+  wireless_devices: [],
+};
+
+export const kStartPcShareStatus: PcShareStatus = {
+  running: false,
+  pc_name: "Mi-PC",
+  host: null,
+  port: 8789,
+  cert_sha256: null,
+  config: {
+    enabled: true,
+    write_enabled: false,
+    scope_mode: "user_and_drives",
+    allowed_folders: [],
+    include_cloud: false,
+  },
+  recent_logs: [],
+};
+
+export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (set, get) => {
+  const silently = async <T>(fetch: () => Promise<T>, store: (value: T) => void) => {
+    try {
+      store(await fetch());
+    } catch {
+      // A status refresh that fails keeps the previous record.
+    }
+  };
+  const withToast = async <T>(fetch: () => Promise<T>, store: (value: T) => void, failure: string) => {
+    try {
+      store(await fetch());
+      return true;
+    } catch (e) {
+      get().pushToast(`${failure}: ${e}`, "error");
+      return false;
+    }
+  };
+
+  return {
+    systemInfo: null,
+    operations: [],
+    indexStatus: kStartIndexStatus,
+    cloudAccounts: [
+      startCloudAccount("gdrive", "http://127.0.0.1:43822/callback"),
+      startCloudAccount("onedrive", "http://localhost:43821/callback"),
+    ],
+    mirtalStatus: kStartMirtalStatus,
+    pcShareStatus: kStartPcShareStatus,
+    defaultExplorerStatus: null,
+    mcpStatus: null,
+    cloudConnectModalProvider: null,
+    mirtalModalOpen: false,
+    defaultExplorerModalOpen: false,
+    mcpModalOpen: false,
+
+    refreshSystemInfo: () => silently(api.getSystemInfo, (systemInfo) => set({ systemInfo })),
+    refreshCloudAccounts: () => silently(api.cloudGetAccounts, (cloudAccounts) => set({ cloudAccounts })),
+    setCloudAccounts: (cloudAccounts) => set({ cloudAccounts }),
+    setCloudConnectModalProvider: (cloudConnectModalProvider) => set({ cloudConnectModalProvider }),
+    refreshMirtalStatus: (scanUsb = false) =>
+      silently(() => api.mirtalGetStatus(scanUsb), (mirtalStatus) => set({ mirtalStatus })),
+    setMirtalStatus: (mirtalStatus) => set({ mirtalStatus }),
+    setMirtalModalOpen: (mirtalModalOpen) => set({ mirtalModalOpen }),
+    refreshPcShareStatus: () => silently(api.pcShareGetStatus, (pcShareStatus) => set({ pcShareStatus })),
+    setPcShareStatus: (pcShareStatus) => set({ pcShareStatus }),
+    updatePcShareConfig: async (config) => {
+      await withToast(
+        () => api.pcShareUpdateConfig(config),
+        (pcShareStatus) => set({ pcShareStatus }),
+        "Error configurando acceso móvil a PC",
+      );
+    },
+    refreshDefaultExplorerStatus: () =>
+      silently(api.getDefaultExplorerStatus, (defaultExplorerStatus) => set({ defaultExplorerStatus })),
+    setDefaultExplorerModalOpen: (defaultExplorerModalOpen) => set({ defaultExplorerModalOpen }),
+    toggleDefaultFileExplorer: async (enable) => {
+      const done = await withToast(
+        () => api.setDefaultFileExplorer(enable),
+        (defaultExplorerStatus) => set({ defaultExplorerStatus }),
+        "No se pudo actualizar registro de Windows",
+      );
+      if (!done) return;
+      if (enable) get().pushToast("Olvane establecido como explorador predeterminado de Windows", "success");
+      else get().pushToast("Explorador de Windows restaurado como predeterminado", "info");
+    },
+    refreshMcpStatus: () => silently(api.mcpGetStatus, (mcpStatus) => set({ mcpStatus })),
+    setMcpStatus: (mcpStatus) => set({ mcpStatus }),
+    setMcpModalOpen: (mcpModalOpen) => set({ mcpModalOpen }),
+    updateMcpConfig: async (config) => {
+      await withToast(() => api.mcpUpdateConfig(config), (mcpStatus) => set({ mcpStatus }), "Error configurando MCP");
+    },
+    toggleAntigravityMcpRegistration: async (enable) => {
+      const done = await withToast(
+        () => api.mcpSetAntigravityRegistration(enable),
+        (mcpStatus) => set({ mcpStatus }),
+        "No se pudo actualizar mcp_config.json",
+      );
+      if (!done) return;
+      if (enable) get().pushToast("Conector MCP registrado en Antigravity (mcp_config.json)", "success");
+      else get().pushToast("Conector Olvane desvinculado de Antigravity", "info");
+    },
+    setIndexStatus: (indexStatus) => set({ indexStatus }),
+    setOperations: (operations) => set({ operations }),
+    upsertOperation: (operation) => {
+      set((s) => {
+        const known = s.operations.some((op) => op.id === operation.id);
+        return {
+          operations: known
+            ? s.operations.map((op) => (op.id === operation.id ? operation : op))
+            : [operation, ...s.operations],
+        };
+      });
+      if (operation.status === "completed") {
+        void get().refreshAllPanes();
+        void get().refreshSystemInfo();
+      }
+    },
+
+    openExternalPathInNewTab: async (startup) => {
+      const target = startup.path || HOME_PATH;
+      const id = get().activePane;
+      const pane = get().panes[id];
+      if (samePath(activeTab(pane).path, target)) await get().loadPaneDirectory(id, target, false, true);
+      else await get().addTab(id, target);
+      if (startup.select_path) selectListedPath(get(), id, startup.select_path);
+    },
+  };
+};
