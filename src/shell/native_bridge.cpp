@@ -1,0 +1,133 @@
+#include "shell/native_bridge.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "bridge/arg_value.h"
+#include "json/writer.h"
+
+namespace olvane::shell {
+namespace {
+
+std::string owned_text(char* text) {
+  std::string copy = text != nullptr ? text : "";
+  g_free(text);
+  return copy;
+}
+
+// Answers a held reply on the UI thread with the envelope as a JS string.
+void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  JSCValue* value = jsc_value_new_string(context, json.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+}  // namespace
+
+std::string reply_envelope(bool ok, const std::string& body) {
+  json::Writer writer;
+  writer.begin_object();
+  if (ok) {
+    writer.key("ok");
+    writer.raw(body);
+  } else {
+    writer.key("err");
+    writer.string(body);
+  }
+  writer.end_object();
+  return writer.take();
+}
+
+NativeBridge::NativeBridge(WebKitUserContentManager* content, app::Application& app,
+                           WindowOps& window, const std::string& origins_json)
+    : content_(content), app_(app), window_(window) {
+  trace_ = std::getenv(kTraceVariable) != nullptr;
+  const std::string bootstrap = "window.__olvaneOrigins = Object.freeze(" + origins_json + ");";
+  WebKitUserScript* script =
+      webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
+                                                                         nullptr);
+  signal_ = g_signal_connect(content_, "script-message-with-reply-received::olvane",
+                             G_CALLBACK(&NativeBridge::on_message), this);
+  sink_ = app_.events().add_sink(
+      [this](const bridge::Event& event) { emit_to_page(event.name, event.payload); });
+}
+
+NativeBridge::~NativeBridge() {
+  app_.events().remove_sink(sink_);
+  g_signal_handler_disconnect(content_, signal_);
+  webkit_user_content_manager_unregister_script_message_handler(content_, kHandlerName);
+}
+
+gboolean NativeBridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<NativeBridge*>(self)->handle(message, reply);
+  return TRUE;
+}
+
+bool NativeBridge::is_own_page() const {
+  if (view_ == nullptr) return false;
+  const char* uri = webkit_web_view_get_uri(view_);
+  const std::string_view origin = kPageOrigin;
+  return uri != nullptr && std::string_view(uri).starts_with(origin) &&
+         std::string_view(uri).substr(origin.size()).starts_with("/");
+}
+
+void NativeBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  JSCContext* context = jsc_value_get_context(message);
+  if (!is_own_page()) return send_reply(reply, context, reply_envelope(false, "Forbidden"));
+
+  std::string command;
+  std::string args_json = "{}";
+  if (jsc_value_is_object(message)) {
+    JSCValue* name = jsc_value_object_get_property(message, "command");
+    if (jsc_value_is_string(name)) command = owned_text(jsc_value_to_string(name));
+    g_object_unref(name);
+    JSCValue* args = jsc_value_object_get_property(message, "args");
+    if (!jsc_value_is_undefined(args) && !jsc_value_is_null(args))
+      args_json = owned_text(jsc_value_to_json(args, 0));
+    g_object_unref(args);
+  }
+  if (trace_) std::cerr << "olvane-trace: call " << command << std::endl;
+
+  if (is_shell_plugin_command(command)) {
+    const WindowOpReply result = run_window_op(window_, command, args_json);
+    return send_reply(reply, context, reply_envelope(result.ok, result.body));
+  }
+  auto parsed = bridge::parse_arg_value(args_json);
+  if (!parsed) return send_reply(reply, context, reply_envelope(false, parsed.error()));
+
+  // The reply may come later from a task; it is sent from the UI thread.
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  auto held = std::shared_ptr<WebKitScriptMessageReply>(reply, [context](auto* r) {
+    webkit_script_message_reply_unref(r);
+    g_object_unref(context);
+  });
+  runtime::UiThread& ui = app_.handle().ui();
+  bridge::ReplyHandle handle([held, context, &ui](bridge::Reply answer) {
+    ui.post([held, context, answer = std::move(answer)] {
+      send_reply(held.get(), context, reply_envelope(answer.ok, answer.body));
+    });
+  });
+  bridge::Payload payload = std::move(*parsed);
+  if (!app_.dispatcher().dispatch(command, payload, handle))
+    handle.failure(bridge::command_not_found_text(command));
+}
+
+void NativeBridge::emit_to_page(const std::string& name, const std::string& payload) {
+  if (view_ == nullptr) return;
+  json::Writer quoted;
+  quoted.string(name);
+  const std::string script = "window.__olvaneEmit && window.__olvaneEmit(" + quoted.take() + ", " +
+                             (payload.empty() ? std::string("null") : payload) + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+}  // namespace olvane::shell

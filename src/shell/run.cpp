@@ -1,0 +1,76 @@
+#include "shell/run.h"
+
+#include <gtk/gtk.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/application.h"
+#include "app/startup_args.h"
+#include "platform/path_map.h"
+#include "platform/single_instance.h"
+#include "platform/stack_thread.h"
+#include "shell/app_context.h"
+#include "shell/gtk_ui_thread.h"
+#include "shell/outside_command.h"
+#include "shell/shell.h"
+
+namespace olvane::shell {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 0x800000;
+constexpr int kContextFailure = 101;
+
+int start_failed(const std::string& why) {
+  std::cerr << "error al iniciar Olvane: " << why << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  platform::PathMap drives = platform::PathMap::from_environment();
+  const app::StartupDecision decision = app::parse_startup_args(args, drives);
+  if (const auto* pass = std::get_if<app::PassToExplorer>(&decision)) {
+    hand_shell_location_over(pass->location);
+    return 0;
+  }
+  std::optional<app::StartupPath> startup_path;
+  if (const auto* open = std::get_if<app::OpenPath>(&decision)) startup_path = open->target;
+
+  GtkUiThread ui;
+  Shell* running = nullptr;
+  auto claim = platform::claim_single_instance(
+      platform::instance_paths(AppContext().identifier), {platform::current_directory(), args},
+      [&ui, &running](platform::HandOff hand_off) {
+        ui.post([&running, hand_off = std::move(hand_off)] {
+          if (running != nullptr) running->on_second_instance(hand_off);
+        });
+      });
+  if (!claim) return start_failed("single instance: " + claim.error().message());
+  if (std::holds_alternative<platform::HandedOver>(*claim)) return 0;
+
+  if (!gtk_init_check(&argc, &argv)) return start_failed("cannot open the display");
+  app::Application application(ui, std::move(startup_path), std::move(drives));
+
+  std::optional<AppContext> context;
+  const auto built = platform::run_on_stack_thread(
+      kContextStackBytes, [&context] { context.emplace(build_app_context()); });
+  if (!built) {
+    std::cerr << "unable to create thread with 8MiB stack\n";
+    return kContextFailure;
+  }
+
+  Shell shell(*context, application, [] { gtk_main_quit(); });
+  running = &shell;
+  ui.post([&shell] { shell.setup(); });
+  gtk_main();
+  running = nullptr;
+  return 0;
+}
+
+}  // namespace olvane::shell

@@ -1,0 +1,75 @@
+#include "shell/shell.h"
+
+#include <string>
+#include <variant>
+
+#include "app/startup_path_json.h"
+#include "bridge/events.h"
+#include "json/writer.h"
+#include "shell/outside_command.h"
+#include "shell/page_schemes.h"
+
+namespace olvane::shell {
+namespace {
+
+std::string size_payload(int width, int height) {
+  json::Writer writer;
+  writer.begin_object();
+  writer.key("width");
+  writer.i64(width);
+  writer.key("height");
+  writer.i64(height);
+  writer.end_object();
+  return writer.take();
+}
+
+}  // namespace
+
+Shell::Shell(const AppContext& context, app::Application& app, std::function<void()> on_closed)
+    : app_(app) {
+  const app::SchemeOrigins origins = app::custom_scheme_origins();
+  app_.states().manage(std::make_shared<app::SchemeOrigins>(origins));
+
+  web_context_ = webkit_web_context_new();
+  register_schemes(web_context_, *context.assets, responders_, app_.handle().ui());
+  content_ = webkit_user_content_manager_new();
+  window_ = std::make_shared<MainWindow>(
+      context, web_context_, content_,
+      [this](int width, int height) {
+        app_.events().emit(kWindowResizedEvent, size_payload(width, height));
+      },
+      std::move(on_closed));
+  app_.states().manage<app::WindowFrame>(window_);
+  bridge_ = std::make_unique<NativeBridge>(content_, app_, *window_, origins.to_json());
+  bridge_->attach(window_->view());
+  window_->load(kPageUrl);
+}
+
+Shell::~Shell() {
+  bridge_.reset();
+  app_.states().manage<app::WindowFrame>(nullptr);
+  window_.reset();
+  g_object_unref(content_);
+  g_object_unref(web_context_);
+}
+
+void Shell::setup() {
+  // Phone companion background task: starts here with the phone subsystem.
+  // MCP: app handle, settings written back, server started when enabled.
+  // Search index: cache header loaded on the blocking pool ("index-status").
+  // Search index: maintenance task.
+  (void)app::set_window_appearance(window_.get(), true, "none");
+  window_->present();
+}
+
+void Shell::on_second_instance(const platform::HandOff& hand_off) {
+  const app::StartupDecision decision = app::parse_startup_args(hand_off.args, app_.drives());
+  if (const auto* pass = std::get_if<app::PassToExplorer>(&decision))
+    return hand_shell_location_over(pass->location);
+  app::StartupPath place{std::string(app::kHomePath), std::nullopt};
+  if (const auto* open = std::get_if<app::OpenPath>(&decision)) place = open->target;
+  app_.events().emit(bridge::event_name::kOpenExternalPath, app::serialize_startup_path(place));
+  window_->present();
+}
+
+}  // namespace olvane::shell

@@ -1,0 +1,253 @@
+// The real window under Xvfb: it maps at its size and shows the page, the page
+// reaches the dispatcher and hears events through the native bridge, a second
+// launch hands over, and the window operations reach GTK.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/application.h"
+#include "platform/single_instance.h"
+#include "shell/app_context.h"
+#include "shell/gtk_ui_thread.h"
+#include "shell/shell.h"
+
+extern char** environ;
+
+namespace olvane::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = 30s;
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+int run_command(const std::string& command) { return std::system(command.c_str()); }
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+class ShellWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
+
+  void start(std::optional<app::StartupPath> startup) {
+    app_.emplace(ui_, std::move(startup));
+    context_.emplace(build_app_context());
+    shell_.emplace(*context_, *app_, [this] { closed_ = true; });
+    ui_.post([this] { shell_->setup(); });
+    ASSERT_TRUE(pump_until([this] { return page_text("startup-path").has_value(); }))
+        << "the page never showed its start-up path";
+  }
+
+  void TearDown() override {
+    shell_.reset();
+    context_.reset();
+    app_.reset();
+    pump_until([] { return true; }, 100ms);
+  }
+
+  // Runs `body` as an async function in the page; the JSON of its result.
+  std::optional<std::string> in_page(const std::string& body) {
+    struct Outcome {
+      bool done = false;
+      std::optional<std::string> json;
+    } outcome;
+    webkit_web_view_call_async_javascript_function(
+        shell_->window().view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto& out = *static_cast<Outcome*>(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(view), result, &error);
+          if (value != nullptr) {
+            char* json = jsc_value_to_json(value, 0);
+            out.json = json != nullptr ? json : "undefined";
+            g_free(json);
+            g_object_unref(value);
+          } else {
+            g_error_free(error);
+          }
+          out.done = true;
+        },
+        &outcome);
+    pump_until([&] { return outcome.done; });
+    return outcome.json;
+  }
+
+  std::optional<std::string> page_text(const std::string& test_id) {
+    auto text = in_page("const e = document.querySelector('[data-testid=\"" + test_id +
+                        "\"]'); return e ? e.textContent : null;");
+    if (!text || *text == "null") return std::nullopt;
+    return text;
+  }
+
+  std::string call(const std::string& command, const std::string& args = "{}") {
+    return in_page("return await window.webkit.messageHandlers.olvane.postMessage({command: \"" +
+                   command + "\", args: " + args + "});")
+        .value_or("<no reply>");
+  }
+
+  GdkRectangle frame() {
+    GdkRectangle rect{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(shell_->window().window())),
+                                 &rect);
+    return rect;
+  }
+
+  GtkUiThread ui_;
+  std::optional<app::Application> app_;
+  std::optional<AppContext> context_;
+  std::optional<Shell> shell_;
+  bool closed_ = false;
+};
+
+TEST_F(ShellWindow, MapsAtItsSizeAndShowsThePage) {
+  start(app::StartupPath{"C:\\tmp", std::nullopt});
+  EXPECT_EQ(page_text("startup-path"), "\"C:\\\\tmp\"");
+  GtkWindow* window = shell_->window().window();
+  EXPECT_STREQ(gtk_window_get_title(window), "Olvane");
+  EXPECT_FALSE(gtk_window_get_decorated(window));
+  ASSERT_TRUE(pump_until([&] { return frame().width == 1220 && frame().height == 760; }))
+      << frame().width << "x" << frame().height;
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  EXPECT_NEAR(frame().x, (screen.width - 1220) / 2, 40);
+  EXPECT_NEAR(frame().y, (screen.height - 760) / 2, 40);
+
+  // The page (dark, with text) gets painted on screen, not a blank window.
+  const auto shot = std::filesystem::temp_directory_path() / "olvane-shell-window.png";
+  const GdkRectangle r = frame();
+  const std::string grab = "import -window root -crop " + std::to_string(r.width) + "x" +
+                           std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                           std::to_string(r.y) + " " + shot.string();
+  const auto colours = [&] {
+    if (run_command(grab) != 0) return 0;
+    const std::string count = command_output("convert " + shot.string() + " -format %k info:");
+    return count.empty() ? 0 : std::stoi(count);
+  };
+  EXPECT_TRUE(pump_until([&] { return colours() > 4; })) << "screenshot " << shot;
+}
+
+TEST_F(ShellWindow, BridgeCarriesCallsAndEvents) {
+  start(std::nullopt);
+  EXPECT_EQ(page_text("startup-path"), "\"olvane://home\"");
+  EXPECT_EQ(call("take_startup_path"), "\"{\\\"ok\\\":null}\"");
+  EXPECT_EQ(call("no_such_command"), "\"{\\\"err\\\":\\\"Command no_such_command not found\\\"}\"");
+  EXPECT_EQ(call("plugin:window|set_size"),
+            "\"{\\\"err\\\":\\\"Command plugin:window|set_size not allowed\\\"}\"");
+  EXPECT_EQ(in_page("return JSON.stringify(window.__olvaneOrigins['olvane-thumb']);"),
+            "\"\\\"olvane-thumb://localhost\\\"\"");
+  // Answered (with no responder yet: 404 and no headers, so opaque to the page).
+  EXPECT_EQ(in_page("const r = await fetch('olvane-file://localhost/file?path=x', "
+                    "{mode: 'no-cors'}); return r.type;"),
+            "\"opaque\"");
+
+  app_->events().emit("open-external-path", R"({"path":"C:\\first","select_path":null})");
+  app_->events().emit("open-external-path", R"({"path":"C:\\second","select_path":null})");
+  ASSERT_TRUE(pump_until([&] { return page_text("external-path") == "\"C:\\\\second\""; }));
+}
+
+TEST_F(ShellWindow, SecondLaunchHandsOverAndExits) {
+  const char* binary = std::getenv("OLVANE_BINARY");
+  ASSERT_NE(binary, nullptr);
+  const auto runtime_dir =
+      std::filesystem::temp_directory_path() / ("olvane-shell-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(runtime_dir);
+  ::chmod(runtime_dir.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+
+  start(std::nullopt);
+  auto claim = platform::claim_single_instance(
+      platform::instance_paths(context_->identifier), {}, [this](platform::HandOff hand_off) {
+        ui_.post([this, hand_off = std::move(hand_off)] { shell_->on_second_instance(hand_off); });
+      });
+  ASSERT_TRUE(claim);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::InstanceListener>>(*claim));
+
+  pid_t child = 0;
+  const char* argv[] = {binary, "/tmp", nullptr};
+  const auto launched = Clock::now();
+  ASSERT_EQ(::posix_spawn(&child, binary, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  int status = -1;
+  ASSERT_TRUE(pump_until([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+  const auto took = Clock::now() - launched;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(took, 1s);
+  EXPECT_TRUE(pump_until([&] { return page_text("external-path") == "\"C:\\\\tmp\""; }));
+
+  claim->emplace<platform::HandedOver>();
+  std::filesystem::remove_all(runtime_dir);
+}
+
+TEST_F(ShellWindow, WindowOperationsReachGtk) {
+  start(std::nullopt);
+  GtkWindow* window = shell_->window().window();
+  ASSERT_TRUE(pump_until([&] { return frame().width == 1220; }));
+
+  EXPECT_EQ(call("plugin:window|is_maximized"), "\"{\\\"ok\\\":false}\"");
+  call("plugin:window|toggle_maximize");
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_maximized(window); }));
+  EXPECT_EQ(call("plugin:window|is_maximized"), "\"{\\\"ok\\\":true}\"");
+  call("plugin:window|toggle_maximize");
+  ASSERT_TRUE(
+      pump_until([&] { return !gtk_window_is_maximized(window) && frame().width == 1220; }));
+
+  // Hold the button on the bottom-right corner, let the page start the resize
+  // drag there, and move the pointer: the window follows it.
+  in_page(
+      "window.__resized = []; const emit = window.__olvaneEmit;"
+      "window.__olvaneEmit = (name, payload) => {"
+      "  if (name === 'window-resized') window.__resized.push(payload); emit(name, payload); };");
+  const GdkRectangle r = frame();
+  ASSERT_EQ(run_command("xdotool mousemove " + std::to_string(r.x + r.width - 2) + " " +
+                        std::to_string(r.y + r.height - 2) + " mousedown 1"),
+            0);
+  EXPECT_EQ(call("plugin:window|start_resize_dragging", R"({"direction":"SouthEast"})"),
+            "\"{\\\"ok\\\":null}\"");
+  EXPECT_EQ(call("plugin:window|start_resize_dragging", R"({"direction":"Up"})"),
+            "\"{\\\"err\\\":\\\"invalid resize direction\\\"}\"");
+  for (int step = 1; step <= 10; ++step) {
+    run_command("xdotool mousemove " + std::to_string(r.x + r.width - 2 + 8 * step) + " " +
+                std::to_string(r.y + r.height - 2 + 5 * step));
+    pump_until([] { return false; }, 30ms);
+  }
+  run_command("xdotool mouseup 1");
+  ASSERT_TRUE(pump_until([&] { return frame().width > 1220 && frame().height > 760; }))
+      << frame().width << "x" << frame().height;
+  EXPECT_TRUE(pump_until([&] { return in_page("return window.__resized.length > 0;") == "true"; }));
+
+  call("plugin:window|close");
+  EXPECT_TRUE(pump_until([&] { return closed_; }));
+}
+
+}  // namespace
+}  // namespace olvane::shell
