@@ -59,13 +59,13 @@ std::vector<CommandRow> command_rows() {
        object(R"("path":"C:\\","showHidden":false,"sortBy":"name","sortDir":"asc")")},
       {"watch_directory", S, "paneId", object(R"("paneId":"left","path":"C:\\")")},
       {"unwatch_directory", S, "paneId", object(R"("paneId":"left")")},
-      {"create_folder", S, "parent", object(R"("parent":"C:\\","name":"n")")},
-      {"create_file", S, "parent", object(R"("parent":"C:\\","name":"n")")},
+      {"create_folder", S, "parent", object(R"("parent":"C:\\proc\\none","name":"n")")},
+      {"create_file", S, "parent", object(R"("parent":"C:\\proc\\none","name":"n")")},
       {"rename_entry", S, "path", object(R"("path":"C:\\a","newName":"b")")},
       {"get_entries_by_paths", B, "paths", object(R"("paths":[])")},
       {"open_entry", S, "path", object(R"("path":"C:\\a")")},
       {"open_in_terminal", S, "path", object(R"("path":"C:\\a")")},
-      {"open_in_vscode", S, "path", object(R"("path":"C:\\a")")},
+      {"open_in_vscode", S, "path", object(R"("path":"\\\\server\\share\\a")")},
       {"show_properties", S, "path", object(R"("path":"C:\\a")")},
       {"show_native_context_menu", S, "paths", object(R"("paths":["C:\\a"])")},
       {"clipboard_copy_files", S, "paths", object(R"("paths":["C:\\a"],"cut":true)")},
@@ -131,11 +131,20 @@ std::string missing_key_text(const std::string& command, const std::string& key)
          " missing required key " + key;
 }
 
+// Built commands whose sample arguments name nothing on disk, so that the
+// table test creates nothing and starts no program: they answer a failure.
+bool fails_with_sample_args(const std::string& name) {
+  return name == "create_folder" || name == "create_file" || name == "rename_entry" ||
+         name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
+         name == "show_properties";
+}
+
 // Commands whose bodies exist answer for real; the others read their
 // arguments and then say they are not available yet.
 bool is_built(const std::string& name) {
   return name == "take_startup_path" || name == "mcp_update_ui_context" ||
-         name == "set_window_appearance";
+         name == "set_window_appearance" || name == "watch_directory" ||
+         name == "unwatch_directory" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
@@ -182,7 +191,10 @@ TEST(CommandTable, AcceptsEveryDeclaredArgument) {
     SCOPED_TRACE(row.name);
     const auto reply = app.call(row.name, row.full_args);
     ASSERT_TRUE(reply);
-    if (is_built(row.name)) {
+    if (fails_with_sample_args(row.name)) {
+      EXPECT_FALSE(reply->ok);
+      EXPECT_FALSE(reply->body.starts_with("No disponible")) << reply->body;
+    } else if (is_built(row.name)) {
       EXPECT_TRUE(reply->ok) << reply->body;
     } else {
       EXPECT_FALSE(reply->ok);

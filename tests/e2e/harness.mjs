@@ -1,7 +1,7 @@
 // Shared pieces of the browser tests: the loopback bridge process and a
 // headless Chromium from the system (never a downloaded browser).
 import { spawn } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -76,6 +76,28 @@ export async function startBridge(startupArgs = [], env = {}) {
       const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
       await exited;
       clearTimeout(timer);
+    },
+  };
+}
+
+// A fixture tree in a temporary folder, seen by the bridge as drive T:.
+// `files` maps relative POSIX paths to contents; a path ending in "/" is a folder.
+export async function makeFixture(files) {
+  const root = await mkdtemp(join(tmpdir(), "olvane-fixture-"));
+  for (const [relative, content] of Object.entries(files)) {
+    const target = join(root, relative);
+    if (relative.endsWith("/")) {
+      await mkdir(target, { recursive: true });
+    } else {
+      await mkdir(dirname(target), { recursive: true });
+      await writeFile(target, content);
+    }
+  }
+  return {
+    root,
+    drives: { OLVANE_DRIVES: `T:=${root}`, TZ: "America/Lima", LANG: "es_PE.UTF-8" },
+    async remove() {
+      await rm(root, { recursive: true, force: true });
     },
   };
 }

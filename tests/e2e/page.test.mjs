@@ -33,22 +33,23 @@ describe("page served by the loopback bridge", () => {
 
     test("the page is titled Olvane and hides the token", async () => {
       assert.equal(await browser.page.title(), "Olvane");
-      await textOf(browser.page, "startup-path");
+      await textOf(browser.page, "pane-path-left");
       assert.equal(new URL(browser.page.url()).searchParams.has("t"), false);
     });
 
     test("the start-up path is the home page", async () => {
-      assert.equal(await textOf(browser.page, "startup-path"), "olvane://home");
+      assert.equal(await textOf(browser.page, "pane-path-left"), "olvane://home");
     });
 
-    test("open-external-path reaches the page's listener", async () => {
-      const shown = browser.page.getByTestId("external-path");
+    test("open-external-path opens a new tab in the active pane", async () => {
+      const shown = browser.page.locator('[data-testid="tabs-left"] [data-tab-path="C:\\\\y"]');
       // The event socket may still be connecting: send again until one arrives.
-      for (let attempt = 0; attempt < 40 && !(await shown.isVisible()); ++attempt) {
+      for (let attempt = 0; attempt < 40 && (await shown.count()) === 0; ++attempt) {
         await bridge.emit("open-external-path", { path: "C:\\y", select_path: null });
-        await shown.waitFor({ timeout: 250 }).catch(() => {});
+        await shown.first().waitFor({ timeout: 250 }).catch(() => {});
       }
-      assert.equal(await textOf(browser.page, "external-path"), "C:\\y");
+      assert.equal(await shown.count(), 1);
+      assert.equal(await textOf(browser.page, "pane-path-left"), "C:\\y");
     });
 
     test("requests without the right token are refused", async () => {
@@ -93,7 +94,11 @@ describe("page served by the loopback bridge", () => {
     test("the page opens the file's folder", async () => {
       const page = await browser.context.newPage();
       await page.goto(bridge.url);
-      assert.equal(await textOf(page, "startup-path"), "C:\\x");
+      await page.waitForFunction(
+        () => document.querySelector('[data-testid="pane-path-left"]')?.textContent === "C:\\x",
+        null,
+        { timeout: kTimeoutMs },
+      );
       await page.close();
     });
   });

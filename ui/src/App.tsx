@@ -1,53 +1,56 @@
-import { useEffect, useState } from "react";
+// The application root: start-up, the fixed window layout, the lazily loaded
+// dialogs and panels, and the dialog host.
+import { Suspense } from "react";
 
-import { invoke, listen } from "./bridge/transport";
+import { ResizeBorders } from "./components/chrome/ResizeBorders";
+import { SelectionBar } from "./components/chrome/SelectionBar";
+import { Sidebar } from "./components/chrome/Sidebar";
+import { TitleBar } from "./components/chrome/TitleBar";
+import { PaneView } from "./components/panes/PaneView";
+import { DialogHost } from "./components/panels/DialogHost";
+import { InspectorPanel } from "./components/panels/InspectorPanel";
+import { kLazyPanels } from "./components/panels/lazyPanels";
+import { useAppBootstrap } from "./components/useAppBootstrap";
+import { useAppStore, type AppState } from "./store";
 
-interface StartupPath {
-  path: string;
-  select_path: string | null;
+function selectShowInspector(s: AppState): boolean {
+  if (!s.inspectorOpen) return false;
+  if (s.panes[s.activePane].selectedPaths.length > 0) return true;
+  return s.operations.some((op) => op.status === "running" || op.status === "queued" || op.status === "paused");
 }
 
-const kHomePath = "olvane://home";
-
-// Asks for the start-up place only once per page, whatever React does with effects.
-let startupPathRequest: Promise<StartupPath | null> | null = null;
-
-function takeStartupPath(): Promise<StartupPath | null> {
-  startupPathRequest ??= invoke<StartupPath | null>("take_startup_path");
-  return startupPathRequest;
+function LazyPanels() {
+  // One string of flags keeps the subscription to a comparable value.
+  const open = useAppStore((s) => kLazyPanels.map((panel) => (panel.isOpen(s) ? "1" : "0")).join(""));
+  return (
+    <Suspense fallback={null}>
+      {kLazyPanels.map(({ name, Component }, index) =>
+        open[index] === "1" ? <Component key={name} name={name} /> : null,
+      )}
+    </Suspense>
+  );
 }
 
 export function App() {
-  const [startupPath, setStartupPath] = useState<string | null>(null);
-  const [externalPath, setExternalPath] = useState<string | null>(null);
-  const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    return listen<StartupPath>("open-external-path", (payload) => {
-      setExternalPath(payload.path || kHomePath);
-    });
-  }, []);
-
-  useEffect(() => {
-    takeStartupPath().then(
-      (place) => setStartupPath(place?.path || kHomePath),
-      (text: string) => {
-        setStartupPath(kHomePath);
-        setError(text);
-      },
-    );
-  }, []);
-
+  useAppBootstrap();
+  const sidebarOpen = useAppStore((s) => s.sidebarOpen);
+  const splitView = useAppStore((s) => s.splitView);
+  const showInspector = useAppStore(selectShowInspector);
   return (
-    <main className="flex h-full flex-col gap-2 p-4">
-      <h1 className="text-lg font-semibold">Olvane</h1>
-      {startupPath !== null && <p data-testid="startup-path">{startupPath}</p>}
-      {externalPath !== null && <p data-testid="external-path">{externalPath}</p>}
-      {error !== null && (
-        <p data-testid="error" className="text-[var(--text-secondary)]">
-          {error}
-        </p>
-      )}
-    </main>
+    <div className="flex h-full flex-col border border-white/6 bg-[var(--mica-tint)]">
+      <ResizeBorders />
+      <TitleBar />
+      <div className="flex min-h-0 flex-1">
+        {sidebarOpen && <Sidebar />}
+        <main className={`flex min-w-0 flex-1 ${splitView ? "is-split" : ""}`} data-testid="workspace">
+          <PaneView pane="left" />
+          {splitView && <PaneView pane="right" />}
+        </main>
+        {showInspector && <InspectorPanel />}
+      </div>
+      <SelectionBar />
+      <LazyPanels />
+      <DialogHost />
+    </div>
   );
 }

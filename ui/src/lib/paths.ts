@@ -138,10 +138,16 @@ export function foldAccents(text: string): string {
   return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "");
 }
 
-/** True when every word of the query occurs in the folded text, in any order. */
-export function matchesWords(text: string, query: string): boolean {
+/** A test that is true when every word of the query occurs in the folded text, in any order. */
+export function wordMatcher(query: string): (text: string) => boolean {
   const words = foldAccents(query.trim()).split(/\s+/).filter((word) => word !== "");
-  if (words.length === 0) return true;
-  const folded = foldAccents(text);
-  return words.every((word) => folded.includes(word));
+  if (words.length === 0) return () => true;
+  return (text) => {
+    const folded = foldAccents(text);
+    return words.every((word) => folded.includes(word));
+  };
+}
+
+export function matchesWords(text: string, query: string): boolean {
+  return wordMatcher(query)(text);
 }

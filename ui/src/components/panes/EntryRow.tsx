@@ -39,7 +39,7 @@ function EntryRowView({ entry, index, selected, top, height, onSelect, onOpen }:
       <span className="w-24 text-right text-[var(--text-secondary)]">
         {entry.is_dir ? "" : formatBytes(entry.size)}
       </span>
-      <span className="w-36 text-right text-[var(--text-secondary)]">{formatDate(entry.modified_ms)}</span>
+      <span className="w-44 text-right whitespace-nowrap text-[var(--text-secondary)]">{formatDate(entry.modified_ms)}</span>
     </div>
   );
 }

@@ -3,7 +3,7 @@ import { useMemo } from "react";
 
 import type { PaneId } from "../../bridge/types";
 import { matchesCategoryFilter } from "../../lib/categories";
-import { isHomePath, matchesWords } from "../../lib/paths";
+import { isHomePath, wordMatcher } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
 import { EntryList } from "./EntryList";
@@ -15,9 +15,9 @@ export function PaneView({ pane }: { pane: PaneId }) {
   const setActivePane = useAppStore((s) => s.setActivePane);
   const tab = activeTab(state);
   const visible = useMemo(() => {
-    return state.entries.filter(
-      (entry) => matchesCategoryFilter(entry, tab.categoryFilter) && matchesWords(entry.name, tab.filterText),
-    );
+    const matches = wordMatcher(tab.filterText);
+    if (tab.categoryFilter === "all" && tab.filterText.trim() === "") return state.entries;
+    return state.entries.filter((entry) => matchesCategoryFilter(entry, tab.categoryFilter) && matches(entry.name));
   }, [state.entries, tab.filterText, tab.categoryFilter]);
 
   return (

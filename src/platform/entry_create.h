@@ -1,0 +1,28 @@
+// Creating new folders and empty files: the Linux stand-in for
+// CreateDirectoryW and CreateFileW(CREATE_NEW).
+//
+// Calls block on the file system; run them on the blocking pool or in a
+// synchronous command. Any thread. Both leave the disk as it was when they
+// fail.
+#pragma once
+
+#include <string>
+
+#include "platform/result.h"
+
+namespace olvane::platform {
+
+// Creates the folder `posix_path` and every missing folder above it. A folder
+// that already exists there (a link to a folder included) is success; a file
+// there fails with EEXIST. When a level cannot be created, the levels this
+// call created are removed again and the errno of the failing mkdir is
+// returned.
+[[nodiscard]] OsResult<void> create_folder_tree(const std::string& posix_path);
+
+// Creates `posix_path` as a new empty file (permissions 0666 less the umask)
+// and closes it. Never opens an existing file, nor follows a link at the path
+// (a dangling link fails with EEXIST); a missing parent folder fails with
+// ENOENT and is not created.
+[[nodiscard]] OsResult<void> create_new_file(const std::string& posix_path);
+
+}  // namespace olvane::platform

@@ -1,0 +1,63 @@
+// The properties window through the file manager's D-Bus interface.
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/launcher.h"
+
+namespace olvane::platform {
+namespace {
+
+constexpr int kTimeoutMs = 5000;
+
+struct GFreeDeleter {
+  void operator()(void* memory) const { g_free(memory); }
+};
+struct GObjectDeleter {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+struct GErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+OsResult<void> no_file_manager() {
+  return tl::unexpected(make_error_code(LaunchError::kNoFileManager));
+}
+
+}  // namespace
+
+OsResult<void> show_item_properties(const std::string& posix_path) {
+  struct stat info {};
+  if (::lstat(posix_path.c_str(), &info) != 0) return last_os_error();
+
+  GError* raw_error = nullptr;
+  std::unique_ptr<char, GFreeDeleter> uri(
+      g_filename_to_uri(posix_path.c_str(), nullptr, &raw_error));
+  std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+  if (!uri) return os_error(EINVAL);
+
+  // A connection of its own each time, to the bus the environment names now,
+  // rather than the process-wide one GIO would cache.
+  std::unique_ptr<char, GFreeDeleter> address(
+      g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!address) return no_file_manager();
+  std::unique_ptr<GDBusConnection, GObjectDeleter> bus(g_dbus_connection_new_for_address_sync(
+      address.get(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr));
+  if (!bus) return no_file_manager();
+
+  const char* uris[] = {uri.get(), nullptr};
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItemProperties", g_variant_new("(^ass)", uris, ""),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, nullptr);
+  g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+  if (!reply) return no_file_manager();
+  g_variant_unref(reply);
+  return {};
+}
+
+}  // namespace olvane::platform
