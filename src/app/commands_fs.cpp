@@ -2,6 +2,9 @@
 // information), the home view and desktop integration.
 #include "app/command_table.h"
 #include "app/window_appearance.h"
+#include "fs/dir_listing.h"
+#include "fs/entry_lookup.h"
+#include "fs/system_info.h"
 #include "home/home_activity_cache.h"
 #include "search/search_engine.h"
 
@@ -21,8 +24,12 @@ void set_window_appearance(Call& call) {
 }
 
 Task<void> get_system_info(Call& call) {
-  reply_not_available(call);
-  co_return;
+  const platform::PathMap& drives = call.app().drives();
+  const fs::SystemInfo info =
+      co_await runtime::run_blocking([&] { return fs::system_info(drives); });
+  json::Writer writer;
+  fs::write_system_info(writer, info);
+  call.reply_json(std::move(writer));
 }
 
 void get_default_explorer_status(Call& call) { reply_not_available(call); }
@@ -55,26 +62,36 @@ Task<void> get_home_activity(Call& call) {
 
 Task<void> count_folder_items(Call& call) {
   auto args = call.args();
-  (void)args.text_list("paths");
-  (void)args.boolean("showHidden");
-  reply_not_available(call);
-  co_return;
+  const std::vector<std::string> paths = args.text_list("paths");
+  const bool show_hidden = args.boolean("showHidden");
+  const platform::PathMap& drives = call.app().drives();
+  const auto counts = co_await runtime::run_blocking(
+      [&] { return fs::count_folder_items(drives, paths, show_hidden); });
+  json::Writer writer;
+  fs::write_folder_item_counts(writer, counts);
+  call.reply_json(std::move(writer));
 }
 
 Task<void> list_directory(Call& call) {
   auto args = call.args();
-  (void)args.text("path");
-  (void)args.boolean("showHidden");
-  (void)args.text("sortBy");
-  (void)args.text("sortDir");
-  reply_not_available(call);
-  co_return;
+  const std::string path = args.text("path");
+  const bool show_hidden = args.boolean("showHidden");
+  const std::string sort_by = args.text("sortBy");
+  const std::string sort_dir = args.text("sortDir");
+  const platform::PathMap& drives = call.app().drives();
+  const auto listing = co_await runtime::run_blocking(
+      [&] { return fs::list_directory(drives, path, show_hidden, sort_by, sort_dir); });
+  call.reply(listing, fs::write_dir_listing);
 }
 
 Task<void> get_entries_by_paths(Call& call) {
-  (void)call.args().text_list("paths");
-  reply_not_available(call);
-  co_return;
+  const std::vector<std::string> paths = call.args().text_list("paths");
+  const platform::PathMap& drives = call.app().drives();
+  const auto entries =
+      co_await runtime::run_blocking([&] { return fs::get_entries_by_paths(drives, paths); });
+  json::Writer writer;
+  fs::write_file_entries(writer, entries);
+  call.reply_json(std::move(writer));
 }
 
 void show_native_context_menu(Call& call) {

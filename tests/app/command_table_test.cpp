@@ -89,8 +89,8 @@ std::vector<CommandRow> command_rows() {
       {"load_search_index_cache", B, "", "{}"},
       {"search_files", B, "query", object(R"("query":)" + std::string(kQuery))},
       {"find_duplicate_files", B, "root", object(R"("root":"C:\\")")},
-      {"get_file_preview", B, "path", object(R"("path":"C:\\a")")},
-      {"compute_file_hashes", B, "path", object(R"("path":"C:\\a")")},
+      {"get_file_preview", B, "path", object(R"("path":"C:\\etc\\passwd")")},
+      {"compute_file_hashes", B, "path", object(R"("path":"C:\\etc\\passwd")")},
       {"calculate_folder_sizes", S, "root", object(R"("root":"C:\\")")},
       {"cancel_folder_size_scan", S, "scanId", object(R"("scanId":"x")")},
       {"analyze_disk_usage", B, "root", object(R"("root":"C:\\","maxDepth":2)")},
@@ -143,6 +143,8 @@ bool fails_with_sample_args(const std::string& name) {
 // arguments and then say they are not available yet.
 bool is_built(const std::string& name) {
   return name == "take_startup_path" || name == "mcp_update_ui_context" ||
+         name == "list_directory" || name == "get_entries_by_paths" ||
+         name == "count_folder_items" || name == "get_system_info" ||
          name == "set_window_appearance" || name == "watch_directory" ||
          name == "unwatch_directory" || fails_with_sample_args(name);
 }
@@ -217,13 +219,15 @@ TEST(CommandTable, RejectsTheFirstBadArgumentWithTheBridgeText) {
       {"get_home_activity", R"({"extraRoots":[],"limit":-1})",
        "invalid args `limit` for command `get_home_activity`: invalid value: integer `-1`, "
        "expected usize"},
-      {"analyze_disk_usage", R"({"root":"C:\\"})", missing_key_text("analyze_disk_usage", "maxDepth")},
+      {"analyze_disk_usage", R"({"root":"C:\\"})",
+       missing_key_text("analyze_disk_usage", "maxDepth")},
       {"mirtal_list_directory", R"({"path":"mirtal://root","sortBy":"name","sortDir":"asc"})",
        missing_key_text("mirtal_list_directory", "forceRefresh")},
       {"delete_entries", R"({"paths":[],"permanent":"true"})",
        "invalid args `permanent` for command `delete_entries`: invalid type: string \"true\", "
        "expected a boolean"},
-      {"enqueue_operation", R"({"destination":"C:\\"})", missing_key_text("enqueue_operation", "kind")},
+      {"enqueue_operation", R"({"destination":"C:\\"})",
+       missing_key_text("enqueue_operation", "kind")},
       {"enqueue_operation", R"({"kind":"teleport"})",
        "invalid args `kind` for command `enqueue_operation`: unknown variant `teleport`, expected "
        "one of `copy`, `move`, `delete`, `compress_zip`, `extract_zip`"},
@@ -277,7 +281,8 @@ TEST(CommandTable, UpdateUiContextReplacesTheStoredContext) {
 
 TEST(CommandTable, UnknownNamesAreDeclined) {
   TestApp app;
-  for (const std::string& name : std::vector<std::string>{"LIST_DIRECTORY", "list_directories", "open_ent", std::string(33, 'o')}) {
+  for (const std::string& name : std::vector<std::string>{"LIST_DIRECTORY", "list_directories",
+                                                          "open_ent", std::string(33, 'o')}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(app.call(name, "{}"));
   }

@@ -1,0 +1,50 @@
+// SystemInfo: the drives, quick-access places, elevation and home folder the
+// sidebar shows; also read by the PC share and MCP servers.
+//
+// `system_info` and `list_drives` ask the system anew on every call and block
+// (blocking pool). Any thread; nothing is shared between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/writer.h"
+#include "platform/path_map.h"
+
+namespace olvane::fs {
+
+struct DriveInfo {
+  std::string letter;      // "C:"
+  std::string path;        // "C:\"
+  std::string label;       // empty when none
+  std::string fs_type;     // empty when the volume cannot be read
+  std::string drive_type;  // "removable", "fixed", "network", "cdrom", "ramdisk", "unknown"
+  std::uint64_t total_bytes = 0;
+  std::uint64_t free_bytes = 0;
+  std::uint64_t used_bytes = 0;  // total - free, 0 when free is larger
+};
+
+struct QuickAccessItem {
+  std::string id;
+  std::string name;
+  std::string path;
+  std::string icon;  // always equal to id
+};
+
+struct SystemInfo {
+  std::vector<DriveInfo> drives;
+  std::vector<QuickAccessItem> quick_access;  // home first, then existing known folders
+  bool is_elevated = false;
+  std::string home_dir;  // "C:\" when unknown or outside every drive
+};
+
+// One drive per mapped letter, in letter order; a letter whose folder lies on
+// a pseudo file system (proc, sysfs, ...) is not a drive.
+[[nodiscard]] std::vector<DriveInfo> list_drives(const platform::PathMap& drives);
+
+[[nodiscard]] SystemInfo system_info(const platform::PathMap& drives);
+
+void write_system_info(json::Writer& writer, const SystemInfo& info);
+
+}  // namespace olvane::fs

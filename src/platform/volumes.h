@@ -1,0 +1,59 @@
+// What the drive list shows about the volume that holds a folder: the Linux
+// stand-in for GetDriveTypeW, GetVolumeInformationW and GetDiskFreeSpaceExW.
+// The mount comes from /proc/self/mountinfo (the deepest mount point holding
+// the folder), the label from /dev/disk/by-label, removability from
+// /sys/dev/block, the sizes from statvfs.
+//
+// Calls read the file system and block (blocking pool). Any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace olvane::platform {
+
+enum class DriveKind { kRemovable, kFixed, kNetwork, kCdrom, kRamdisk, kUnknown };
+
+struct MountInfo {
+  std::string mount_point;  // unescaped
+  std::string fs_type;      // "ext4", "fuse.sshfs", ...
+  std::string source;       // "/dev/sda1", "server:/export", ...
+  unsigned major = 0;
+  unsigned minor = 0;
+};
+
+struct VolumeInfo {
+  std::string label;    // empty when the volume has none
+  std::string fs_type;  // empty when no mount was found
+  DriveKind kind = DriveKind::kUnknown;
+  std::uint64_t total_bytes = 0;  // 0 when statvfs fails
+  std::uint64_t free_bytes = 0;   // all free blocks, not only those the user may fill
+};
+
+// The mounts listed in a mountinfo text (the format of /proc/self/mountinfo).
+[[nodiscard]] std::vector<MountInfo> parse_mountinfo(std::string_view text);
+
+// The deepest mount whose mount point holds `posix_path` (compared by whole
+// components), if any.
+[[nodiscard]] std::optional<MountInfo> mount_holding(const std::vector<MountInfo>& mounts,
+                                                     std::string_view posix_path);
+
+// True for kernel file systems that are not storage (proc, sysfs, devtmpfs,
+// cgroup, ...): such mounts are never shown as drives.
+[[nodiscard]] bool is_pseudo_file_system(std::string_view fs_type);
+
+// The kind of a mount from its file-system type and, for block devices, the
+// removable flag of the device.
+[[nodiscard]] DriveKind drive_kind(const MountInfo& mount);
+
+// The mounts of this process's namespace; empty when mountinfo cannot be read.
+[[nodiscard]] std::vector<MountInfo> read_mounts();
+
+// Everything above for the volume holding `posix_path`.
+[[nodiscard]] VolumeInfo volume_info(const std::vector<MountInfo>& mounts,
+                                     const std::string& posix_path);
+
+}  // namespace olvane::platform

@@ -1,0 +1,186 @@
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/volumes.h"
+
+namespace olvane::platform {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// Undoes the octal escapes of mountinfo ("\040" is a space).
+std::string unescape_octal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && is_octal(text[i + 1]) && is_octal(text[i + 2]) &&
+        is_octal(text[i + 3])) {
+      out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 +
+                               (text[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Undoes the "\x20" escapes of /dev/disk/by-label names.
+std::string unescape_hex(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool holds(std::string_view mount_point, std::string_view path) {
+  if (mount_point == "/") return !path.empty() && path.front() == '/';
+  if (path.substr(0, mount_point.size()) != mount_point) return false;
+  return path.size() == mount_point.size() || path[mount_point.size()] == '/';
+}
+
+bool is_one_of(std::string_view value, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool is_removable_device(unsigned major, unsigned minor) {
+  std::error_code error;
+  const stdfs::path device = stdfs::canonical(
+      "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor), error);
+  if (error) return false;
+  // A partition has no flag of its own; its disk (the parent folder) has.
+  for (const stdfs::path& folder : {device, device.parent_path()}) {
+    std::ifstream flag(folder / "removable");
+    char value = 0;
+    if (flag >> value) return value == '1';
+  }
+  return false;
+}
+
+std::string label_of(const MountInfo& mount) {
+  std::error_code error;
+  stdfs::directory_iterator labels("/dev/disk/by-label", error);
+  if (error) return {};
+  const stdfs::path source = stdfs::weakly_canonical(mount.source, error);
+  for (const auto& link : labels) {
+    struct stat target {};
+    const bool same_device = stat(link.path().c_str(), &target) == 0 && S_ISBLK(target.st_mode) &&
+                             major(target.st_rdev) == mount.major &&
+                             minor(target.st_rdev) == mount.minor;
+    std::error_code ignored;
+    const bool same_source =
+        !mount.source.empty() && stdfs::canonical(link.path(), ignored) == source && !ignored;
+    if (same_device || same_source) return unescape_hex(link.path().filename().string());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<MountInfo> parse_mountinfo(std::string_view text) {
+  std::vector<MountInfo> mounts;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mount_point;
+    if (!(fields >> id >> parent >> device >> root >> mount_point)) continue;
+    std::string field;
+    while (fields >> field && field != "-") {
+    }
+    MountInfo mount;
+    if (!(fields >> mount.fs_type)) continue;
+    fields >> mount.source;
+    mount.mount_point = unescape_octal(mount_point);
+    mount.source = unescape_octal(mount.source);
+    const std::size_t colon = device.find(':');
+    if (colon != std::string::npos) {
+      mount.major = static_cast<unsigned>(std::strtoul(device.c_str(), nullptr, 10));
+      mount.minor = static_cast<unsigned>(std::strtoul(device.c_str() + colon + 1, nullptr, 10));
+    }
+    mounts.push_back(std::move(mount));
+  }
+  return mounts;
+}
+
+std::optional<MountInfo> mount_holding(const std::vector<MountInfo>& mounts,
+                                       std::string_view posix_path) {
+  const MountInfo* best = nullptr;
+  for (const MountInfo& mount : mounts) {
+    if (!holds(mount.mount_point, posix_path)) continue;
+    // A later mount on the same point hides the earlier one.
+    if (best == nullptr || mount.mount_point.size() >= best->mount_point.size()) best = &mount;
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+bool is_pseudo_file_system(std::string_view fs_type) {
+  return is_one_of(
+      fs_type,
+      {"proc",       "sysfs",      "devtmpfs",  "devpts",          "cgroup",      "cgroup2",
+       "securityfs", "debugfs",    "tracefs",   "configfs",        "pstore",      "bpf",
+       "mqueue",     "hugetlbfs",  "fusectl",   "autofs",          "binfmt_misc", "efivarfs",
+       "nsfs",       "rpc_pipefs", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"});
+}
+
+DriveKind drive_kind(const MountInfo& mount) {
+  const std::string_view type = mount.fs_type;
+  if (is_pseudo_file_system(type)) return DriveKind::kUnknown;
+  if (is_one_of(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs",
+                       "9p", "fuse.sshfs", "fuse.rclone", "davfs", "fuse.davfs2"})) {
+    return DriveKind::kNetwork;
+  }
+  if (is_one_of(type, {"iso9660", "udf"})) return DriveKind::kCdrom;
+  if (is_one_of(type, {"tmpfs", "ramfs"})) return DriveKind::kRamdisk;
+  if (mount.major != 0 && is_removable_device(mount.major, mount.minor)) {
+    return DriveKind::kRemovable;
+  }
+  return DriveKind::kFixed;
+}
+
+std::vector<MountInfo> read_mounts() {
+  std::ifstream file("/proc/self/mountinfo");
+  if (!file) return {};
+  std::stringstream text;
+  text << file.rdbuf();
+  return parse_mountinfo(text.str());
+}
+
+VolumeInfo volume_info(const std::vector<MountInfo>& mounts, const std::string& posix_path) {
+  VolumeInfo info;
+  std::error_code error;
+  const stdfs::path real = stdfs::canonical(posix_path, error);
+  if (const auto mount = mount_holding(mounts, error ? posix_path : real.string())) {
+    info.fs_type = mount->fs_type;
+    info.kind = drive_kind(*mount);
+    info.label = label_of(*mount);
+  }
+  struct statvfs sizes {};
+  if (statvfs(posix_path.c_str(), &sizes) == 0) {
+    info.total_bytes = static_cast<std::uint64_t>(sizes.f_blocks) * sizes.f_frsize;
+    info.free_bytes = static_cast<std::uint64_t>(sizes.f_bfree) * sizes.f_frsize;
+  }
+  return info;
+}
+
+}  // namespace olvane::platform

@@ -1,0 +1,82 @@
+#include "platform/volumes.h"
+
+#include <gtest/gtest.h>
+
+namespace olvane::platform {
+namespace {
+
+constexpr const char* kMountinfo =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+    "24 22 0:5 / /dev rw shared:2 - devtmpfs udev rw,size=10k\n"
+    "25 22 0:30 / /tmp rw - tmpfs tmpfs rw\n"
+    "26 22 8:17 / /media/ana/USB\\040STICK rw master:3 - vfat /dev/sdb1 rw\n"
+    "27 22 0:40 / /mnt/share rw - cifs //server/share rw\n"
+    "28 22 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n"
+    "29 22 0:50 / /data rw - tmpfs tmpfs rw\n"
+    "30 22 8:2 / /data rw - ext4 /dev/sda2 rw\n";
+
+TEST(Volumes, ParsesMountinfoWithEscapes) {
+  const auto mounts = parse_mountinfo(kMountinfo);
+  ASSERT_EQ(mounts.size(), 9u);
+  EXPECT_EQ(mounts[0].mount_point, "/");
+  EXPECT_EQ(mounts[0].fs_type, "ext4");
+  EXPECT_EQ(mounts[0].source, "/dev/sda1");
+  EXPECT_EQ(mounts[0].major, 8u);
+  EXPECT_EQ(mounts[0].minor, 1u);
+  EXPECT_EQ(mounts[4].mount_point, "/media/ana/USB STICK");
+  EXPECT_EQ(mounts[5].source, "//server/share");
+}
+
+TEST(Volumes, FindsTheDeepestMountHoldingAPath) {
+  const auto mounts = parse_mountinfo(kMountinfo);
+  struct Case {
+    std::string path, mount_point, fs_type;
+  };
+  const Case cases[] = {
+      {"/home/ana", "/", "ext4"},   {"/tmp", "/tmp", "tmpfs"},
+      {"/tmp2/x", "/", "ext4"},     {"/media/ana/USB STICK/fotos", "/media/ana/USB STICK", "vfat"},
+      {"/data/x", "/data", "ext4"},  // the later mount hides the earlier
+      {"/proc/1", "/proc", "proc"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto mount = mount_holding(mounts, c.path);
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount->mount_point, c.mount_point);
+    EXPECT_EQ(mount->fs_type, c.fs_type);
+  }
+  EXPECT_FALSE(mount_holding({}, "/x"));
+}
+
+TEST(Volumes, KindsFromFileSystemTypes) {
+  struct Case {
+    std::string fs_type;
+    DriveKind kind;
+    bool pseudo;
+  };
+  const Case cases[] = {
+      {"proc", DriveKind::kUnknown, true},    {"sysfs", DriveKind::kUnknown, true},
+      {"cgroup2", DriveKind::kUnknown, true}, {"tmpfs", DriveKind::kRamdisk, false},
+      {"nfs4", DriveKind::kNetwork, false},   {"fuse.sshfs", DriveKind::kNetwork, false},
+      {"iso9660", DriveKind::kCdrom, false},  {"overlay", DriveKind::kFixed, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fs_type);
+    MountInfo mount;
+    mount.fs_type = c.fs_type;
+    EXPECT_EQ(drive_kind(mount), c.kind);
+    EXPECT_EQ(is_pseudo_file_system(c.fs_type), c.pseudo);
+  }
+}
+
+TEST(Volumes, DescribesTheRootVolume) {
+  const VolumeInfo root = volume_info(read_mounts(), "/");
+  EXPECT_FALSE(root.fs_type.empty());
+  EXPECT_GT(root.total_bytes, 0u);
+  EXPECT_LE(root.free_bytes, root.total_bytes);
+  EXPECT_NE(root.kind, DriveKind::kUnknown);
+  const VolumeInfo proc = volume_info(read_mounts(), "/proc/self");
+  EXPECT_TRUE(is_pseudo_file_system(proc.fs_type));
+}
+
+}  // namespace
+}  // namespace olvane::platform
