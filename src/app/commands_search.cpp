@@ -2,8 +2,10 @@
 #include "app/command_table.h"
 #include "cloud/cloud_manager.h"
 #include "mirtal/mirtal_manager.h"
+#include "search/index_tasks.h"
 #include "search/search_engine.h"
 #include "search/search_query.h"
+#include "search/search_routes.h"
 
 namespace olvane::app {
 namespace {
@@ -13,31 +15,38 @@ using runtime::Task;
 using search::SearchEngine;
 
 void start_search_index(Call& call) {
-  (void)call.state<SearchEngine>("searchEngine");
+  const SearchEngine& engine = call.state<SearchEngine>("searchEngine");
   auto args = call.args();
-  (void)args.text_list("roots");
-  (void)args.boolean("preferMft");
-  reply_not_available(call);
+  auto roots = args.text_list("roots");
+  const bool prefer_mft = args.boolean("preferMft");
+  search::start_search_index(call.app(), engine, std::move(roots), prefer_mft);
+  call.reply_null();
 }
 
 void get_index_status(Call& call) {
-  (void)call.state<SearchEngine>("searchEngine");
-  reply_not_available(call);
+  const SearchEngine& engine = call.state<SearchEngine>("searchEngine");
+  json::Writer writer;
+  search::write_index_status(writer, engine.current_status());
+  call.reply_json(std::move(writer));
 }
 
 Task<void> load_search_index_cache(Call& call) {
-  (void)call.state<SearchEngine>("searchEngine");
-  reply_not_available(call);
-  co_return;
+  const SearchEngine& engine = call.state<SearchEngine>("searchEngine");
+  const auto status =
+      co_await runtime::run_blocking([&] { return search::load_search_index_cache(engine); });
+  json::Writer writer;
+  search::write_index_status(writer, status);
+  call.reply_json(std::move(writer));
 }
 
 Task<void> search_files(Call& call) {
-  (void)call.state<SearchEngine>("searchEngine");
-  (void)call.state<cloud::CloudManager>("cloudMgr");
-  (void)call.state<mirtal::MirtalManager>("mirtalMgr");
-  (void)call.args().record<search::SearchQuery>("query");
-  reply_not_available(call);
-  co_return;
+  const SearchEngine& engine = call.state<SearchEngine>("searchEngine");
+  const cloud::CloudManager& cloud = call.state<cloud::CloudManager>("cloudMgr");
+  const mirtal::MirtalManager& phone = call.state<mirtal::MirtalManager>("mirtalMgr");
+  const auto query = call.args().record<search::SearchQuery>("query");
+  const auto result =
+      co_await search::search_files(query, engine, cloud, phone, call.app().drives());
+  call.reply(result, search::write_search_result);
 }
 
 }  // namespace

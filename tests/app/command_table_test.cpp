@@ -146,7 +146,9 @@ bool is_built(const std::string& name) {
          name == "list_directory" || name == "get_entries_by_paths" ||
          name == "count_folder_items" || name == "get_system_info" ||
          name == "set_window_appearance" || name == "watch_directory" ||
-         name == "unwatch_directory" || fails_with_sample_args(name);
+         name == "unwatch_directory" || name == "start_search_index" ||
+         name == "get_index_status" || name == "load_search_index_cache" ||
+         name == "search_files" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

@@ -1,0 +1,124 @@
+#include "search/query_matcher.h"
+
+#include "platform/text_case.h"
+#include "search/match_fold.h"
+
+namespace olvane::search {
+namespace {
+
+constexpr std::int32_t kPatternInName = 100;
+constexpr std::int32_t kPatternInPath = 40;
+constexpr std::int32_t kWordEqualsName = 220;
+constexpr std::int32_t kWordStartsName = 130;
+constexpr std::int32_t kWordInName = 85;
+constexpr std::int32_t kWordInFolder = 25;
+constexpr std::int32_t kNoTerms = 50;
+
+// Splits at Unicode white space, dropping empty pieces.
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  while (true) {
+    text = platform::trim_unicode_whitespace(text);
+    if (text.empty()) break;
+    std::size_t end = 0;
+    // The word ends at the first character that trimming would remove.
+    while (end < text.size()) {
+      std::size_t next = end + 1;
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+      if (platform::trim_unicode_whitespace(text.substr(end, next - end)).empty()) break;
+      end = next;
+    }
+    words.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return words;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+Result<QueryMatcher> QueryMatcher::create(std::string_view text, bool use_regex) {
+  QueryMatcher matcher;
+  if (use_regex) {
+    if (text.empty()) return matcher;
+    if (text.size() > kMaxPatternBytes)
+      return fail("Regex inválido: pattern longer than " + std::to_string(kMaxPatternBytes) +
+                  " bytes");
+    re2::RE2::Options options;
+    options.set_case_sensitive(false);
+    options.set_log_errors(false);
+    auto pattern =
+        std::make_shared<const re2::RE2>(re2::StringPiece(text.data(), text.size()), options);
+    if (!pattern->ok()) return fail("Regex inválido: " + pattern->error());
+    matcher.pattern_ = std::move(pattern);
+    return matcher;
+  }
+  matcher.words_ = split_words(fold_for_match(text));
+  return matcher;
+}
+
+bool QueryMatcher::pattern_matches(std::string_view text) const {
+  return re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *pattern_);
+}
+
+std::optional<std::int32_t> QueryMatcher::word_score(std::string_view folded_name,
+                                                     std::string_view folded_folder) const {
+  if (words_.empty()) return kNoTerms;
+  std::int32_t score = 0;
+  for (const std::string& word : words_) {
+    if (folded_name == word)
+      score += kWordEqualsName;
+    else if (folded_name.starts_with(word))
+      score += kWordStartsName;
+    else if (folded_name.find(word) != std::string_view::npos)
+      score += kWordInName;
+    else if (folded_folder.find(word) != std::string_view::npos)
+      score += kWordInFolder;
+    else
+      return std::nullopt;
+  }
+  return score;
+}
+
+std::optional<std::string> extension_filter(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string_view trimmed = platform::trim_unicode_whitespace(*text);
+  if (trimmed.empty()) return std::nullopt;
+  while (!trimmed.empty() && trimmed.front() == '.') trimmed.remove_prefix(1);
+  return platform::to_lower_full(trimmed);
+}
+
+bool extension_matches(std::string_view name, bool is_dir, std::string_view filter) {
+  std::string_view extension;
+  if (!is_dir) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot != 0) extension = name.substr(dot + 1);
+  }
+  if (extension.size() != filter.size()) return false;
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    if (lower_ascii(extension[i]) != filter[i]) return false;
+  return true;
+}
+
+bool name_less_ci(std::string_view a, std::string_view b) {
+  if (is_ascii(a) && is_ascii(b)) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      const char x = lower_ascii(a[i]);
+      const char y = lower_ascii(b[i]);
+      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    return a.size() < b.size();
+  }
+  // UTF-8 byte order is code point order.
+  return platform::to_lower_full(a) < platform::to_lower_full(b);
+}
+
+}  // namespace olvane::search

@@ -1,0 +1,97 @@
+#include "search/search_index.h"
+
+#include <limits>
+
+#include "search/match_fold.h"
+
+namespace olvane::search {
+namespace {
+
+constexpr std::uint64_t kMaxNamesBytes = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMaxNameBytes = std::numeric_limits<std::uint16_t>::max();
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void SearchIndex::clear() {
+  std::vector<std::string>().swap(dirs);
+  std::vector<std::string>().swap(dirs_lower);
+  std::string().swap(names);
+  std::vector<IndexEntry>().swap(entries);
+}
+
+std::string_view index_entry_name(const SearchIndex& index, const IndexEntry& entry) {
+  const std::uint64_t end = std::uint64_t{entry.name_offset} + entry.name_len;
+  if (end > index.names.size()) return {};
+  if (entry.name_offset < index.names.size() && is_continuation(index.names[entry.name_offset]))
+    return {};
+  if (end < index.names.size() && is_continuation(index.names[end])) return {};
+  return std::string_view(index.names).substr(entry.name_offset, entry.name_len);
+}
+
+std::string_view index_entry_folder(const SearchIndex& index, const IndexEntry& entry) {
+  if (entry.dir_index >= index.dirs.size()) return {};
+  return index.dirs[entry.dir_index];
+}
+
+std::string join_folder_name(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder);
+  if (!folder.empty() && folder.back() != '\\') path.push_back('\\');
+  path.append(name);
+  return path;
+}
+
+std::string index_entry_path(const SearchIndex& index, const IndexEntry& entry) {
+  return join_folder_name(index_entry_folder(index, entry), index_entry_name(index, entry));
+}
+
+IndexBuilder::IndexBuilder(std::size_t reserved_folders) {
+  folder_numbers_.reserve(reserved_folders);
+}
+
+void IndexBuilder::push_entry(std::string_view name, std::string_view folder, bool is_dir,
+                              std::uint64_t size, std::int64_t modified_ms) {
+  if (name.empty() || name.size() > kMaxNameBytes) return;
+  if (index_.names.size() > kMaxNamesBytes) return;
+  std::uint32_t folder_number;
+  if (!index_.dirs.empty() && index_.dirs[last_folder_] == folder) {
+    folder_number = last_folder_;
+  } else if (const auto found = folder_numbers_.find(std::string(folder));
+             found != folder_numbers_.end()) {
+    folder_number = found->second;
+  } else {
+    if (index_.dirs.size() > std::numeric_limits<std::uint32_t>::max()) return;
+    folder_number = static_cast<std::uint32_t>(index_.dirs.size());
+    index_.dirs.emplace_back(folder);
+    index_.dirs_lower.push_back(fold_for_match(folder));
+    folder_numbers_.emplace(std::string(folder), folder_number);
+  }
+  last_folder_ = folder_number;
+  IndexEntry entry;
+  entry.name_offset = static_cast<std::uint32_t>(index_.names.size());
+  entry.name_len = static_cast<std::uint16_t>(name.size());
+  entry.dir_index = folder_number;
+  entry.is_dir = is_dir;
+  entry.size = size;
+  entry.modified_ms = modified_ms;
+  index_.names.append(name);
+  index_.entries.push_back(entry);
+}
+
+void IndexBuilder::shrink_to_fit() {
+  index_.dirs.shrink_to_fit();
+  index_.dirs_lower.shrink_to_fit();
+  index_.names.shrink_to_fit();
+  index_.entries.shrink_to_fit();
+}
+
+void IndexBuilder::clear() {
+  index_.clear();
+  last_folder_ = 0;
+  std::unordered_map<std::string, std::uint32_t>().swap(folder_numbers_);
+}
+
+}  // namespace olvane::search

@@ -1,0 +1,36 @@
+// search_files: one SearchQuery sent down one of three roads by its root. A
+// "gdrive://" or "onedrive://" root searches that cloud drive by name, a
+// "mirtal://" root the connected phone's manifest, anything else (or no root)
+// the local index through SearchEngine::search on the blocking pool.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "cloud/cloud_manager.h"
+#include "cloud/cloud_provider.h"
+#include "mirtal/mirtal_manager.h"
+#include "platform/path_map.h"
+#include "platform/result.h"
+#include "runtime/runtime.h"
+#include "search/search_engine.h"
+
+namespace olvane::search {
+
+// The provider of a root that, trimmed, begins with "gdrive://" or
+// "onedrive://" (case-sensitive); none otherwise.
+[[nodiscard]] std::optional<cloud::CloudProvider> cloud_root_provider(std::string_view root);
+
+// Whether the trimmed root begins with "mirtal://" (case-sensitive).
+[[nodiscard]] bool is_phone_root(std::string_view root);
+
+// The command's work; the failure is the user-facing text ("Regex inválido:
+// {}", "{} no está conectado", ...). Runs on the task runtime; the caller
+// keeps the arguments alive until it resumes.
+[[nodiscard]] runtime::Task<Result<SearchResult>> search_files(const SearchQuery& query,
+                                                               const SearchEngine& engine,
+                                                               const cloud::CloudManager& cloud,
+                                                               const mirtal::MirtalManager& phone,
+                                                               const platform::PathMap& drives);
+
+}  // namespace olvane::search
