@@ -1,0 +1,129 @@
+// olvane-devbridge: serves the application's command bridge, events and page
+// over HTTP and WebSocket on 127.0.0.1, for browser tests and development.
+//
+//   olvane-devbridge [--listen 127.0.0.1:PORT] [--test-hooks] [-- STARTUP-ARGS...]
+//
+// Prints one line OLVANE_BRIDGE_URL=http://127.0.0.1:PORT/?t=TOKEN once it
+// serves, and runs until SIGINT or SIGTERM.
+#include <boost/asio/signal_set.hpp>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/application.h"
+#include "app/startup_args.h"
+#include "devbridge/listener.h"
+#include "devbridge/routes.h"
+#include "page/page_assets.h"
+#include "platform/path_map.h"
+#include "platform/random.h"
+#include "runtime/ui_thread.h"
+
+namespace {
+
+using namespace olvane;
+
+constexpr std::string_view kUsage =
+    "usage: olvane-devbridge [--listen 127.0.0.1:PORT] [--test-hooks] [-- STARTUP-ARGS...]";
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::uint16_t port = 0;
+  bool test_hooks = false;
+  std::vector<std::string> startup_args;  // the program path first
+};
+
+// The port of "127.0.0.1:PORT"; an error text for anything else.
+std::variant<std::uint16_t, std::string> parse_listen(std::string_view value) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string_view::npos)
+    return "--listen expects 127.0.0.1:PORT, not " + std::string(value);
+  const std::string_view host = value.substr(0, colon);
+  const std::string_view digits = value.substr(colon + 1);
+  if (host != "127.0.0.1")
+    return "the loopback bridge listens on 127.0.0.1 only; refusing " + std::string(host);
+  std::uint16_t port = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    return "--listen expects a port from 0 to 65535, not " + std::string(digits);
+  return port;
+}
+
+std::variant<Options, std::string> parse_options(int argc, char** argv) {
+  Options options;
+  options.startup_args.emplace_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") {
+      options.startup_args.insert(options.startup_args.end(), argv + i + 1, argv + argc);
+      break;
+    }
+    if (arg == "--test-hooks") {
+      options.test_hooks = true;
+    } else if (arg == "--listen" && i + 1 < argc) {
+      auto port = parse_listen(argv[++i]);
+      if (auto* text = std::get_if<std::string>(&port)) return *text;
+      options.port = std::get<std::uint16_t>(port);
+    } else {
+      return std::string(kUsage);
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = parse_options(argc, argv);
+  if (auto* text = std::get_if<std::string>(&parsed)) {
+    std::cerr << "olvane-devbridge: " << *text << '\n';
+    return kUsageError;
+  }
+  const Options options = std::move(std::get<Options>(parsed));
+
+  runtime::OwnUiThread ui;
+  const app::StartupDecision decision =
+      app::parse_startup_args(options.startup_args, platform::PathMap::from_environment());
+  if (const auto* pass = std::get_if<app::PassToExplorer>(&decision)) {
+    std::cerr << "olvane-devbridge: shell location " << pass->location
+              << " is handed to the system file manager; none configured\n";
+    return 0;
+  }
+  std::optional<app::StartupPath> startup_path;
+  if (const auto* open = std::get_if<app::OpenPath>(&decision)) startup_path = open->target;
+
+  app::Application application(ui, std::move(startup_path));
+  auto server = devbridge::Server::listen(application.runtime(), options.port);
+  if (!server) {
+    std::cerr << "olvane-devbridge: cannot listen on 127.0.0.1:" << options.port << ": "
+              << server.error().message() << '\n';
+    return 1;
+  }
+  const std::uint16_t port = (*server)->port();
+  const std::string token = platform::random_token();
+  auto routes = std::make_shared<devbridge::Routes>(
+      devbridge::RouteConfig{{token, port}, options.test_hooks}, page::embedded_page_assets(), ui,
+      application.dispatcher(), application.events());
+
+  std::promise<void> stop_requested;
+  boost::asio::signal_set signals(application.runtime().io(), SIGINT, SIGTERM);
+  signals.async_wait(
+      [&stop_requested](const boost::system::error_code&, int) { stop_requested.set_value(); });
+
+  (*server)->serve(std::move(routes), application.events());
+  std::cout << "OLVANE_BRIDGE_URL=http://127.0.0.1:" << port << "/?t=" << token << std::endl;
+
+  stop_requested.get_future().wait();
+  (*server)->stop();
+  application.runtime().stop();
+  ui.drain();
+  return 0;
+}

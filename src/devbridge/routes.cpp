@@ -1,0 +1,198 @@
+#include "devbridge/routes.h"
+
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
+#include <nlohmann/json.hpp>
+
+#include "bridge/arg_value.h"
+#include "devbridge/ui_call.h"
+#include "json/writer.h"
+
+namespace olvane::devbridge {
+namespace {
+
+namespace http = boost::beast::http;
+
+constexpr std::string_view kJsonType = "application/json";
+
+Response json_response(unsigned version, std::string body) {
+  Response response = status_response(http::status::ok, version, std::move(body));
+  response.set(http::field::content_type, kJsonType);
+  return response;
+}
+
+std::string envelope(const bridge::Reply& reply) {
+  if (reply.ok) return "{\"ok\":" + reply.body + "}";
+  std::string out = "{\"err\":";
+  json::append_quoted(out, reply.body);
+  out += '}';
+  return out;
+}
+
+bool is_octet_stream(const Request& request) {
+  const std::string_view type = request[http::field::content_type];
+  const std::string_view media = type.substr(0, type.find(';'));
+  return boost::beast::iequals(media.substr(0, media.find_last_not_of(" \t") + 1),
+                               "application/octet-stream");
+}
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+runtime::Task<Response> call_command(Routes& routes, Request& request, std::string command) {
+  bridge::Payload payload;
+  std::string args_json;
+  if (is_octet_stream(request)) {
+    payload = bridge::RawBytes{std::move(request.body())};
+    args_json = "null";
+  } else {
+    args_json = is_blank(request.body()) ? "{}" : std::move(request.body());
+    auto parsed = bridge::parse_arg_value(args_json);
+    if (!parsed)
+      co_return json_response(request.version(),
+                              envelope({false, "invalid JSON arguments: " + parsed.error()}));
+    payload = std::move(*parsed);
+  }
+  routes.log_call(command, args_json);
+  const bridge::Reply reply =
+      co_await call_on_ui(routes.ui(), routes.dispatcher(), std::move(command), std::move(payload));
+  co_return json_response(request.version(), envelope(reply));
+}
+
+Response emit_event(Routes& routes, const Request& request) {
+  // Ordered, so the payload keeps its members in the order they were sent.
+  const auto body = nlohmann::ordered_json::parse(request.body(), nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains("event") ||
+      !body["event"].is_string())
+    return status_response(http::status::bad_request, request.version(),
+                           "expected {\"event\":name,\"payload\":value}");
+  const auto payload = body.value("payload", nlohmann::ordered_json());
+  routes.events().emit(
+      body["event"].get<std::string>(),
+      payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return json_response(request.version(), "{\"ok\":null}");
+}
+
+runtime::Task<Response> scheme_data(const Routes& routes, const Request& request,
+                                    const std::vector<std::string>& segments) {
+  const SchemeResponder* responder =
+      segments.size() >= 3 ? routes.find_scheme(segments[1]) : nullptr;
+  if (!responder) co_return status_response(http::status::not_found, request.version());
+  SchemeRequest scheme{segments[2], std::string(request[http::field::range])};
+  for (std::size_t i = 3; i < segments.size(); ++i) scheme.path += "/" + segments[i];
+  co_return co_await (*responder)(std::move(scheme));
+}
+
+Response page(const Routes& routes, const Request& request, bool is_asset) {
+  auto served = page::serve_page_asset(routes.assets(), request.target());
+  if (!served) return status_response(http::status::not_found, request.version());
+  Response response = status_response(http::status::ok, request.version(), std::move(served->body));
+  response.set(http::field::content_type, served->mime);
+  if (!is_asset) response.set(http::field::cache_control, "no-store");
+  return response;
+}
+
+// GCC 12 with the sanitizers pairs Asio's coroutine frame allocation with the
+// wrong deallocation here and warns; the pair is Asio's own and matches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+runtime::Task<Routed> route(Routes& routes, Request& request) {
+  const unsigned version = request.version();
+  const auto url = boost::urls::parse_origin_form(request.target());
+  if (!url) co_return status_response(http::status::bad_request, version);
+  std::vector<std::string> segments;
+  for (auto segment : url->segments()) segments.push_back(segment);
+  const std::string_view first = segments.empty() ? std::string_view() : segments.front();
+  const http::verb method = request.method();
+
+  if (method != http::verb::get && method != http::verb::post)
+    co_return status_response(http::status::method_not_allowed, version);
+  if (first == "test" && routes.config().test_hooks && segments.size() == 2) {
+    if (method == http::verb::post && segments[1] == "emit") co_return emit_event(routes, request);
+    if (method == http::verb::get && segments[1] == "calls")
+      co_return json_response(version, routes.call_log_json());
+  }
+  if (method == http::verb::post) {
+    if (first == "ipc" && segments.size() == 2)
+      co_return co_await call_command(routes, request, segments[1]);
+    co_return status_response(http::status::not_found, version);
+  }
+  if (first == "test") co_return status_response(http::status::not_found, version);
+  if (first == "events" && segments.size() == 1) {
+    if (boost::beast::websocket::is_upgrade(request)) co_return OpenEventStream{};
+    co_return status_response(http::status::upgrade_required, version);
+  }
+  if (first == "scheme") co_return co_await scheme_data(routes, request, segments);
+  co_return page(routes, request, first == "assets");
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+Routes::Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
+               bridge::Dispatcher& dispatcher, bridge::EventHub& events)
+    : config_(std::move(config)),
+      assets_(assets),
+      ui_(ui),
+      dispatcher_(dispatcher),
+      events_(events) {}
+
+void Routes::add_scheme(std::string name, SchemeResponder responder) {
+  schemes_.insert_or_assign(std::move(name), std::move(responder));
+}
+
+const SchemeResponder* Routes::find_scheme(std::string_view name) const {
+  const auto found = schemes_.find(name);
+  return found == schemes_.end() ? nullptr : &found->second;
+}
+
+void Routes::log_call(std::string_view command, std::string_view args_json) {
+  if (!config_.test_hooks) return;
+  std::string entry = "{\"command\":";
+  json::append_quoted(entry, command);
+  entry += ",\"args\":";
+  entry += args_json;
+  entry += '}';
+  std::lock_guard lock(log_mutex_);
+  call_log_.push_back(std::move(entry));
+}
+
+std::string Routes::call_log_json() const {
+  std::lock_guard lock(log_mutex_);
+  std::string out = "[";
+  for (const std::string& entry : call_log_) {
+    if (out.size() > 1) out += ',';
+    out += entry;
+  }
+  out += ']';
+  return out;
+}
+
+Response status_response(http::status status, unsigned version, std::string body) {
+  Response response{status, version};
+  if (!body.empty()) response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = std::move(body);
+  response.prepare_payload();
+  return response;
+}
+
+std::optional<Response> refuse_access(const Routes& routes, const RequestHeader& header) {
+  const Admission admission = admit(routes.config().access, header);
+  if (admission.admitted()) return std::nullopt;
+  return status_response(admission.status, header.version());
+}
+
+runtime::Task<Routed> handle_request(Routes& routes, Request& request) {
+  const Admission admission = admit(routes.config().access, request);
+  if (!admission.admitted()) co_return status_response(admission.status, request.version());
+  Routed routed = co_await route(routes, request);
+  if (admission.token_from_query)
+    if (auto* response = std::get_if<Response>(&routed))
+      response->set(http::field::set_cookie, session_cookie(routes.config().access));
+  co_return routed;
+}
+
+}  // namespace olvane::devbridge

@@ -1,0 +1,101 @@
+// The loopback bridge's routes: one HTTP request in, one answer out. No socket
+// is seen here, so the whole surface is tested by calling handle_request.
+//
+//   GET  /, /assets/*, any other path   the page, from the asset table
+//   POST /ipc/<command>                 a command call, answered {"ok":...} / {"err":"..."}
+//   GET  /events                        WebSocket upgrade to the event stream
+//   GET  /scheme/<scheme>/<path...>     the responder registered for the scheme
+//   POST /test/emit, GET /test/calls    only with test hooks
+//
+// Access (Host, Origin, token) is checked first; see access.h. Routes is shared
+// by every connection and safe to use from any thread once serving starts.
+#pragma once
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "bridge/dispatcher.h"
+#include "bridge/events.h"
+#include "devbridge/access.h"
+#include "page/page_assets.h"
+#include "runtime/runtime.h"
+#include "runtime/ui_thread.h"
+
+namespace olvane::devbridge {
+
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// A request for data of one of the page's URI schemes. `path` is the decoded
+// rest of the target after "/scheme/<scheme>/"; `range` is the Range header
+// ("" when absent), passed through for media seeking.
+struct SchemeRequest {
+  std::string path;
+  std::string range;
+};
+using SchemeResponder = std::function<runtime::Task<Response>(SchemeRequest)>;
+
+struct RouteConfig {
+  AccessPolicy access;
+  bool test_hooks = false;
+};
+
+// An admitted WebSocket upgrade of GET /events: the session opens the stream.
+struct OpenEventStream {};
+using Routed = std::variant<Response, OpenEventStream>;
+
+class Routes {
+ public:
+  // Every reference must outlive the Routes.
+  Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
+         bridge::Dispatcher& dispatcher, bridge::EventHub& events);
+  Routes(const Routes&) = delete;
+  Routes& operator=(const Routes&) = delete;
+
+  // Registers the responder of one scheme; call before serving starts.
+  void add_scheme(std::string name, SchemeResponder responder);
+
+  const RouteConfig& config() const { return config_; }
+  const page::PageAssetTable& assets() const { return assets_; }
+  runtime::UiThread& ui() const { return ui_; }
+  bridge::Dispatcher& dispatcher() const { return dispatcher_; }
+  bridge::EventHub& events() const { return events_; }
+  const SchemeResponder* find_scheme(std::string_view name) const;
+
+  // The command log the test hooks read: kept only with test hooks on.
+  void log_call(std::string_view command, std::string_view args_json);
+  std::string call_log_json() const;
+
+ private:
+  RouteConfig config_;
+  const page::PageAssetTable& assets_;
+  runtime::UiThread& ui_;
+  bridge::Dispatcher& dispatcher_;
+  bridge::EventHub& events_;
+  std::map<std::string, SchemeResponder, std::less<>> schemes_;
+  mutable std::mutex log_mutex_;
+  std::vector<std::string> call_log_;
+};
+
+// A response with a plain-text body (or none) and its length set.
+[[nodiscard]] Response status_response(boost::beast::http::status status, unsigned version,
+                                       std::string body = {});
+
+// The answer to a request from its header alone when access is refused; the
+// session uses it before reading a body.
+[[nodiscard]] std::optional<Response> refuse_access(const Routes& routes,
+                                                    const RequestHeader& header);
+
+// May move the body out of `request`; the header stays intact.
+[[nodiscard]] runtime::Task<Routed> handle_request(Routes& routes, Request& request);
+
+}  // namespace olvane::devbridge
