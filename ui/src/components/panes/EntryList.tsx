@@ -1,57 +1,114 @@
-// The rows of a pane, virtualised so that only the visible ones are drawn.
+// The entries of a pane over a virtualised list of fixed-height rows: only
+// the rows in view plus 8 above and below exist in the page.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useRef } from "react";
+import { useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
 
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { useAppStore } from "../../store";
-import { EntryRow } from "./EntryRow";
+import type { ViewMode } from "../../store/paneModel";
+import { dropOnPane, gridColumns, kOverscan, kRowHeights, measuredSize } from "./entryRules";
+import { EntryRows } from "./EntryRows";
+import { useEntryHandlers } from "./useEntryHandlers";
+import { useElementWidth } from "./useElementWidth";
+import { useFolderItemCounts } from "./useFolderItemCounts";
 
-const kRowHeight = 28;
+interface EntryListProps {
+  pane: PaneId;
+  entries: FileEntry[];
+  mode: ViewMode;
+  folder: string;
+  filterText: string;
+}
 
-export function EntryList({ pane, entries }: { pane: PaneId; entries: FileEntry[] }) {
+export function EntryList({ pane, entries, mode, folder, filterText }: EntryListProps) {
   const scroller = useRef<HTMLDivElement>(null);
-  const selected = useAppStore((s) => s.panes[pane].selectedPaths);
-  const handleRowSelect = useAppStore((s) => s.handleRowSelect);
-  const navigate = useAppStore((s) => s.navigate);
-  const openQuickLookEntry = useAppStore((s) => s.openQuickLookEntry);
+  const width = useElementWidth(scroller, 800);
+  const listed = useAppStore((s) => s.panes[pane].entries);
+  const folderSizes = useAppStore((s) => s.panes[pane].folderSizes);
+  const focusedIndex = useAppStore((s) => s.panes[pane].focusedIndex);
+  const showHidden = useAppStore((s) => s.showHidden);
+  const [paneDrop, setPaneDrop] = useState(false);
+  const { handlers, dropTarget, clearDropTarget } = useEntryHandlers(pane, entries);
+
+  const columns = mode === "grid" ? gridColumns(width) : 1;
+  const rowHeight = kRowHeights[mode];
   const virtualizer = useVirtualizer({
-    count: entries.length,
+    count: Math.ceil(entries.length / columns),
     getScrollElement: () => scroller.current,
-    estimateSize: () => kRowHeight,
-    overscan: 12,
-    // Without layout (first paint) still draw a screenful.
+    estimateSize: () => rowHeight,
+    overscan: kOverscan,
     initialRect: { width: 800, height: 600 },
   });
+  useEffect(() => virtualizer.measure(), [virtualizer, rowHeight, columns]);
+  useEffect(() => scroller.current?.scrollTo({ top: 0 }), [folder, filterText]);
+  useEffect(() => {
+    if (focusedIndex >= 0 && focusedIndex < entries.length) virtualizer.scrollToIndex(Math.floor(focusedIndex / columns));
+  }, [virtualizer, focusedIndex, columns, entries.length]);
 
-  const handleSelect = useCallback(
-    (index: number, entry: FileEntry, event: React.MouseEvent) =>
-      handleRowSelect(pane, index, entry, entries, { shift: event.shiftKey, ctrl: event.ctrlKey || event.metaKey }),
-    [handleRowSelect, pane, entries],
+  const rows = virtualizer.getVirtualItems();
+  const drawn = rows.flatMap((row) => entries.slice(row.index * columns, (row.index + 1) * columns));
+  const counts = useFolderItemCounts(
+    drawn.filter((entry) => entry.is_dir).map((entry) => entry.path),
+    showHidden,
+    listed,
   );
-  const handleOpen = useCallback(
-    (entry: FileEntry) => (entry.is_dir ? void navigate(pane, entry.path) : openQuickLookEntry(entry)),
-    [navigate, openQuickLookEntry, pane],
+  const largest = useMemo(
+    () => entries.reduce((most, entry) => Math.max(most, measuredSize(entry, folderSizes)), 0),
+    [entries, folderSizes],
   );
 
-  const chosen = new Set(selected);
+  const isBlank = (event: MouseEvent) => (event.target as HTMLElement).dataset.blank === "1";
+  const handleClick = (event: MouseEvent) => isBlank(event) && useAppStore.getState().clearSelection(pane);
+  const handleContextMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    const store = useAppStore.getState();
+    store.setActivePane(pane);
+    store.setContextMenu({ x: event.clientX, y: event.clientY, paneId: pane, entry: null });
+  };
+  const handleDragOver = (event: DragEvent) => {
+    const drag = useAppStore.getState().internalDragPaths;
+    if (!drag || drag.sourcePane === pane) return;
+    event.preventDefault();
+    setPaneDrop(true);
+  };
+  const handleDrop = (event: DragEvent) => {
+    event.preventDefault();
+    setPaneDrop(false);
+    clearDropTarget();
+    const store = useAppStore.getState();
+    if (!store.internalDragPaths) return;
+    const transfer = dropOnPane(store.internalDragPaths, pane, folder, event.ctrlKey || event.metaKey);
+    store.setInternalDragPaths(null);
+    if (transfer) void store.enqueueTransfer(transfer.kind, transfer.sources, transfer.destination);
+  };
+
   return (
-    <div ref={scroller} className="min-h-0 flex-1 overflow-auto" data-testid={`entries-${pane}`}>
-      <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((row) => {
-          const entry = entries[row.index];
-          return (
-            <EntryRow
-              key={entry.path}
-              entry={entry}
-              index={row.index}
-              selected={chosen.has(entry.path)}
-              top={row.start}
-              height={row.size}
-              onSelect={handleSelect}
-              onOpen={handleOpen}
-            />
-          );
-        })}
+    <div
+      ref={scroller}
+      className={`min-h-0 flex-1 overflow-auto px-[5.25px] ${paneDrop ? "ring-2 ring-[#8fa7c4] ring-inset" : ""}`}
+      data-testid={`entries-${pane}`}
+      data-view={mode}
+      data-blank="1"
+      onClick={handleClick}
+      onContextMenu={handleContextMenu}
+      onDragOver={handleDragOver}
+      onDragLeave={() => setPaneDrop(false)}
+      onDrop={handleDrop}
+    >
+      <div className="relative" style={{ height: virtualizer.getTotalSize() }} data-blank="1">
+        <EntryRows
+          pane={pane}
+          rows={rows}
+          entries={entries}
+          mode={mode}
+          columns={columns}
+          folder={folder}
+          filterText={filterText}
+          counts={counts}
+          largest={largest}
+          dropTarget={dropTarget}
+          handlers={handlers}
+        />
       </div>
     </div>
   );

@@ -1,53 +1,82 @@
-// One pane: its tabs, where it is, and what it lists.
-import { useMemo } from "react";
+// One pane: its tab strip, toolbar, the home page or the entry views, and its footer.
+import { useEffect, useMemo, useRef } from "react";
 
 import type { PaneId } from "../../bridge/types";
-import { matchesCategoryFilter } from "../../lib/categories";
-import { isHomePath, wordMatcher } from "../../lib/paths";
+import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { PaneToolbar } from "../toolbar/PaneToolbar";
+import { ColumnHeader } from "./ColumnHeader";
 import { EntryList } from "./EntryList";
+import { gridColumns, visibleEntries } from "./entryRules";
+import { PaneEmpty, PaneError } from "./PaneStates";
+import { PaneFooter } from "./PaneFooter";
 import { PaneTabs } from "./PaneTabs";
+import { useDeepFilter } from "./useDeepFilter";
+import { useElementWidth } from "./useElementWidth";
+import { usePaneKeys } from "./usePaneKeys";
 
 export function PaneView({ pane }: { pane: PaneId }) {
   const state = useAppStore((s) => s.panes[pane]);
+  const splitView = useAppStore((s) => s.splitView);
   const isActive = useAppStore((s) => s.activePane === pane);
-  const setActivePane = useAppStore((s) => s.setActivePane);
+  const quickLookPath = useAppStore((s) => s.quickLookPath);
+  const body = useRef<HTMLDivElement>(null);
+  const bodyWidth = useElementWidth(body, 800);
   const tab = activeTab(state);
-  const visible = useMemo(() => {
-    const matches = wordMatcher(tab.filterText);
-    if (tab.categoryFilter === "all" && tab.filterText.trim() === "") return state.entries;
-    return state.entries.filter((entry) => matchesCategoryFilter(entry, tab.categoryFilter) && matches(entry.name));
-  }, [state.entries, tab.filterText, tab.categoryFilter]);
+  const onHome = isHomePath(tab.path);
+  const deep = useDeepFilter(tab.filterText, tab.path, onHome);
+  const visible = useMemo(
+    () => visibleEntries(state.entries, tab.filterText, tab.categoryFilter, deep.results),
+    [state.entries, tab.filterText, tab.categoryFilter, deep.results],
+  );
+  const handleKeyDown = usePaneKeys(pane, visible, tab.viewMode === "grid" ? gridColumns(bodyWidth - 10.5) : 1);
+
+  // Quick Look follows a single selected file of the active pane.
+  const single = state.selectedPaths.length === 1 ? state.selectedPaths[0] : null;
+  useEffect(() => {
+    if (quickLookPath === null || !isActive || single === null || single === quickLookPath) return;
+    const entry = visible.find((candidate) => candidate.path === single);
+    if (entry && !entry.is_dir) useAppStore.getState().setQuickLookPath(entry.path);
+  }, [quickLookPath, isActive, single, visible]);
+
+  let content;
+  if (onHome) {
+    content = (
+      <div data-testid={`home-${pane}`} className="flex-1 p-4 text-sm text-[var(--text-secondary)]">
+        Inicio
+      </div>
+    );
+  } else if (state.error !== null) {
+    content = <PaneError pane={pane} path={tab.path} error={state.error} />;
+  } else if (visible.length === 0 && !state.loading) {
+    content = <PaneEmpty pane={pane} filterText={tab.filterText} deepRunning={deep.running} />;
+  } else {
+    content = (
+      <>
+        {tab.viewMode !== "grid" && <ColumnHeader pane={pane} />}
+        <EntryList pane={pane} entries={visible} mode={tab.viewMode} folder={tab.path} filterText={tab.filterText} />
+      </>
+    );
+  }
 
   return (
     <section
-      className={`flex min-w-0 flex-1 flex-col border-white/8 ${isActive ? "is-active" : ""}`}
+      tabIndex={0}
+      className={`relative flex min-w-0 flex-1 flex-col outline-none ${
+        splitView && pane === "right" ? "border-l border-white/8" : ""
+      } ${splitView && !isActive ? "opacity-90" : ""}`}
       data-testid={`pane-${pane}`}
-      onMouseDown={() => !isActive && setActivePane(pane)}
+      onMouseDown={() => !isActive && useAppStore.getState().setActivePane(pane)}
+      onKeyDown={handleKeyDown}
     >
+      {splitView && isActive && <span className="absolute inset-x-0 top-0 h-[2px] bg-[var(--accent,#8fa7c4)]" />}
       <PaneTabs pane={pane} />
-      <div className="flex items-center gap-2 px-3 py-1 text-xs text-[var(--text-secondary)]">
-        <span data-testid={`pane-path-${pane}`} className="truncate">
-          {tab.path}
-        </span>
-        {state.loading && <span data-testid={`pane-loading-${pane}`}>…</span>}
+      <PaneToolbar paneId={pane} compact={splitView && !isActive} />
+      <div ref={body} className="flex min-h-0 flex-1 flex-col">
+        {content}
       </div>
-      {state.error !== null && (
-        <p data-testid={`pane-error-${pane}`} className="px-3 py-2 text-sm text-red-400">
-          {state.error}
-        </p>
-      )}
-      {isHomePath(tab.path) ? (
-        <div data-testid={`home-${pane}`} className="flex-1 p-4 text-sm text-[var(--text-secondary)]">
-          Inicio
-        </div>
-      ) : (
-        <EntryList pane={pane} entries={visible} />
-      )}
-      <footer className="px-3 py-1 text-xs text-[var(--text-secondary)]" data-testid={`pane-footer-${pane}`}>
-        {state.totalDirs} carpetas · {state.totalFiles} archivos
-      </footer>
+      <PaneFooter pane={pane} visible={visible} deepRunning={deep.running} />
     </section>
   );
 }

@@ -1,0 +1,60 @@
+// The strip under a pane: totals, the selection and what runs in the background.
+import { Zap } from "lucide-react";
+
+import type { FileEntry, PaneId } from "../../bridge/types";
+import { formatBytes, formatElapsed } from "../../lib/format";
+import { isHomePath } from "../../lib/paths";
+import { useAppStore } from "../../store";
+import { activeTab } from "../../store/paneModel";
+import { measuredSize } from "./entryRules";
+
+function HomeTotals() {
+  const pins = useAppStore((s) => s.homePinnedEntries.length);
+  const downloads = useAppStore((s) => s.homeActivity?.downloads?.length ?? 0);
+  return <span>Inicio · {pins} anclados · {downloads} descargas recientes</span>;
+}
+
+function FolderTotals({ pane, visible }: { pane: PaneId; visible: FileEntry[] }) {
+  const state = useAppStore((s) => s.panes[pane]);
+  const chosen = new Set(state.selectedPaths);
+  const size = visible
+    .filter((entry) => chosen.has(entry.path))
+    .reduce((sum, entry) => sum + measuredSize(entry, state.folderSizes), 0);
+  return (
+    <span>
+      {state.totalDirs} carpetas · {state.totalFiles} archivos
+      {chosen.size > 0 && (
+        <span className="ml-2 text-[var(--accent,#8fa7c4)]" data-testid={`pane-selection-${pane}`}>
+          {chosen.size} selec.{size > 0 ? ` (${formatBytes(size)})` : ""}
+        </span>
+      )}
+    </span>
+  );
+}
+
+export function PaneFooter({ pane, visible, deepRunning }: { pane: PaneId; visible: FileEntry[]; deepRunning: boolean }) {
+  const onHome = useAppStore((s) => isHomePath(activeTab(s.panes[pane]).path));
+  const scanning = useAppStore((s) => s.panes[pane].folderScanId !== null && !s.panes[pane].folderScanDone);
+  const elapsedUs = useAppStore((s) => s.panes[pane].elapsedUs);
+  return (
+    <footer
+      className="flex h-[21px] shrink-0 items-center gap-3 bg-white/3 px-3 text-[11px] text-[var(--text-secondary)]"
+      data-testid={`pane-footer-${pane}`}
+    >
+      <span className="min-w-0 flex-1 truncate">
+        {onHome ? <HomeTotals /> : <FolderTotals pane={pane} visible={visible} />}
+      </span>
+      {deepRunning && <span className="text-[var(--accent,#8fa7c4)]">Buscando subcarpetas...</span>}
+      {scanning && <span className="text-amber-400">Calculando tamaños...</span>}
+      {!onHome && (
+        <span
+          className="flex items-center gap-1 font-mono text-[10px] text-green-400"
+          title="Tiempo real de lectura del motor nativo"
+        >
+          <Zap size={10} />
+          {formatElapsed(elapsedUs)}
+        </span>
+      )}
+    </footer>
+  );
+}

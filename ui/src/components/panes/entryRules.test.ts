@@ -1,0 +1,107 @@
+import { describe, expect, it } from "vitest";
+
+import type { FileEntry } from "../../bridge/types";
+import {
+  deepHitToEntry,
+  dropOnFolder,
+  dropOnPane,
+  gridColumns,
+  itemCountText,
+  relativeFolder,
+  sizeMeterPercent,
+  visibleEntries,
+} from "./entryRules";
+
+function entry(path: string, category: FileEntry["category"] = "document", isDir = false): FileEntry {
+  return deepHitToEntry({ name: path.slice(path.lastIndexOf("\\") + 1), path, is_dir: isDir, category });
+}
+
+const listed = [
+  entry("C:\\A\\Fotos", "folder", true),
+  entry("C:\\A\\Canción de año.mp3", "audio"),
+  entry("C:\\A\\informe final.pdf", "pdf"),
+  entry("C:\\A\\notas.txt", "document"),
+];
+
+describe("visible entries", () => {
+  it.each([
+    { filter: "", category: "all", want: ["Fotos", "Canción de año.mp3", "informe final.pdf", "notas.txt"] },
+    { filter: "  ANO  cancion ", category: "all", want: ["Canción de año.mp3"] },
+    { filter: "final informe", category: "all", want: ["informe final.pdf"] },
+    { filter: "", category: "document", want: ["informe final.pdf", "notas.txt"] },
+    { filter: "", category: "media", want: ["Canción de año.mp3"] },
+    { filter: "n", category: "folder", want: [] },
+    { filter: "", category: "bogus", want: ["Fotos", "Canción de año.mp3", "informe final.pdf", "notas.txt"] },
+  ])("filter '$filter' in $category", ({ filter, category, want }) => {
+    expect(visibleEntries(listed, filter, category, []).map((e) => e.name)).toEqual(want);
+  });
+
+  it("appends deep hits after the local matches, once per path and within the category", () => {
+    const deep = [
+      entry("c:\\a\\NOTAS.TXT"),
+      entry("C:\\A\\sub\\notas viejas.txt"),
+      entry("C:\\A\\sub\\notas.png", "image"),
+      entry("C:\\A\\sub\\notas viejas.txt"),
+    ];
+    const shown = visibleEntries(listed, "notas", "document", deep).map((e) => e.path);
+    expect(shown).toEqual(["C:\\A\\notas.txt", "C:\\A\\sub\\notas viejas.txt"]);
+  });
+});
+
+describe("folder texts and sizes", () => {
+  it.each([
+    [{ files: 0, dirs: 0 }, "Vacía"],
+    [{ files: 1, dirs: 4 }, "1 archivo"],
+    [{ files: 12, dirs: 0 }, "12 archivos"],
+    [{ files: 0, dirs: 1 }, "1 carpeta"],
+    [{ files: 0, dirs: 3 }, "3 carpetas"],
+  ])("%o reads %s", (count, text) => expect(itemCountText(count)).toBe(text));
+
+  it.each([
+    [0, 100, 0],
+    [5, 0, 0],
+    [1, 1000, 2],
+    [50, 100, 50],
+    [100, 100, 100],
+  ])("meter of %d against %d is %d %%", (size, largest, percent) =>
+    expect(sizeMeterPercent(size, largest)).toBe(percent),
+  );
+
+  it.each([
+    ["C:\\A\\B\\C\\x.txt", "C:\\A", "B\\C"],
+    ["C:\\A\\B\\x.txt", "c:\\a\\", "B"],
+    ["C:\\A\\x.txt", "C:\\A", null],
+    ["C:\\AB\\C\\x.txt", "C:\\A", null],
+    ["D:\\A\\B\\x.txt", "C:\\A", null],
+  ])("%s in %s lies in %s", (path, folder, want) => expect(relativeFolder(path, folder)).toBe(want));
+
+  it.each([
+    [800, 4],
+    [499, 2],
+    [180, 2],
+    [1300, 8],
+  ])("a grid %d px wide has %d columns", (width, columns) => expect(gridColumns(width)).toBe(columns));
+});
+
+describe("drops", () => {
+  const drag = { paths: ["C:\\A\\x.txt", "C:\\A\\Fotos"], sourcePane: "left" as const };
+
+  it("queues a move, or a copy with Ctrl, onto another folder", () => {
+    expect(dropOnFolder(drag, "C:\\A\\Otra", false)).toEqual({
+      kind: "move",
+      sources: drag.paths,
+      destination: "C:\\A\\Otra",
+    });
+    expect(dropOnFolder(drag, "C:\\A\\Otra", true)?.kind).toBe("copy");
+  });
+
+  it("does nothing onto one of the dragged folders or without a drag", () => {
+    expect(dropOnFolder(drag, "c:\\a\\fotos\\", false)).toBeNull();
+    expect(dropOnFolder(null, "C:\\A\\Otra", false)).toBeNull();
+  });
+
+  it("takes a drop on the list area only from the other pane", () => {
+    expect(dropOnPane(drag, "left", "C:\\A", false)).toBeNull();
+    expect(dropOnPane(drag, "right", "D:\\", true)).toEqual({ kind: "copy", sources: drag.paths, destination: "D:\\" });
+  });
+});
