@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/managed_states.h"
+#include "preview/preview_schemes.h"
 
 namespace olvane::app {
 
@@ -12,6 +13,8 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
       events_(ui) {
   manage_states(states_, runtime_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
+  preview::register_preview_schemes(scheme_responders_, runtime_, drives_,
+                                    states_.find<preview::ThumbnailCache>());
 }
 
 Application::~Application() { runtime_.stop(); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/scheme_responders.h"
 #include "app/startup_args.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
@@ -34,6 +35,8 @@ class Application {
   bridge::AppHandle handle() { return {runtime_, ui_, events_, states_, drives_}; }
   // Use on the UI thread only.
   bridge::Dispatcher& dispatcher() { return *dispatcher_; }
+  // The responders of the data schemes, for the host to serve; read-only.
+  const SchemeResponders& scheme_responders() const { return scheme_responders_; }
 
  private:
   runtime::UiThread& ui_;
@@ -42,6 +45,7 @@ class Application {
   bridge::EventHub events_;
   bridge::StateRegistry states_;
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
+  SchemeResponders scheme_responders_;
 };
 
 }  // namespace olvane::app

@@ -1,8 +1,16 @@
 // Commands of previews and storage analysis.
+#include <shared_mutex>
+#include <string>
+
 #include "app/command_table.h"
+#include "app/scheme_responders.h"
 #include "cloud/cloud_manager.h"
+#include "cloud/cloud_path.h"
 #include "disk_analyzer/disk_analyzer.h"
 #include "mirtal/mirtal_manager.h"
+#include "platform/text_case.h"
+#include "preview/file_hashes.h"
+#include "preview/file_preview.h"
 
 namespace olvane::app {
 namespace {
@@ -11,6 +19,41 @@ using bridge::Call;
 using bridge::UnsignedWidth;
 using disk_analyzer::DiskAnalyzer;
 using runtime::Task;
+
+// The origins the host serves the data schemes at; the desktop shell's table
+// when the host has not given one.
+SchemeOrigins scheme_origins(const Call& call) {
+  if (auto origins = call.app().states().find<SchemeOrigins>()) return *origins;
+  return custom_scheme_origins();
+}
+
+// The cloud road: no signed-in account answers the provider's own text.
+Result<preview::FilePreview> cloud_preview(cloud::CloudManager& manager,
+                                           const cloud::CloudLocation& location) {
+  {
+    std::shared_lock lock(manager.sessions->mutex);
+    if (manager.sessions->value.contains(location.provider))
+      return fail("No disponible todavía: get_file_preview");
+  }
+  return fail(std::string(cloud::provider_label(location.provider)) + " no está conectado");
+}
+
+// The phone road: only "mirtal://file/<id>" names a phone file, and only the
+// manifest of a connected phone knows it.
+Result<preview::FilePreview> phone_preview(mirtal::MirtalManager& manager, std::string_view path) {
+  std::string_view rest = platform::trim_unicode_whitespace(path);
+  constexpr std::string_view kFilePrefix = "mirtal://file/";
+  if (!rest.starts_with(kFilePrefix)) return fail("Ruta de archivo Mirtal inválida");
+  rest.remove_prefix(kFilePrefix.size());
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.empty()) return fail("Ruta de archivo Mirtal inválida");
+  {
+    std::shared_lock lock(manager.manifest->mutex);
+    if (!manager.manifest->value.empty()) return fail("No disponible todavía: get_file_preview");
+  }
+  return fail("Archivo no encontrado en el móvil");
+}
 
 Task<void> find_duplicate_files(Call& call) {
   auto args = call.args();
@@ -22,17 +65,25 @@ Task<void> find_duplicate_files(Call& call) {
 }
 
 Task<void> get_file_preview(Call& call) {
-  (void)call.state<cloud::CloudManager>("cloudMgr");
-  (void)call.state<mirtal::MirtalManager>("mirtalMgr");
-  (void)call.args().text("path");
-  reply_not_available(call);
-  co_return;
+  auto& cloud = call.state<cloud::CloudManager>("cloudMgr");
+  auto& phone = call.state<mirtal::MirtalManager>("mirtalMgr");
+  const std::string path = call.args().text("path");
+  if (const auto location = cloud::parse_cloud_path(path))
+    co_return call.reply(cloud_preview(cloud, *location), preview::write_file_preview);
+  if (platform::trim_unicode_whitespace(path).starts_with("mirtal://"))
+    co_return call.reply(phone_preview(phone, path), preview::write_file_preview);
+  const platform::PathMap& drives = call.app().drives();
+  const std::string origin = scheme_origins(call).origin_of("olvane-file");
+  auto preview = co_await runtime::run_blocking(
+      [&] { return preview::preview_local_file(drives, path, origin); });
+  call.reply(preview, preview::write_file_preview);
 }
 
 Task<void> compute_file_hashes(Call& call) {
-  (void)call.args().text("path");
-  reply_not_available(call);
-  co_return;
+  const std::string path = call.args().text("path");
+  const platform::PathMap& drives = call.app().drives();
+  auto hashes = co_await runtime::run_blocking([&] { return preview::file_hashes(drives, path); });
+  call.reply(hashes, preview::write_file_hashes);
 }
 
 void calculate_folder_sizes(Call& call) {

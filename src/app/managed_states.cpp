@@ -35,6 +35,7 @@ void manage_states(bridge::StateRegistry& states, runtime::Runtime& runtime,
                                               std::move(mcp_settings));
 
   states.manage(std::make_shared<StartupPathState>(std::move(startup_path)));
+  states.manage(thumbnails);
   states.manage(std::make_shared<fs::WatcherManager>());
   states.manage(ops);
   states.manage(search);

@@ -1,12 +1,14 @@
 // The local thumbnail cache (128 rendered thumbnails, failures included) and
 // the permits that bound renders of the thumbnail scheme to 4 at once. One
-// cache is shared by the thumbnail scheme and the PC share server.
+// cache is shared by the thumbnail scheme and the PC share server; its lock is
+// held for one lookup or one store, never while rendering.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/async_semaphore.h"
 #include "runtime/guarded.h"
@@ -29,5 +31,12 @@ using ThumbnailLru = runtime::LruCache<std::string, std::shared_ptr<const Cached
 struct ThumbnailCache : runtime::Locked<ThumbnailLru> {
   ThumbnailCache() : runtime::Locked<ThumbnailLru>(kThumbnailCacheSize) {}
 };
+
+// The cache key of a path (already lower-cased) and its modification time:
+// the two joined by a NUL, which no path holds.
+[[nodiscard]] inline std::string thumbnail_cache_key(std::string_view lower_path,
+                                                     std::int64_t modified_ms) {
+  return std::string(lower_path) + '\0' + std::to_string(modified_ms);
+}
 
 }  // namespace olvane::preview

@@ -148,7 +148,8 @@ bool is_built(const std::string& name) {
          name == "set_window_appearance" || name == "watch_directory" ||
          name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
-         name == "search_files" || fails_with_sample_args(name);
+         name == "search_files" || name == "get_file_preview" ||
+         name == "compute_file_hashes" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

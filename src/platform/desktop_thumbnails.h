@@ -1,0 +1,36 @@
+// Thumbnails that the desktop already knows how to make: the Linux stand-in
+// for the Windows shell's thumbnail providers (IShellItemImageFactory), after
+// the freedesktop.org thumbnail managing standard.
+//
+// First a fresh entry of the shared cache (~/.cache/thumbnails, the large
+// sizes first) is taken: one whose Thumb::MTime equals the file's
+// modification time. Otherwise the first registered thumbnailer
+// ($XDG_DATA_HOME and each $XDG_DATA_DIRS folder, "thumbnailers/*.thumbnailer")
+// that declares the file's MIME type is run with an argv vector into a
+// private temporary file, within a time limit.
+//
+// Blocks on the file system and on the helper program: run it on the
+// blocking pool. Any thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace olvane::platform {
+
+inline constexpr std::chrono::milliseconds kThumbnailerLimit{10000};
+
+// The PNG bytes of a thumbnail of `posix_path` (a regular file modified at
+// `modified_ms`) at least `size` pixels on its longer side where the source
+// allows; none when neither the cache nor any thumbnailer gives one.
+[[nodiscard]] std::optional<std::string> desktop_thumbnail_png(
+    const std::string& posix_path, std::int64_t modified_ms, int size,
+    std::chrono::milliseconds limit = kThumbnailerLimit);
+
+// The value of the PNG text chunk `keyword` ("Thumb::MTime"), if any.
+[[nodiscard]] std::optional<std::string> png_text_value(const std::string& png,
+                                                        std::string_view keyword);
+
+}  // namespace olvane::platform

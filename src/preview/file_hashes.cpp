@@ -1,0 +1,74 @@
+#include "preview/file_hashes.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "blake3.h"
+#include "platform/error_text.h"
+#include "platform/readable_file.h"
+
+namespace olvane::preview {
+namespace {
+
+std::string to_hex(const unsigned char* bytes, std::size_t size) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(size * 2, '0');
+  for (std::size_t i = 0; i < size; ++i) {
+    out[i * 2] = kDigits[bytes[i] >> 4];
+    out[i * 2 + 1] = kDigits[bytes[i] & 0xF];
+  }
+  return out;
+}
+
+}  // namespace
+
+void write_file_hashes(json::Writer& writer, const FileHashes& hashes) {
+  writer.begin_object();
+  writer.key("blake3").string(hashes.blake3);
+  writer.key("sha256").string(hashes.sha256);
+  writer.key("elapsed_ms").u64(hashes.elapsed_ms);
+  writer.end_object();
+}
+
+Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view path) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto posix = drives.to_posix(path);
+  auto file = posix ? platform::ReadableFile::open(*posix)
+                    : OsResult<platform::ReadableFile>(
+                          os_error(static_cast<int>(std::errc::no_such_file_or_directory)));
+  if (!file) return fail("No se pudo abrir archivo: " + platform::io_error_text(file.error()));
+
+  blake3_hasher blake3;
+  blake3_hasher_init(&blake3);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("OpenSSL has no SHA-256");
+  std::vector<char> buffer(kHashBufferSize);
+  for (;;) {
+    auto got = file->read_some(buffer.data(), buffer.size());
+    if (!got) return fail(platform::io_error_text(got.error()));
+    if (*got == 0) break;
+    blake3_hasher_update(&blake3, buffer.data(), *got);
+    EVP_DigestUpdate(sha256.get(), buffer.data(), *got);
+  }
+  unsigned char blake3_digest[BLAKE3_OUT_LEN];
+  blake3_hasher_finalize(&blake3, blake3_digest, BLAKE3_OUT_LEN);
+  unsigned char sha256_digest[EVP_MAX_MD_SIZE];
+  unsigned int sha256_size = 0;
+  EVP_DigestFinal_ex(sha256.get(), sha256_digest, &sha256_size);
+
+  FileHashes hashes;
+  hashes.blake3 = to_hex(blake3_digest, BLAKE3_OUT_LEN);
+  hashes.sha256 = to_hex(sha256_digest, sha256_size);
+  hashes.elapsed_ms =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count());
+  return hashes;
+}
+
+}  // namespace olvane::preview

@@ -1,0 +1,36 @@
+// The answer to one olvane-file request: a local file's bytes, whole or by a
+// byte range, for the web view's own image, media and PDF viewers.
+//
+// Blocking (file reads): run it as a job of the blocking pool. Any number may
+// run at once; each opens the file itself.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/path_map.h"
+#include "preview/query_param.h"
+
+namespace olvane::preview {
+
+inline constexpr std::uint64_t kDefaultRangeLength = 4'194'304;
+
+using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+
+// 400 without a usable `path` query value in `uri`; 404 when the path is not
+// a regular file that opens; 500 when reading the whole file fails.
+// A usable Range header ("bytes=" and visible ASCII) gives 206 with
+// Content-Type, Accept-Ranges, Content-Length, Content-Range and
+// Access-Control-Allow-Origin. Only the first range counts, an open end
+// serves at most 4 MiB, and a range that cannot be served (start at or past
+// the end, an end before the start, a failed read) falls back to the whole
+// file: 200 with Content-Type, Accept-Ranges, Content-Length and
+// Access-Control-Allow-Origin. A HEAD request gets the same status and
+// headers with no body.
+[[nodiscard]] HttpAnswer serve_file_request(const platform::PathMap& drives,
+                                            std::string_view method, std::string_view uri,
+                                            const HeaderPairs& headers);
+
+}  // namespace olvane::preview

@@ -1,0 +1,282 @@
+#include "preview/image_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "preview/vips_support.h"
+
+namespace olvane::preview {
+namespace {
+
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+
+// The source span and weights of one output sample along one axis.
+struct Span {
+  std::uint32_t first = 0;
+  std::vector<double> weights;
+};
+
+std::vector<Span> area_spans(std::uint32_t in, std::uint32_t out) {
+  std::vector<Span> spans(out);
+  const double scale = static_cast<double>(in) / out;
+  for (std::uint32_t o = 0; o < out; ++o) {
+    const double begin = o * scale;
+    const double end = std::min<double>(in, (o + 1) * scale);
+    Span& span = spans[o];
+    span.first = static_cast<std::uint32_t>(begin);
+    for (std::uint32_t i = span.first; i < in && i < end; ++i) {
+      const double covered = std::min<double>(i + 1, end) - std::max<double>(i, begin);
+      span.weights.push_back(covered / (end - begin));
+    }
+  }
+  return spans;
+}
+
+template <class T>
+void resample(const Picture& in, Picture& out) {
+  const auto* source = reinterpret_cast<const T*>(in.samples.data());
+  auto* target = reinterpret_cast<T*>(out.samples.data());
+  const std::size_t bands = in.bands;
+  const auto columns = area_spans(in.width, out.width);
+  const auto rows = area_spans(in.height, out.height);
+  // Columns first, into floats, then rows.
+  std::vector<float> narrow(static_cast<std::size_t>(out.width) * in.height * bands);
+  for (std::uint32_t y = 0; y < in.height; ++y) {
+    const T* row = source + static_cast<std::size_t>(y) * in.width * bands;
+    float* dest = narrow.data() + static_cast<std::size_t>(y) * out.width * bands;
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      const Span& span = columns[x];
+      for (std::size_t b = 0; b < bands; ++b) {
+        double sum = 0;
+        for (std::size_t k = 0; k < span.weights.size(); ++k)
+          sum += span.weights[k] * row[(span.first + k) * bands + b];
+        dest[x * bands + b] = static_cast<float>(sum);
+      }
+    }
+  }
+  constexpr double kMax = (1 << (8 * sizeof(T))) - 1;
+  const std::size_t stride = static_cast<std::size_t>(out.width) * bands;
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const Span& span = rows[y];
+    T* dest = target + y * stride;
+    for (std::size_t i = 0; i < stride; ++i) {
+      double sum = 0;
+      for (std::size_t k = 0; k < span.weights.size(); ++k)
+        sum += span.weights[k] * narrow[(span.first + k) * stride + i];
+      dest[i] = static_cast<T>(std::clamp(std::round(sum), 0.0, kMax));
+    }
+  }
+}
+
+const char* loader_for_extension(std::string_view extension) {
+  if (extension == "png") return "pngload_buffer";
+  if (extension == "jpg" || extension == "jpeg") return "jpegload_buffer";
+  if (extension == "gif") return "gifload_buffer";
+  if (extension == "webp") return "webpload_buffer";
+  if (extension == "bmp" || extension == "ico") return magick_loader();
+  return nullptr;
+}
+
+// One step of a vips pipeline: replaces `image` by the result, false on error.
+template <class Step>
+bool apply(VipsImagePtr& image, Step step) {
+  VipsImage* out = nullptr;
+  if (step(image.get(), &out) != 0) return false;
+  image.reset(out);
+  return true;
+}
+
+std::optional<Picture> to_picture(VipsImagePtr image) {
+  const auto interpretation = vips_image_get_interpretation(image.get());
+  if (interpretation == VIPS_INTERPRETATION_CMYK || interpretation == VIPS_INTERPRETATION_LAB) {
+    if (!apply(image, [](VipsImage* in, VipsImage** out) {
+          return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+        }))
+      return std::nullopt;
+  }
+  if (vips_image_get_bands(image.get()) > 4 && !apply(image, [](VipsImage* in, VipsImage** out) {
+        return vips_extract_band(in, out, 0, "n", 4, nullptr);
+      }))
+    return std::nullopt;
+  const auto format = vips_image_get_format(image.get());
+  if (format != VIPS_FORMAT_UCHAR && format != VIPS_FORMAT_USHORT &&
+      !apply(image, [](VipsImage* in, VipsImage** out) {
+        return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+      }))
+    return std::nullopt;
+  Picture picture;
+  picture.width = static_cast<std::uint32_t>(vips_image_get_width(image.get()));
+  picture.height = static_cast<std::uint32_t>(vips_image_get_height(image.get()));
+  picture.bands = vips_image_get_bands(image.get());
+  picture.sixteen_bit = vips_image_get_format(image.get()) == VIPS_FORMAT_USHORT;
+  std::size_t size = 0;
+  std::unique_ptr<void, GFree> memory(vips_image_write_to_memory(image.get(), &size));
+  if (!memory) return std::nullopt;
+  const auto* bytes = static_cast<const std::uint8_t*>(memory.get());
+  picture.samples.assign(bytes, bytes + size);
+  return picture;
+}
+
+VipsImagePtr wrap(const Picture& picture) {
+  VipsImagePtr image(vips_image_new_from_memory(
+      picture.samples.data(), picture.samples.size(), static_cast<int>(picture.width),
+      static_cast<int>(picture.height), picture.bands,
+      picture.sixteen_bit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
+  if (!image) return image;
+  const bool grey = picture.bands <= 2;
+  const auto interpretation = picture.sixteen_bit
+                                  ? (grey ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16)
+                                  : (grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+  if (!apply(image, [&](VipsImage* in, VipsImage** out) {
+        return vips_copy(in, out, "interpretation", interpretation, nullptr);
+      }))
+    image.reset();
+  return image;
+}
+
+std::optional<std::string> take_buffer(int failed, void* buffer, std::size_t size) {
+  std::unique_ptr<void, GFree> owned(buffer);
+  vips_error_clear();
+  if (failed != 0 || !owned) return std::nullopt;
+  return std::string(static_cast<const char*>(owned.get()), size);
+}
+
+Picture to_rgb8(const Picture& picture) {
+  Picture rgb;
+  rgb.width = picture.width;
+  rgb.height = picture.height;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  rgb.samples.resize(pixels * 3);
+  const auto sample = [&](std::size_t index) -> std::uint8_t {
+    if (!picture.sixteen_bit) return picture.samples[index];
+    std::uint16_t wide = 0;
+    std::memcpy(&wide, picture.samples.data() + index * 2, 2);
+    return static_cast<std::uint8_t>((wide + 128) / 257);
+  };
+  for (std::size_t p = 0; p < pixels; ++p) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t band = picture.bands <= 2 ? 0 : c;
+      rgb.samples[p * 3 + c] = sample(p * picture.bands + band);
+    }
+  }
+  return rgb;
+}
+
+}  // namespace
+
+bool start_vips() {
+  static const bool started = [] {
+    if (VIPS_INIT("olvane") != 0) return false;
+    vips_cache_set_max(0);
+    return true;
+  }();
+  return started;
+}
+
+const char* magick_loader() { return "magickload_buffer"; }
+
+VipsImage* load_image_buffer(const std::string& bytes, const char* loader) {
+  if (!start_vips()) return nullptr;
+  VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
+  VipsImage* out = nullptr;
+  const int failed = vips_call(loader, blob, &out, nullptr);
+  vips_area_unref(VIPS_AREA(blob));
+  if (failed != 0) {
+    vips_error_clear();
+    return nullptr;
+  }
+  return out;
+}
+
+std::pair<std::uint32_t, std::uint32_t> fit_size(std::uint32_t width, std::uint32_t height) {
+  const double ratio = std::min(static_cast<double>(kThumbnailBox) / width,
+                                static_cast<double>(kThumbnailBox) / height);
+  const auto scaled = [&](std::uint32_t side) {
+    return static_cast<std::uint32_t>(std::max<long long>(1, std::llround(side * ratio)));
+  };
+  return {scaled(width), scaled(height)};
+}
+
+Picture area_resample(const Picture& picture, std::uint32_t width, std::uint32_t height) {
+  Picture out;
+  out.width = width;
+  out.height = height;
+  out.bands = picture.bands;
+  out.sixteen_bit = picture.sixteen_bit;
+  out.samples.resize(static_cast<std::size_t>(width) * height * picture.bands *
+                     (picture.sixteen_bit ? 2 : 1));
+  if (picture.sixteen_bit)
+    resample<std::uint16_t>(picture, out);
+  else
+    resample<std::uint8_t>(picture, out);
+  return out;
+}
+
+Picture fit_within_320(const Picture& picture) {
+  const auto [width, height] = fit_size(picture.width, picture.height);
+  return area_resample(picture, width, height);
+}
+
+std::optional<Picture> decode_picture(const std::string& bytes, std::string_view extension) {
+  if (!start_vips()) return std::nullopt;
+  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  vips_error_clear();
+  if (loader == nullptr) loader = loader_for_extension(extension);
+  if (loader == nullptr) return std::nullopt;
+  VipsImagePtr image(load_image_buffer(bytes, loader));
+  if (!image) return std::nullopt;
+  const std::uint64_t pixels_bytes = static_cast<std::uint64_t>(vips_image_get_width(image.get())) *
+                                     vips_image_get_height(image.get()) *
+                                     vips_image_get_bands(image.get()) *
+                                     vips_format_sizeof(vips_image_get_format(image.get()));
+  if (pixels_bytes > kDecodeMemoryLimit) return std::nullopt;
+  // A photo taken sideways carries its turn in EXIF: show it upright.
+  const char* used_loader = nullptr;
+  const bool is_jpeg = vips_image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
+                       std::string_view(used_loader).starts_with("jpegload");
+  if (is_jpeg && !apply(image, [](VipsImage* in, VipsImage** out) {
+        return vips_autorot(in, out, nullptr);
+      })) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  auto picture = to_picture(std::move(image));
+  vips_error_clear();
+  return picture;
+}
+
+std::optional<EncodedImage> encode_thumbnail(const Picture& picture) {
+  const Picture fitted = fit_within_320(picture);
+  if (!fitted.has_alpha()) {
+    auto jpeg = encode_jpeg(to_rgb8(fitted));
+    if (!jpeg) return std::nullopt;
+    return EncodedImage{std::move(*jpeg), "image/jpeg"};
+  }
+  VipsImagePtr image = wrap(fitted);
+  if (!image) return std::nullopt;
+  void* buffer = nullptr;
+  std::size_t size = 0;
+  const int failed =
+      vips_pngsave_buffer(image.get(), &buffer, &size, "compression", 1, "filter",
+                          VIPS_FOREIGN_PNG_FILTER_ALL, "interlace", FALSE, "strip", TRUE, nullptr);
+  auto png = take_buffer(failed, buffer, size);
+  if (!png) return std::nullopt;
+  return EncodedImage{std::move(*png), "image/png"};
+}
+
+std::optional<std::string> encode_jpeg(const Picture& rgb8) {
+  if (!start_vips()) return std::nullopt;
+  VipsImagePtr image = wrap(rgb8);
+  if (!image) return std::nullopt;
+  void* buffer = nullptr;
+  std::size_t size = 0;
+  const int failed = vips_jpegsave_buffer(image.get(), &buffer, &size, "Q", 75, "interlace", FALSE,
+                                          "optimize_coding", FALSE, "strip", TRUE, nullptr);
+  return take_buffer(failed, buffer, size);
+}
+
+}  // namespace olvane::preview

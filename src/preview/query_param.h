@@ -1,0 +1,31 @@
+// The `path` value of a scheme request's address and the answers of the
+// local schemes, kept free of any host so that the web view's schemes, the
+// loopback bridge and the PC share server can all use them. Pure: any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace olvane::preview {
+
+// An HTTP answer: status, headers in order, body. 400, 404 and 500 answers
+// carry no header and no body.
+struct HttpAnswer {
+  int status = 404;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+[[nodiscard]] inline HttpAnswer bare_status(int status) { return HttpAnswer{status, {}, {}}; }
+
+// The value of the first query piece "path=..." of `uri` (everything after
+// the first '?', split at '&'), percent-decoded ('+' stays '+', a '%' not
+// followed by two hex digits stays as it is). None without '?', without such a
+// piece, or when the decoded bytes are not valid UTF-8.
+// "/thumb?x=1&path=C%3A%5Ca+b.txt" -> "C:\a+b.txt".
+[[nodiscard]] std::optional<std::string> path_query_param(std::string_view uri);
+
+}  // namespace olvane::preview

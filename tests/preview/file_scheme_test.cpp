@@ -1,0 +1,128 @@
+#include "preview/file_scheme.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "preview/preview_fixtures.h"
+#include "preview/preview_tables.h"
+
+namespace olvane::preview {
+namespace {
+
+using testing::PreviewTree;
+
+std::string file_uri(const std::string& path) { return "/file?path=" + percent_encode_all(path); }
+
+std::string patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  return bytes;
+}
+
+TEST(FileScheme, ByteRanges) {
+  PreviewTree tree;
+  const std::string big = patterned(10 << 20);
+  const std::string small = patterned(1000);
+  tree.file("a.mp4", big);
+  tree.file("b.txt", small);
+  tree.file("empty.bin", "");
+  struct Case {
+    std::string file;
+    std::optional<std::string> range;
+    int status;
+    std::uint64_t first;   // of the body within the file
+    std::uint64_t length;  // of the body
+  };
+  const std::uint64_t kBig = big.size();
+  const Case cases[] = {
+      {"a.mp4", "bytes=0-", 206, 0, 4'194'304},
+      {"a.mp4", "bytes=" + std::to_string(kBig - 760) + "-", 206, kBig - 760, 760},
+      {"b.txt", "bytes=0-99999999", 206, 0, 1000},
+      {"b.txt", "bytes=10-19", 206, 10, 10},
+      {"b.txt", "bytes=+10-+19", 206, 10, 10},
+      {"b.txt", "bytes=1000-", 200, 0, 1000},
+      {"b.txt", "bytes=5", 206, 5, 995},
+      {"b.txt", "bytes=0-99,200-299", 206, 0, 1000},
+      // A suffix range has an empty start, read as 0: bytes 0 to 500.
+      {"b.txt", "bytes=-500", 206, 0, 501},
+      {"b.txt", "bytes=500-100", 200, 0, 1000},
+      {"b.txt", "bytes=x-5", 206, 0, 6},
+      {"b.txt", "Bytes=0-10", 200, 0, 1000},
+      {"b.txt", "bytes=0-10\x80", 200, 0, 1000},
+      {"b.txt", "items=0-10", 200, 0, 1000},
+      {"b.txt", std::nullopt, 200, 0, 1000},
+      {"empty.bin", std::nullopt, 200, 0, 0},
+      {"empty.bin", "bytes=0-", 200, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.range.value_or("(no range)"));
+    HeaderPairs headers = {{"Accept", "*/*"}};
+    if (c.range) headers.emplace_back("rAnGe", *c.range);
+    const HttpAnswer answer =
+        serve_file_request(tree.drives(), "GET", file_uri(PreviewTree::win(c.file)), headers);
+    ASSERT_EQ(answer.status, c.status);
+    const std::string& whole = c.file == "a.mp4" ? big : c.file == "b.txt" ? small : "";
+    const std::string mime = c.file == "a.mp4"   ? "video/mp4"
+                             : c.file == "b.txt" ? "text/plain"
+                                                 : "application/octet-stream";
+    HeaderPairs expected = {{"Content-Type", mime},
+                            {"Accept-Ranges", "bytes"},
+                            {"Content-Length", std::to_string(c.length)}};
+    if (c.status == 206)
+      expected.emplace_back("Content-Range", "bytes " + std::to_string(c.first) + "-" +
+                                                 std::to_string(c.first + c.length - 1) + "/" +
+                                                 std::to_string(whole.size()));
+    expected.emplace_back("Access-Control-Allow-Origin", "*");
+    EXPECT_EQ(answer.headers, expected);
+    EXPECT_TRUE(answer.body == whole.substr(c.first, c.length));
+  }
+}
+
+TEST(FileScheme, HeadAnswersHeadersOnly) {
+  PreviewTree tree;
+  tree.file("b.txt", patterned(1000));
+  const std::string uri = file_uri(PreviewTree::win("b.txt"));
+  const HttpAnswer whole = serve_file_request(tree.drives(), "HEAD", uri, {});
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.headers[2].second, "1000");
+  EXPECT_TRUE(whole.body.empty());
+  const HttpAnswer part = serve_file_request(tree.drives(), "HEAD", uri, {{"Range", "bytes=1-2"}});
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.headers[3].second, "bytes 1-2/1000");
+  EXPECT_TRUE(part.body.empty());
+}
+
+TEST(FileScheme, FailuresHaveNoHeadersAndNoBody) {
+  PreviewTree tree;
+  tree.folder("folder");
+  ASSERT_EQ(mkfifo((tree.root() / "pipe").c_str(), 0600), 0);
+  tree.file("a+b.txt", "plus");
+  struct Case {
+    std::string uri;
+    int status;
+  };
+  const Case cases[] = {
+      {"/file", 400},
+      {"/file?name=x", 400},
+      {"/file?path=%C3%28", 400},
+      {file_uri(PreviewTree::win("missing.txt")), 404},
+      {file_uri(PreviewTree::win("folder")), 404},
+      // A FIFO would block the job forever: it is never opened.
+      {file_uri(PreviewTree::win("pipe")), 404},
+      {"/file?path=E%3A%5Cx.txt", 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    const HttpAnswer answer = serve_file_request(tree.drives(), "GET", c.uri, {});
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_TRUE(answer.headers.empty());
+    EXPECT_TRUE(answer.body.empty());
+  }
+  // '+' is not form-decoded.
+  const auto plus = serve_file_request(tree.drives(), "GET", "/file?path=D%3A%5Ca+b.txt", {});
+  EXPECT_EQ(plus.status, 200);
+  EXPECT_EQ(plus.body, "plus");
+}
+
+}  // namespace
+}  // namespace olvane::preview
