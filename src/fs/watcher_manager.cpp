@@ -1,7 +1,5 @@
 #include "fs/watcher_manager.h"
 
-#include <cerrno>
-
 #include "platform/directory_watcher.h"
 #include "platform/error_text.h"
 
@@ -9,7 +7,7 @@ namespace olvane::fs {
 
 class WatcherManager::PaneWatcher {
  public:
-  PaneWatcher(std::unique_ptr<ThrottledEmitter> emitter) : emitter_(std::move(emitter)) {}
+  explicit PaneWatcher(std::unique_ptr<ThrottledEmitter> emitter) : emitter_(std::move(emitter)) {}
 
   // The folder watch is destroyed first: its thread is the one that uses the
   // emitter.

@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/launcher.h"
@@ -17,9 +18,6 @@ struct GFreeDeleter {
 struct GObjectDeleter {
   void operator()(void* object) const { g_object_unref(object); }
 };
-struct GErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
 
 OsResult<void> no_file_manager() {
   return tl::unexpected(make_error_code(LaunchError::kNoFileManager));
@@ -31,10 +29,7 @@ OsResult<void> show_item_properties(const std::string& posix_path) {
   struct stat info {};
   if (::lstat(posix_path.c_str(), &info) != 0) return last_os_error();
 
-  GError* raw_error = nullptr;
-  std::unique_ptr<char, GFreeDeleter> uri(
-      g_filename_to_uri(posix_path.c_str(), nullptr, &raw_error));
-  std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+  std::unique_ptr<char, GFreeDeleter> uri(g_filename_to_uri(posix_path.c_str(), nullptr, nullptr));
   if (!uri) return os_error(EINVAL);
 
   // A connection of its own each time, to the bus the environment names now,
