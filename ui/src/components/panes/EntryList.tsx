@@ -39,8 +39,12 @@ export function EntryList({ pane, entries, mode, folder, filterText }: EntryList
     overscan: kOverscan,
     initialRect: { width: 800, height: 600 },
   });
-  useEffect(() => virtualizer.measure(), [virtualizer, rowHeight, columns]);
-  useEffect(() => scroller.current?.scrollTo({ top: 0 }), [folder, filterText]);
+  useEffect(() => {
+    virtualizer.measure();
+  }, [virtualizer, rowHeight, columns]);
+  useEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  }, [folder, filterText]);
   useEffect(() => {
     if (focusedIndex >= 0 && focusedIndex < entries.length) virtualizer.scrollToIndex(Math.floor(focusedIndex / columns));
   }, [virtualizer, focusedIndex, columns, entries.length]);

@@ -82,7 +82,7 @@ export function EntryRows(props: EntryRowsProps) {
           <GridTile key={entry.path} {...common(entry, first + offset)} />
         ))}
         {Array.from({ length: columns - tiles.length }, (_, gap) => (
-          <div key={`gap-${gap}`} className="min-w-0 flex-1" />
+          <div key={`gap-${gap}`} className="min-w-0 flex-1 border border-transparent p-[5.25px]" />
         ))}
       </div>
     );

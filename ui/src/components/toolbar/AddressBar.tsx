@@ -49,7 +49,9 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
   const virtual = isVirtualPath(path);
   const crumbs = virtual ? cloudBreadcrumbs : addressSteps(path);
 
-  useEffect(() => setEdited(path), [path]);
+  useEffect(() => {
+    setEdited(path);
+  }, [path]);
 
   const startEditing = () => {
     setEditing(true);

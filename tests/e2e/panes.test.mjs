@@ -1,0 +1,271 @@
+// A pane as a user works it: toolbar, filters, views, selection, folder
+// counts, drag and drop, and the error and empty states, over drive T:.
+import assert from "node:assert/strict";
+import { mkdir, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { makeFixture, openBrowser, startBridge } from "./harness.mjs";
+
+const kTimeoutMs = 15_000;
+const kBigFolderSize = 100_000;
+const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(process.cwd(), "e2e-artifacts");
+
+const row = (page, path) => page.locator(`[data-testid="pane-left"] [data-path="${path.replace(/\\/g, "\\\\")}"]`);
+
+async function waitForPath(page, path) {
+  await page.waitForFunction(
+    (expected) => document.querySelector('[data-testid="pane-path-left"]')?.textContent === expected,
+    path,
+    { timeout: kTimeoutMs },
+  );
+}
+
+async function shownPaths(page) {
+  return page
+    .locator('[data-testid="entries-left"] [data-path]')
+    .evaluateAll((rows) => rows.map((r) => r.getAttribute("data-path")));
+}
+
+async function openFolder(page, path, { reachable = true } = {}) {
+  await page.getByTestId("address-left").click();
+  const field = page.getByRole("textbox", { name: "Ruta" });
+  await field.fill(path);
+  await field.press("Enter");
+  if (reachable) await waitForPath(page, path);
+}
+
+async function footer(page) {
+  return page.getByTestId("pane-footer-left").textContent();
+}
+
+describe("pane over a fixture drive", () => {
+  let fixture;
+  let bridge;
+  let browser;
+  let page;
+
+  async function calls(command) {
+    const response = await fetch(`${bridge.origin}/test/calls`, { headers: { Authorization: `Bearer ${bridge.token}` } });
+    return (await response.json()).filter((call) => call.command === command);
+  }
+
+  before(async () => {
+    fixture = await makeFixture({
+      "obra/Canción Única.txt": "la la",
+      "obra/informe final.pdf": "%PDF-1.4 informe",
+      "obra/mapa.png": "png",
+      "obra/z-grande.bin": "x".repeat(5000),
+      "obra/.oculto.txt": "secreto",
+      "obra/Fotos/a.png": "a",
+      "obra/Vacia/": "",
+      "obra/Dos/uno/": "",
+      "obra/Dos/otro/": "",
+      "obra/Destino/": "",
+    });
+    const big = join(fixture.root, "grande");
+    await mkdir(big);
+    for (let start = 0; start < kBigFolderSize; start += 1000) {
+      const batch = [];
+      for (let i = start; i < start + 1000; ++i) batch.push(writeFile(join(big, `f${String(i).padStart(6, "0")}.txt`), ""));
+      await Promise.all(batch);
+    }
+    await mkdir(kArtifacts, { recursive: true });
+    bridge = await startBridge(["T:\\obra"], fixture.drives);
+    browser = await openBrowser();
+    page = browser.page;
+    await page.setViewportSize({ width: 1220, height: 760 });
+    await page.goto(bridge.url);
+    await waitForPath(page, "T:\\obra");
+  });
+
+  after(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    await fixture?.remove();
+  });
+
+  test("address bar, breadcrumbs and the navigation buttons move the pane", async () => {
+    await openFolder(page, "T:\\obra\\Fotos");
+    await row(page, "T:\\obra\\Fotos\\a.png").waitFor({ timeout: kTimeoutMs });
+    await page.locator('[data-testid="address-left"] [data-crumb="T:\\\\obra"]').click();
+    await waitForPath(page, "T:\\obra");
+    assert.equal(await page.getByRole("textbox", { name: "Ruta" }).count(), 0, "a crumb does not enter edit mode");
+    const press = (title) => page.getByTestId("toolbar-left").getByTitle(title, { exact: true }).click();
+    await press("Atrás (Alt+←)");
+    await waitForPath(page, "T:\\obra\\Fotos");
+    await press("Adelante (Alt+→)");
+    await waitForPath(page, "T:\\obra");
+    await press("Subir carpeta (Alt+↑)");
+    await waitForPath(page, "T:\\");
+    await press("Ir a página Inicio");
+    await waitForPath(page, "olvane://home");
+    await press("Atrás (Alt+←)");
+    await waitForPath(page, "T:\\");
+    await writeFile(join(fixture.root, "recien.txt"), "");
+    await press("Actualizar (F5)");
+    await row(page, "T:\\recien.txt").waitFor({ timeout: kTimeoutMs });
+    // Escape leaves the field without going anywhere.
+    await page.getByTestId("address-left").click();
+    await page.getByRole("textbox", { name: "Ruta" }).fill("T:\\obra");
+    await page.getByRole("textbox", { name: "Ruta" }).press("Escape");
+    await waitForPath(page, "T:\\");
+  });
+
+  test("the filter folds accents and needs every word; the chips keep one category", async () => {
+    await openFolder(page, "T:\\obra");
+    const filter = page.getByTestId("filter-left");
+    const cases = [
+      { text: "unica CANCION", chip: "Todos", want: ["T:\\obra\\Canción Única.txt"] },
+      { text: "final informe", chip: "Todos", want: ["T:\\obra\\informe final.pdf"] },
+      { text: "", chip: "Imágenes", want: ["T:\\obra\\mapa.png"] },
+      { text: "", chip: "Carpetas", want: ["T:\\obra\\Destino", "T:\\obra\\Dos", "T:\\obra\\Fotos", "T:\\obra\\Vacia"] },
+    ];
+    for (const { text, chip, want } of cases) {
+      await filter.fill(text);
+      await page.getByTestId("toolbar-left").getByRole("button", { name: chip, exact: true }).click();
+      await page.waitForFunction(
+        (count) => document.querySelectorAll('[data-testid="entries-left"] [data-path]').length === count,
+        want.length,
+        { timeout: kTimeoutMs },
+      );
+      assert.deepEqual(await shownPaths(page), want, `${text} / ${chip}`);
+    }
+    await page.getByTestId("toolbar-left").getByRole("button", { name: "Todos", exact: true }).click();
+    await filter.fill("no existe nada");
+    await page.getByText('Sin resultados para "no existe nada" en esta carpeta ni subcarpetas').waitFor({ timeout: kTimeoutMs });
+    await filter.press("Escape");
+    assert.equal(await filter.inputValue(), "");
+  });
+
+  test("three views with their row heights; a header sorts and a second click reverses", async () => {
+    const views = [
+      ["Vista Detalles", 28],
+      ["Vista Compacta Power User", 24],
+      ["Vista Cuadrícula con Miniaturas", 178],
+    ];
+    for (const [title, height] of views) {
+      await page.getByTitle(title, { exact: true }).click();
+      const first = page.locator('[data-testid="entries-left"] [role="row"]').first();
+      await first.waitFor({ timeout: kTimeoutMs });
+      assert.equal(Math.round((await first.boundingBox()).height), height, title);
+      await page.screenshot({ path: join(kArtifacts, `pane-${title.split(" ")[1].toLowerCase()}.png`) });
+    }
+    await page.getByTitle("Vista Detalles", { exact: true }).click();
+    const files = async () => (await shownPaths(page)).filter((path) => /\.\w+$/.test(path));
+    const byName = await files();
+    await page.locator('[data-sort="size"]').click();
+    assert.equal((await files())[0], "T:\\obra\\mapa.png", "smallest first");
+    await page.locator('[data-sort="size"]').click();
+    assert.equal((await files())[0], "T:\\obra\\z-grande.bin", "largest first");
+    await page.locator('[data-sort="name"]').click();
+    assert.deepEqual(await files(), byName);
+    await page.locator('[data-sort="name"]').click();
+    assert.deepEqual(await files(), [...byName].reverse());
+    await page.locator('[data-sort="name"]').click();
+  });
+
+  test("click, Ctrl-click, Shift-click and Ctrl+A select; the footer counts them", async () => {
+    const pdf = row(page, "T:\\obra\\informe final.pdf");
+    const song = row(page, "T:\\obra\\Canción Única.txt");
+    const big = row(page, "T:\\obra\\z-grande.bin");
+    const selected = async () =>
+      page.locator('[data-testid="entries-left"] [data-sel="1"]').evaluateAll((rows) => rows.map((r) => r.getAttribute("data-path")));
+    await song.click();
+    assert.deepEqual(await selected(), ["T:\\obra\\Canción Única.txt"]);
+    await big.click({ modifiers: ["Control"] });
+    assert.equal((await selected()).length, 2);
+    assert.match(await footer(page), /2 selec\. \(4\.9 KB\)/);
+    await pdf.click();
+    await big.click({ modifiers: ["Shift"] });
+    assert.deepEqual(await selected(), ["T:\\obra\\informe final.pdf", "T:\\obra\\mapa.png", "T:\\obra\\z-grande.bin"]);
+    await page.keyboard.press("Control+a");
+    assert.equal((await selected()).length, (await shownPaths(page)).length);
+    assert.match(await footer(page), /4 carpetas · 4 archivos/);
+    // A click below the last row clears the selection.
+    const list = page.getByTestId("entries-left");
+    const { height } = await list.boundingBox();
+    await list.click({ position: { x: 300, y: height - 10 } });
+    assert.deepEqual(await selected(), []);
+  });
+
+  test("folder rows show their item counts; hidden entries are drawn faded", async () => {
+    const sizeOf = (name) => row(page, `T:\\obra\\${name}`).getByTestId("size-cell");
+    for (const [name, text] of [
+      ["Fotos", "1 archivo"],
+      ["Vacia", "Vacía"],
+      ["Dos", "2 carpetas"],
+    ]) {
+      await page.waitForFunction(
+        ([selector, want]) => document.querySelector(selector)?.textContent === want,
+        [`[data-path="T:\\\\obra\\\\${name}"] [data-testid="size-cell"]`, text],
+        { timeout: kTimeoutMs },
+      );
+      assert.equal(await sizeOf(name).textContent(), text);
+    }
+    const folders = ["Destino", "Dos", "Fotos", "Vacia"].map((name) => `T:\\obra\\${name}`);
+    const batches = (await calls("count_folder_items")).map((call) => call.args.paths);
+    assert.ok(
+      batches.some((paths) => folders.every((folder) => paths.includes(folder))),
+      `one batch for the drawn folders: ${JSON.stringify(batches)}`,
+    );
+    await page.getByTitle("Mostrar archivos ocultos (Ctrl+H)").click();
+    const hidden = row(page, "T:\\obra\\.oculto.txt");
+    await hidden.waitFor({ timeout: kTimeoutMs });
+    assert.equal(await hidden.evaluate((r) => getComputedStyle(r).opacity), "0.6");
+    assert.equal(await row(page, "T:\\obra\\mapa.png").evaluate((r) => getComputedStyle(r).opacity), "1");
+    await page.getByTitle("Ocultar archivos ocultos (Ctrl+H)").click();
+  });
+
+  test("dropping rows on a folder queues a move, with Ctrl a copy, and nothing onto itself", async () => {
+    // The queue is answered here, so that no file moves under the later cases.
+    const queued = [];
+    await page.route("**/ipc/enqueue_operation", async (route) => {
+      queued.push(JSON.parse(route.request().postData()));
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ err: "No disponible todavía" }) });
+    });
+    const destination = row(page, "T:\\obra\\Destino");
+    await row(page, "T:\\obra\\mapa.png").click();
+    await row(page, "T:\\obra\\mapa.png").dragTo(destination);
+    await page.keyboard.down("Control");
+    await row(page, "T:\\obra\\z-grande.bin").dragTo(destination);
+    await page.keyboard.up("Control");
+    await row(page, "T:\\obra\\Fotos").dragTo(row(page, "T:\\obra\\Fotos"));
+    await page.waitForTimeout(300);
+    await page.unroute("**/ipc/enqueue_operation");
+    assert.deepEqual(
+      queued.map(({ kind, sources, destination: to }) => ({ kind, sources, to })),
+      [
+        { kind: "move", sources: ["T:\\obra\\mapa.png"], to: "T:\\obra\\Destino" },
+        { kind: "copy", sources: ["T:\\obra\\z-grande.bin"], to: "T:\\obra\\Destino" },
+      ],
+    );
+    await page.getByText("No se pudo encolar operación: No disponible todavía").first().waitFor({ timeout: kTimeoutMs });
+  });
+
+  test("an unreachable folder shows the error state, an empty one the empty state", async () => {
+    await openFolder(page, "T:\\obra\\Vacia");
+    await page.getByText("Esta carpeta está vacía").waitFor({ timeout: kTimeoutMs });
+    await openFolder(page, "T:\\no-existe", { reachable: false });
+    await page.getByText("No se pudo acceder a esta ubicación").waitFor({ timeout: kTimeoutMs });
+    await page.getByRole("button", { name: "Ir a Inicio" }).click();
+    await waitForPath(page, "olvane://home");
+  });
+
+  test("a folder of 100,000 entries keeps only the rows near the view in the page", async () => {
+    await page.getByTestId("toolbar-left").getByRole("textbox").fill("T:\\grande");
+    await page.getByTestId("toolbar-left").getByRole("textbox").press("Enter");
+    await waitForPath(page, "T:\\grande");
+    await row(page, "T:\\grande\\f000000.txt").waitFor({ timeout: 30_000 });
+    assert.match(await footer(page), /0 carpetas · 100000 archivos/);
+    const list = page.getByTestId("entries-left");
+    const inView = Math.ceil((await list.evaluate((el) => el.clientHeight)) / 28);
+    for (const top of [0, 1_400_000, 2_799_000]) {
+      await list.evaluate((el, y) => (el.scrollTop = y), top);
+      const first = `T:\\grande\\f${String(Math.floor(top / 28)).padStart(6, "0")}.txt`;
+      await row(page, first).waitFor({ timeout: kTimeoutMs });
+      const drawn = (await shownPaths(page)).length;
+      assert.ok(drawn <= inView + 2 * 8 + 1, `${drawn} rows drawn at ${top}`);
+    }
+  });
+});
