@@ -65,14 +65,19 @@ class Runtime {
 
 BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
 
+// Callers pass a lambda that captures by reference (`[&]`, the handler's
+// locals outlive the await) or a named function object: g++ 12 destroys a
+// temporary lambda holding captured values twice when it appears inside a
+// co_await expression.
 template <class F>
 auto run_blocking(F fn) -> Task<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
+  auto work = [fn = std::move(fn)]() mutable -> Task<T> { co_return fn(); };
   auto executor = co_await boost::asio::this_coro::executor;
   BlockingPool& pool = blocking_pool_of(executor);
-  co_return co_await boost::asio::co_spawn(
-      pool.executor(), [fn = std::move(fn)]() mutable -> Task<T> { co_return fn(); },
-      boost::asio::use_awaitable);
+  auto completion =
+      boost::asio::co_spawn(pool.executor(), std::move(work), boost::asio::use_awaitable);
+  co_return co_await std::move(completion);
 }
 
 // Starts a detached task on the runtime. A failure that escapes the task is

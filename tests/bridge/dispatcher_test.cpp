@@ -34,7 +34,8 @@ void throws(Call&) { throw std::runtime_error("boom"); }
 
 runtime::Task<void> echo_on_pool(Call& call) {
   const std::string text = call.args().text("text");
-  const std::string echoed = co_await runtime::run_blocking([text] { return text; });
+  auto echo = [text] { return text; };
+  const std::string echoed = co_await runtime::run_blocking(std::move(echo));
   json::Writer writer;
   writer.string(echoed);
   call.reply_json(std::move(writer));
@@ -48,13 +49,12 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest()
       : events_(ui_),
-        dispatcher_(AppHandle(runtime_, ui_, events_, states_),
-                    {sync_command("add_to_counter", add),
-                     sync_command("needs_unmanaged", needs_unmanaged),
-                     sync_command("forgets_to_reply", forgets_to_reply),
-                     sync_command("throws_inside", throws),
-                     blocking_command("echo_on_pool", echo_on_pool),
-                     blocking_command("fails_on_pool", fails_on_pool)}) {
+        dispatcher_(
+            AppHandle(runtime_, ui_, events_, states_),
+            {sync_command("add_to_counter", add), sync_command("needs_unmanaged", needs_unmanaged),
+             sync_command("forgets_to_reply", forgets_to_reply),
+             sync_command("throws_inside", throws), blocking_command("echo_on_pool", echo_on_pool),
+             blocking_command("fails_on_pool", fails_on_pool)}) {
     states_.manage(std::make_shared<Counter>());
   }
 
@@ -113,8 +113,9 @@ TEST_F(DispatcherTest, AnswersEachCallOnceWithTheRightText) {
 }
 
 TEST_F(DispatcherTest, DeclinesNamesThatAreNotExactlyACommand) {
-  for (const std::string& name : std::vector<std::string>{"ADD_TO_COUNTER", "add_to_counters", "add_to_counte", "", "echo",
-                           std::string(33, 'a'), std::string(200, 'x')}) {
+  for (const std::string& name :
+       std::vector<std::string>{"ADD_TO_COUNTER", "add_to_counters", "add_to_counte", "", "echo",
+                                std::string(33, 'a'), std::string(200, 'x')}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(call(name, "{}"));
   }
