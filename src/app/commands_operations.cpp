@@ -2,8 +2,10 @@
 // rename.
 #include "app/command_table.h"
 #include "operations/bulk_rename_rule.h"
+#include "operations/deletion.h"
 #include "operations/operation_kind.h"
 #include "operations/operation_manager.h"
+#include "operations/operation_queue.h"
 
 namespace olvane::app {
 namespace {
@@ -14,10 +16,11 @@ using runtime::Task;
 
 Task<void> delete_entries(Call& call) {
   auto args = call.args();
-  (void)args.text_list("paths");
-  (void)args.boolean("permanent");
-  reply_not_available(call);
-  co_return;
+  auto paths = args.text_list("paths");
+  const bool permanent = args.boolean("permanent");
+  const auto app = call.app();
+  call.reply(co_await runtime::run_blocking(
+      [&] { return operations::delete_entries_blocking(app.drives(), paths, permanent); }));
 }
 
 Task<void> group_entries_into_folder(Call& call) {
@@ -30,26 +33,47 @@ Task<void> group_entries_into_folder(Call& call) {
 }
 
 void enqueue_operation(Call& call) {
-  (void)call.state<OperationManager>("ops");
+  const auto& ops = call.state<OperationManager>("ops");
   auto args = call.args();
-  (void)args.enumeration<operations::OperationKind>("kind");
-  (void)args.text_list("sources");
-  (void)args.text("destination");
-  (void)args.enumeration<operations::ConflictStrategy>("conflictStrategy");
-  reply_not_available(call);
+  const auto kind = args.enumeration<operations::OperationKind>("kind");
+  auto sources = args.text_list("sources");
+  auto destination = args.text("destination");
+  const auto strategy = args.enumeration<operations::ConflictStrategy>("conflictStrategy");
+  call.reply(operations::enqueue_operation(ops, call.app(), kind, std::move(sources),
+                                           std::move(destination), strategy),
+             operations::write_operation);
 }
 
-// pause_operation, resume_operation, cancel_operation: id.
-void operation_by_id(Call& call) {
-  (void)call.state<OperationManager>("ops");
-  (void)call.args().text("id");
-  reply_not_available(call);
+void pause_operation(Call& call) {
+  const auto& ops = call.state<OperationManager>("ops");
+  operations::pause_operation(ops, call.app(), call.args().text("id"));
+  call.reply_null();
 }
 
-// clear_finished_operations, list_operations.
-void operations_only(Call& call) {
-  (void)call.state<OperationManager>("ops");
-  reply_not_available(call);
+void resume_operation(Call& call) {
+  const auto& ops = call.state<OperationManager>("ops");
+  operations::resume_operation(ops, call.app(), call.args().text("id"));
+  call.reply_null();
+}
+
+void cancel_operation(Call& call) {
+  const auto& ops = call.state<OperationManager>("ops");
+  operations::cancel_operation(ops, call.app(), call.args().text("id"));
+  call.reply_null();
+}
+
+void clear_finished_operations(Call& call) {
+  operations::clear_finished_operations(call.state<OperationManager>("ops"));
+  call.reply_null();
+}
+
+void list_operations(Call& call) {
+  const auto records = operations::list_operations(call.state<OperationManager>("ops"));
+  json::Writer writer;
+  writer.begin_array();
+  for (const auto& record : records) operations::write_operation(writer, record);
+  writer.end_array();
+  call.reply_json(std::move(writer));
 }
 
 // preview_bulk_rename, execute_bulk_rename: paths, rule.
@@ -75,11 +99,11 @@ void add_operation_commands(std::vector<bridge::CommandSpec>& table) {
   table.push_back(blocking_command("delete_entries", delete_entries));
   table.push_back(blocking_command("group_entries_into_folder", group_entries_into_folder));
   table.push_back(sync_command("enqueue_operation", enqueue_operation));
-  table.push_back(sync_command("pause_operation", operation_by_id));
-  table.push_back(sync_command("resume_operation", operation_by_id));
-  table.push_back(sync_command("cancel_operation", operation_by_id));
-  table.push_back(sync_command("clear_finished_operations", operations_only));
-  table.push_back(sync_command("list_operations", operations_only));
+  table.push_back(sync_command("pause_operation", pause_operation));
+  table.push_back(sync_command("resume_operation", resume_operation));
+  table.push_back(sync_command("cancel_operation", cancel_operation));
+  table.push_back(sync_command("clear_finished_operations", clear_finished_operations));
+  table.push_back(sync_command("list_operations", list_operations));
   table.push_back(sync_command("preview_bulk_rename", bulk_rename));
   table.push_back(sync_command("execute_bulk_rename", bulk_rename));
   table.push_back(sync_command("undo_bulk_rename", undo_bulk_rename));

@@ -136,7 +136,7 @@ std::string missing_key_text(const std::string& command, const std::string& key)
 bool fails_with_sample_args(const std::string& name) {
   return name == "create_folder" || name == "create_file" || name == "rename_entry" ||
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
-         name == "show_properties";
+         name == "show_properties" || name == "delete_entries";
 }
 
 // Commands whose bodies exist answer for real; the others read their
@@ -149,7 +149,10 @@ bool is_built(const std::string& name) {
          name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
          name == "search_files" || name == "get_file_preview" ||
-         name == "compute_file_hashes" || fails_with_sample_args(name);
+         name == "compute_file_hashes" || name == "enqueue_operation" ||
+         name == "pause_operation" || name == "resume_operation" || name == "cancel_operation" ||
+         name == "clear_finished_operations" || name == "list_operations" ||
+         fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

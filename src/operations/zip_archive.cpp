@@ -1,0 +1,382 @@
+#include "operations/zip_archive.h"
+
+#include <zip.h>
+
+#include <ctime>
+#include <limits>
+#include <memory>
+
+#include "operations/conflict_rule.h"
+#include "platform/directory_reader.h"
+#include "platform/entry_create.h"
+#include "platform/error_text.h"
+#include "platform/file_copy.h"
+#include "platform/file_removal.h"
+#include "platform/file_stat.h"
+#include "platform/windows_path.h"
+
+namespace olvane::operations {
+namespace {
+
+using platform::io_error_text;
+
+constexpr std::size_t kBuffer = 512 * 1024;
+constexpr std::uint64_t kLargestEntry = std::numeric_limits<std::uint32_t>::max();
+constexpr const char* kLargeFile = "Large file option has not been set";
+
+std::error_code not_found() { return std::make_error_code(std::errc::no_such_file_or_directory); }
+
+struct DosTime {
+  zip_uint16_t time = 0;
+  zip_uint16_t date = 0;
+};
+
+DosTime dos_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  return {
+      static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2)),
+      static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday)};
+}
+
+// What the writer's data callbacks share with the run.
+struct CompressRun {
+  const OperationControl& control;
+  ProgressReporter& reporter;
+  std::optional<std::string> failure;
+};
+
+// One file entry's data, read when libzip writes the archive.
+struct EntrySource {
+  CompressRun* run = nullptr;
+  std::string posix_path;
+  std::string entry_name;
+  std::uint64_t size = 0;
+  std::uint64_t read = 0;
+  std::optional<platform::SourceFile> file;
+  zip_error_t error{};
+};
+
+zip_int64_t source_failure(EntrySource& source, std::string text) {
+  if (!source.run->failure) source.run->failure = std::move(text);
+  zip_error_set(&source.error, ZIP_ER_READ, 0);
+  return -1;
+}
+
+zip_int64_t read_entry(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& source = *static_cast<EntrySource*>(state);
+  CompressRun& run = *source.run;
+  switch (command) {
+    case ZIP_SOURCE_OPEN: {
+      if (run.failure) return source_failure(source, *run.failure);
+      run.reporter.current_file = source.entry_name;
+      auto opened = platform::SourceFile::open(source.posix_path);
+      if (!opened) return source_failure(source, io_error_text(opened.error()));
+      source.file.emplace(std::move(*opened));
+      source.read = 0;
+      return 0;
+    }
+    case ZIP_SOURCE_READ: {
+      if (auto checked = control_check(run.control); !checked)
+        return source_failure(source, checked.error().text);
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<zip_uint64_t>(length, source.size - source.read));
+      if (wanted == 0) return 0;
+      auto got = source.file->read({static_cast<char*>(data), wanted});
+      if (!got) return source_failure(source, io_error_text(got.error()));
+      source.read += *got;
+      run.reporter.bytes_done = saturating_add(run.reporter.bytes_done, *got);
+      run.reporter.report_if_due();
+      return static_cast<zip_int64_t>(*got);
+    }
+    case ZIP_SOURCE_CLOSE:
+      source.file.reset();
+      ++run.reporter.files_done;
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = source.size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_FREE:
+      delete &source;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+std::string archive_error_text(zip_t* archive) {
+  return zip_error_strerror(zip_get_error(archive));
+}
+
+class ArchiveWriter {
+ public:
+  ArchiveWriter(zip_t* archive, CompressRun& run, DosTime when)
+      : archive_(archive), run_(run), when_(when) {}
+
+  Result<void> add_file(const std::string& posix_path, const std::string& name,
+                        std::uint64_t size) {
+    if (size > kLargestEntry) return fail(kLargeFile);
+    auto* state = new EntrySource{&run_, posix_path, name, size, 0, std::nullopt, {}};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive_, read_entry, state);
+    if (source == nullptr) {
+      delete state;
+      return fail(archive_error_text(archive_));
+    }
+    const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(source);
+      if (zip_error_code_zip(zip_get_error(archive_)) == ZIP_ER_EXISTS)
+        return fail("invalid Zip archive: Duplicate filename: " + name);
+      return fail(archive_error_text(archive_));
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0);
+    zip_file_set_dostime(archive_, entry, when_.time, when_.date, 0);
+    return {};
+  }
+
+  void add_folder(const std::string& name) {
+    const zip_int64_t index = zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
+    if (index >= 0)
+      zip_file_set_dostime(archive_, static_cast<zip_uint64_t>(index), when_.time, when_.date, 0);
+  }
+
+ private:
+  zip_t* archive_;
+  CompressRun& run_;
+  DosTime when_;
+};
+
+// Adds the folder `posix` as `name` + "/" and everything below it; links are
+// left out, and so is the archive being written.
+Result<void> add_folder_tree(ArchiveWriter& writer, const OperationControl& control,
+                             const std::string& posix, const std::string& name,
+                             const std::string& archive_posix) {
+  if (auto checked = control_check(control); !checked) return checked;
+  writer.add_folder(name + "/");
+  platform::ReadOptions options;
+  auto entries = platform::read_directory(posix, options);
+  if (!entries) return {};
+  for (const auto& entry : *entries) {
+    if (auto checked = control_check(control); !checked) return checked;
+    const std::string child = posix + "/" + entry.name;
+    const std::string child_name = name + "/" + platform::windows_name(entry.name);
+    if (entry.is_symlink || child == archive_posix) continue;
+    if (entry.is_dir) {
+      if (auto added = add_folder_tree(writer, control, child, child_name, archive_posix); !added)
+        return added;
+    } else if (entry.has_metadata && entry.stat.kind == platform::FileKind::kFile) {
+      if (auto added = writer.add_file(child, child_name, entry.stat.size); !added) return added;
+    }
+  }
+  return {};
+}
+
+std::string folder_entry_base(const std::string& source) {
+  if (const auto name = winpath::file_name(source); name && winpath::parent(source))
+    return std::string(*name);
+  std::string joined;
+  for (const auto part : winpath::components(source)) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  return joined;
+}
+
+Result<void> fill_archive(const platform::PathMap& drives, const std::vector<std::string>& sources,
+                          ArchiveWriter& writer, const OperationControl& control,
+                          const std::string& archive_posix) {
+  for (const auto& source : sources) {
+    if (auto checked = control_check(control); !checked) return checked;
+    const auto posix = drives.to_posix(source);
+    if (!posix) continue;
+    const auto stat = platform::stat_path(*posix, platform::FollowLinks::kYes);
+    if (!stat) continue;
+    if (stat->kind == platform::FileKind::kFile) {
+      const std::string name(winpath::file_name(source).value_or("file"));
+      if (auto added = writer.add_file(*posix, name, stat->size); !added) return added;
+    } else if (stat->kind == platform::FileKind::kDirectory) {
+      if (auto added =
+              add_folder_tree(writer, control, *posix, folder_entry_base(source), archive_posix);
+          !added)
+        return added;
+    }
+  }
+  return {};
+}
+
+std::string read_failure_text(zip_file_t* file) {
+  switch (zip_error_code_zip(zip_file_get_error(file))) {
+    case ZIP_ER_CRC:
+      return "Invalid checksum";
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+      return "corrupt deflate stream";
+    default:
+      return zip_file_strerror(file);
+  }
+}
+
+bool is_inside(const std::string& folder, const std::string& path) {
+  return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
+}
+
+// Writes one file entry to `out_posix` through a temporary sibling.
+Result<void> extract_file(zip_file_t* file, const std::string& out_posix,
+                          const OperationControl& control, ProgressReporter& reporter,
+                          std::vector<char>& buffer) {
+  auto out = platform::ReplacingFile::create(out_posix);
+  if (!out) return fail(io_error_text(out.error()));
+  for (;;) {
+    if (auto checked = control_check(control); !checked) return checked;
+    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+    if (got < 0) return fail(read_failure_text(file));
+    if (got == 0) break;
+    if (auto written = out->write({buffer.data(), static_cast<std::size_t>(got)}); !written)
+      return fail(io_error_text(written.error()));
+    reporter.bytes_done = saturating_add(reporter.bytes_done, static_cast<std::uint64_t>(got));
+    reporter.report_if_due();
+  }
+  if (auto committed = out->commit(); !committed) return fail(io_error_text(committed.error()));
+  return {};
+}
+
+using ZipFile = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
+
+}  // namespace
+
+std::optional<std::string> safe_relative_path(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (winpath::prefix(name).kind != winpath::PrefixKind::kNone) return std::nullopt;
+  if (!name.empty() && winpath::is_separator(name.front())) return std::nullopt;
+  int depth = 0;
+  for (const auto part : winpath::components(name)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (depth == 0) return std::nullopt;
+      --depth;
+    } else {
+      ++depth;
+    }
+  }
+  return std::string(name);
+}
+
+Result<void> compress_zip(const platform::PathMap& drives, const std::vector<std::string>& sources,
+                          const std::string& archive, const OperationControl& control,
+                          ProgressReporter& reporter) {
+  const Totals totals = compute_totals(drives, sources);
+  reporter.bytes_total = totals.bytes;
+  reporter.files_total = totals.files;
+  reporter.emit(true);
+
+  const std::string target =
+      resolve_destination(drives, archive, ConflictStrategy::kRename).value_or(archive);
+  const auto target_posix = drives.to_posix(target);
+  if (!target_posix) return fail("No se pudo crear ZIP: " + io_error_text(not_found()));
+  // Holds the name while the archive is written; libzip renames the finished
+  // archive over it.
+  if (auto reserved = platform::create_new_file(*target_posix); !reserved)
+    return fail("No se pudo crear ZIP: " + io_error_text(reserved.error()));
+  int open_error = 0;
+  zip_t* zip = zip_open(target_posix->c_str(), ZIP_TRUNCATE, &open_error);
+  if (zip == nullptr) {
+    (void)platform::remove_file(*target_posix);
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    std::string text = "No se pudo crear ZIP: " + std::string(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  CompressRun run{control, reporter, std::nullopt};
+  ArchiveWriter writer(zip, run, dos_time_now());
+  Result<void> filled = fill_archive(drives, sources, writer, control, *target_posix);
+  if (filled && zip_close(zip) == 0) {
+    reporter.emit(true);
+    return {};
+  }
+  std::string text = filled ? run.failure.value_or(archive_error_text(zip)) : filled.error().text;
+  zip_discard(zip);
+  (void)platform::remove_file(*target_posix);
+  return fail(text);
+}
+
+Result<void> extract_zip(const platform::PathMap& drives, const std::string& archive,
+                         const std::string& destination, const OperationControl& control,
+                         ProgressReporter& reporter) {
+  const auto archive_posix = drives.to_posix(archive);
+  if (!archive_posix) return fail("No se pudo abrir ZIP: " + io_error_text(not_found()));
+  if (auto readable = platform::SourceFile::open(*archive_posix); !readable)
+    return fail("No se pudo abrir ZIP: " + io_error_text(readable.error()));
+  int open_error = 0;
+  zip_t* zip = zip_open(archive_posix->c_str(), ZIP_RDONLY, &open_error);
+  if (zip == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    std::string text = "ZIP inválido: " + std::string(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  const std::unique_ptr<zip_t, decltype(&zip_discard)> owned(zip, zip_discard);
+  const auto count =
+      static_cast<zip_uint64_t>(std::max<zip_int64_t>(zip_get_num_entries(zip, 0), 0));
+  std::uint64_t bytes = 0;
+  for (zip_uint64_t index = 0; index < count; ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(zip, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+      bytes = saturating_add(bytes, stat.size);
+  }
+  reporter.files_total = std::max<std::uint64_t>(count, 1);
+  reporter.bytes_total = bytes;
+  reporter.emit(true);
+
+  const auto destination_posix = drives.to_posix(destination);
+  if (!destination_posix) return fail(io_error_text(not_found()));
+  if (auto made = platform::create_folder_tree(*destination_posix); !made)
+    return fail(io_error_text(made.error()));
+  const auto top = platform::canonical_path(*destination_posix);
+  if (!top) return fail(io_error_text(top.error()));
+  std::vector<char> buffer(kBuffer);
+
+  for (zip_uint64_t index = 0; index < count; ++index) {
+    if (auto checked = control_check(control); !checked) return checked;
+    ZipFile file(zip_fopen_index(zip, index, 0), zip_fclose);
+    if (!file) return fail(archive_error_text(zip));
+    const char* raw_name = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+    const std::string name = raw_name ? raw_name : "";
+    const auto relative = safe_relative_path(name);
+    if (!relative || relative->empty()) continue;
+    reporter.current_file = name;
+    const std::string out = winpath::join(destination, *relative);
+    const auto out_posix = drives.to_posix(out);
+    if (!out_posix) continue;
+    const bool is_folder = winpath::is_separator(name.back());
+    const std::string folder = is_folder ? *out_posix : out_posix->substr(0, out_posix->rfind('/'));
+    if (auto made = platform::create_folder_tree(folder); !made)
+      return fail(io_error_text(made.error()));
+    // A link already in the destination must not lead the entry outside it.
+    const auto real_folder = platform::canonical_path(folder);
+    if (!real_folder || !is_inside(*top, *real_folder)) continue;
+    if (!is_folder) {
+      if (auto written = extract_file(file.get(), *out_posix, control, reporter, buffer); !written)
+        return written;
+    }
+    ++reporter.files_done;
+  }
+  reporter.emit(true);
+  return {};
+}
+
+}  // namespace olvane::operations

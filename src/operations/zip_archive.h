@@ -1,0 +1,39 @@
+// The ZIP kinds of a queued operation, through libzip with Deflate. Blocking:
+// runs on the operation's thread of the blocking pool.
+//
+// compress_zip never replaces an existing archive (it takes the first free
+// "name (n).zip") and writes the archive under a temporary name that becomes
+// the archive only when it is complete: a failed or cancelled compression
+// leaves no archive behind. extract_zip always replaces existing files, writes
+// each file to a temporary sibling first, never creates links (a link entry
+// becomes a file holding its target's text) and writes nothing outside the
+// destination folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "operations/progress_reporter.h"
+#include "platform/path_map.h"
+#include "platform/result.h"
+
+namespace olvane::operations {
+
+[[nodiscard]] Result<void> compress_zip(const platform::PathMap& drives,
+                                        const std::vector<std::string>& sources,
+                                        const std::string& archive, const OperationControl& control,
+                                        ProgressReporter& reporter);
+
+[[nodiscard]] Result<void> extract_zip(const platform::PathMap& drives, const std::string& archive,
+                                       const std::string& destination,
+                                       const OperationControl& control, ProgressReporter& reporter);
+
+// The entry name when it stays below the destination, read as a Windows path
+// ("\" and "/" both separate): none for a NUL, a drive or share prefix, a
+// leading separator, or a ".." that climbs above the top. "a/../b" -> itself;
+// "../x", "/x", "C:\x", "a/../../x" -> none.
+[[nodiscard]] std::optional<std::string> safe_relative_path(std::string_view name);
+
+}  // namespace olvane::operations
