@@ -53,10 +53,21 @@ void append_escaped_valid(std::string& out, std::string_view text) {
 
 void append_quoted(std::string& out, std::string_view text) {
   out += '"';
-  if (platform::is_valid_utf8(text)) {
-    append_escaped_valid(out, text);
-  } else {
-    append_escaped_valid(out, platform::sanitize_utf8(text));
+  // One pass for the common case: plain ASCII that needs no escaping.
+  std::size_t plain = 0;
+  while (plain < text.size()) {
+    const auto c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+    ++plain;
+  }
+  out.append(text.data(), plain);
+  const std::string_view rest = text.substr(plain);
+  if (!rest.empty()) {
+    if (platform::is_valid_utf8(rest)) {
+      append_escaped_valid(out, rest);
+    } else {
+      append_escaped_valid(out, platform::sanitize_utf8(rest));
+    }
   }
   out += '"';
 }

@@ -25,13 +25,16 @@ class TestApp {
     if (!payload) throw std::invalid_argument("test arguments are not JSON: " + args_json);
     auto promise = std::make_shared<std::promise<bridge::Reply>>();
     auto reply_future = promise->get_future();
-    std::promise<bool> recognised;
-    ui_.post([&, promise] {
-      bridge::Payload args = std::move(*payload);
+    auto recognised = std::make_shared<std::promise<bool>>();
+    auto recognised_future = recognised->get_future();
+    ui_.post([this, command, payload = std::move(*payload), promise, recognised]() mutable {
+      bridge::Payload args = std::move(payload);
       bridge::ReplyHandle reply([promise](bridge::Reply r) { promise->set_value(std::move(r)); });
-      recognised.set_value(app_.dispatcher().dispatch(command, args, reply));
+      const bool found = app_.dispatcher().dispatch(command, args, reply);
+      if (!found) reply = bridge::ReplyHandle();
+      recognised->set_value(found);
     });
-    if (!recognised.get_future().get()) return std::nullopt;
+    if (!recognised_future.get()) return std::nullopt;
     if (reply_future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
       throw std::runtime_error("no reply from " + command);
     return reply_future.get();

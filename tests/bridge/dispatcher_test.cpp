@@ -60,15 +60,19 @@ class DispatcherTest : public ::testing::Test {
 
   // Dispatches on the UI thread as a host does; nullopt when not recognised.
   std::optional<Reply> call(std::string_view command, std::string_view args) {
-    std::promise<Reply> promise;
-    auto reply_future = promise.get_future();
-    std::promise<bool> recognised;
-    ui_.post([&] {
+    // Shared: the UI thread may still hold them after this call has returned.
+    auto replied = std::make_shared<std::promise<Reply>>();
+    auto recognised = std::make_shared<std::promise<bool>>();
+    auto reply_future = replied->get_future();
+    auto recognised_future = recognised->get_future();
+    ui_.post([this, command = std::string(command), args = std::string(args), replied, recognised] {
       Payload payload = *parse_arg_value(args);
-      ReplyHandle reply([&promise](Reply r) { promise.set_value(std::move(r)); });
-      recognised.set_value(dispatcher_.dispatch(command, payload, reply));
+      ReplyHandle reply([replied](Reply r) { replied->set_value(std::move(r)); });
+      const bool found = dispatcher_.dispatch(command, payload, reply);
+      if (!found) reply = ReplyHandle();
+      recognised->set_value(found);
     });
-    if (!recognised.get_future().get()) return std::nullopt;
+    if (!recognised_future.get()) return std::nullopt;
     return reply_future.get();
   }
 
