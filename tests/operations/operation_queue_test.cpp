@@ -3,8 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <future>
+
 #include "operations/operation_manager.h"
 #include "operations_fixture.h"
+#include "runtime/async_semaphore.h"
+#include "runtime/runtime.h"
 
 namespace olvane::operations {
 namespace {
@@ -224,14 +230,21 @@ TEST_F(OperationQueue, PauseResumeAndCancelALargeCopy) {
 
 TEST_F(OperationQueue, CancellingAQueuedOperationSendsOneEvent) {
   put("a.txt", "a");
-  // The first operation holds the permit while paused before it starts.
-  const std::string holder = enqueue("copy", {d("a.txt")}, d("one"));
-  call_ok("pause_operation", R"({"id":")" + holder + R"("})");
+  // The test holds the run permit, so the operation stays queued until it is
+  // cancelled.
+  const auto ops = app_.app().states().find<OperationManager>();
+  ASSERT_NE(ops, nullptr);
+  std::promise<runtime::AsyncSemaphore::Permit> taken;
+  auto held = taken.get_future();
+  boost::asio::co_spawn(
+      app_.app().runtime().executor(),
+      [&]() -> runtime::Task<void> { taken.set_value(co_await ops->run_permit->acquire()); },
+      boost::asio::detached);
+  auto permit = held.get();
   const std::string queued = enqueue("copy", {d("a.txt")}, d("two"));
   call_ok("cancel_operation", R"({"id":")" + queued + R"("})");
   ASSERT_TRUE(log_.wait_status(queued, "cancelled"));
-  call_ok("resume_operation", R"({"id":")" + holder + R"("})");
-  ASSERT_FALSE(log_.wait_final(holder).is_null());
+  permit.release();
   const std::string after = enqueue("copy", {d("a.txt")}, d("three"));
   ASSERT_FALSE(log_.wait_final(after).is_null());
   EXPECT_EQ(log_.of(queued).size(), 1u);
