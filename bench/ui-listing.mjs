@@ -1,7 +1,10 @@
 // Opens a folder of 100,000 entries in the page and reports how long the first
-// rows take to show and the page's heap, against the bare list_directory round
-// trip through the same loopback bridge. Needs OLVANE_DEVBRIDGE (the
-// olvane-devbridge executable) and /usr/bin/chromium.
+// rows take to show (goal: 1.5 s) and the page's heap. The outside reference
+// is find printing the name, size and time of every entry, piped through sort:
+// the same facts in a sorted list, with no page to draw. The bare
+// list_directory round trip through the loopback bridge is shown beside it.
+// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+import { spawn } from "node:child_process";
 import { open } from "node:fs/promises";
 import { join } from "node:path";
 
@@ -10,6 +13,8 @@ import { makeFixture, openBrowser, startBridge } from "../tests/e2e/harness.mjs"
 const kEntries = 100_000;
 const kBatch = 2000;
 const kTimeoutMs = 60_000;
+const kGoalMs = 1500;
+const kReference = "find -printf | sort";
 
 async function makeBigFolder() {
   const fixture = await makeFixture({ "big/": "", "small/a.txt": "a" });
@@ -38,6 +43,28 @@ async function bareListing(bridge) {
   return elapsed;
 }
 
+// find lists the folder with sizes and times, sort orders the lines; resolves
+// with the milliseconds until sort has written its last line.
+function findAndSort(folder) {
+  const started = performance.now();
+  return new Promise((resolve, reject) => {
+    const env = { ...process.env, LC_ALL: "C" };
+    const find = spawn("find", [folder, "-mindepth", "1", "-maxdepth", "1", "-printf", "%f\\t%s\\t%T@\\n"], { env });
+    const sort = spawn("sort", [], { env, stdio: ["pipe", "pipe", "inherit"] });
+    find.stdout.pipe(sort.stdin);
+    let lines = 0;
+    sort.stdout.on("data", (chunk) => {
+      for (const byte of chunk) if (byte === 10) lines += 1;
+    });
+    find.on("error", reject);
+    sort.on("error", reject);
+    sort.on("close", (code) => {
+      if (code !== 0 || lines !== kEntries) reject(new Error(`find | sort gave ${lines} lines (exit ${code})`));
+      else resolve(performance.now() - started);
+    });
+  });
+}
+
 // Asks the page to open `path` in a new tab and waits until `rowPath` is drawn.
 async function openInPage(page, bridge, path, rowPath) {
   const selector = `[data-path="${rowPath.replace(/\\/g, "\\\\")}"]`;
@@ -63,6 +90,9 @@ try {
   const bare = [];
   for (let i = 0; i < 3; i += 1) bare.push(await bareListing(bridge));
   const bareMs = Math.min(...bare);
+  const reference = [];
+  for (let i = 0; i < 3; i += 1) reference.push(await findAndSort(join(fixture.root, "big")));
+  const referenceMs = Math.min(...reference);
 
   const firstRowsMs = await openInPage(page, bridge, "T:\\big", "T:\\big\\archivo-000000.txt");
   const cdp = await page.context().newCDPSession(page);
@@ -71,11 +101,14 @@ try {
   const rows = await page.locator('[data-testid="entries-left"] [data-path]').count();
 
   console.log(`entries=${kEntries}`);
+  console.log(`reference=${kReference}`);
+  console.log(`reference_ms=${referenceMs.toFixed(1)}`);
   console.log(`bare_list_directory_ms=${bareMs.toFixed(1)}`);
   console.log(`first_rows_ms=${firstRowsMs.toFixed(1)}`);
+  console.log(`goal: first rows <= ${kGoalMs} ms: ${firstRowsMs <= kGoalMs ? "met" : "MISSED"}`);
   console.log(`rows_drawn=${rows}`);
   console.log(`heap_mb=${(usedSize / 1048576).toFixed(1)}`);
-  console.log(`ratio=${(firstRowsMs / bareMs).toFixed(2)}`);
+  console.log(`ratio=${(firstRowsMs / referenceMs).toFixed(2)}`);
 } finally {
   await browser.close();
   await bridge.stop();

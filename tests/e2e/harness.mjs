@@ -82,8 +82,19 @@ export async function startBridge(startupArgs = [], env = {}) {
 
 // A fixture tree in a temporary folder, seen by the bridge as drive T:.
 // `files` maps relative POSIX paths to contents; a path ending in "/" is a folder.
-export async function makeFixture(files) {
+// With `privateHome` the bridge also gets a home folder of its own, outside
+// the drive, so that the search index cache and the home index stay there.
+export async function makeFixture(files, { privateHome = false } = {}) {
   const root = await mkdtemp(join(tmpdir(), "olvane-fixture-"));
+  const home = privateHome ? await mkdtemp(join(tmpdir(), "olvane-home-")) : null;
+  const homeEnv = home
+    ? {
+        HOME: home,
+        XDG_DATA_HOME: join(home, ".local", "share"),
+        XDG_CONFIG_HOME: join(home, ".config"),
+        XDG_CACHE_HOME: join(home, ".cache"),
+      }
+    : {};
   for (const [relative, content] of Object.entries(files)) {
     const target = join(root, relative);
     if (relative.endsWith("/")) {
@@ -95,9 +106,11 @@ export async function makeFixture(files) {
   }
   return {
     root,
-    drives: { OLVANE_DRIVES: `T:=${root}`, TZ: "America/Lima", LANG: "es_PE.UTF-8" },
+    home,
+    drives: { OLVANE_DRIVES: `T:=${root}`, TZ: "America/Lima", LANG: "es_PE.UTF-8", ...homeEnv },
     async remove() {
       await rm(root, { recursive: true, force: true });
+      if (home) await rm(home, { recursive: true, force: true });
     },
   };
 }

@@ -42,6 +42,8 @@ describe("page served by the loopback bridge", () => {
     });
 
     test("open-external-path opens a new tab in the active pane", async () => {
+      // A pane draws its own tab strip in split view.
+      await browser.page.getByTitle("Panel Dual / Vista dividida (F3)").click();
       const shown = browser.page.locator('[data-testid="tabs-left"] [data-tab-path="C:\\\\y"]');
       // The event socket may still be connecting: send again until one arrives.
       for (let attempt = 0; attempt < 40 && (await shown.count()) === 0; ++attempt) {

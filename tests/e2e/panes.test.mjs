@@ -1,7 +1,9 @@
-// A pane as a user works it: toolbar, filters, views, selection, folder
-// counts, drag and drop, and the error and empty states, over drive T:.
+// A pane as a user works it: toolbar, filters and the deep filter, views,
+// selection, folder counts, drag and drop through the operation queue, tabs,
+// and the error and empty states, over drive T:.
 import assert from "node:assert/strict";
-import { mkdir, writeFile } from "node:fs/promises";
+import { access, mkdir, readdir, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -9,7 +11,8 @@ import { makeFixture, openBrowser, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 100_000;
-const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(process.cwd(), "e2e-artifacts");
+// Screenshots are kept for a person to look at, never inside the source tree.
+const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
 
 const row = (page, path) => page.locator(`[data-testid="pane-left"] [data-path="${path.replace(/\\/g, "\\\\")}"]`);
 
@@ -35,8 +38,37 @@ async function openFolder(page, path, { reachable = true } = {}) {
   if (reachable) await waitForPath(page, path);
 }
 
+async function waitForCount(page, selector, count) {
+  await page.waitForFunction(([css, want]) => document.querySelectorAll(css).length === want, [selector, count], {
+    timeout: kTimeoutMs,
+  });
+}
+
+// Types a path into the home page's search field and goes there.
+async function leaveHome(page, path) {
+  const field = page.getByTestId("toolbar-left").getByRole("textbox");
+  await field.fill(path);
+  await field.press("Enter");
+  await waitForPath(page, path);
+}
+
 async function footer(page) {
   return page.getByTestId("pane-footer-left").textContent();
+}
+
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
+
+// Polls `probe` until it returns true; the disk and the back end change on their own time.
+async function eventually(probe, what) {
+  const deadline = Date.now() + kTimeoutMs;
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error(`still not true: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 describe("pane over a fixture drive", () => {
@@ -48,6 +80,17 @@ describe("pane over a fixture drive", () => {
   async function calls(command) {
     const response = await fetch(`${bridge.origin}/test/calls`, { headers: { Authorization: `Bearer ${bridge.token}` } });
     return (await response.json()).filter((call) => call.command === command);
+  }
+
+  async function invoke(command, args) {
+    const response = await fetch(`${bridge.origin}/ipc/${command}`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${bridge.token}`, "Content-Type": "application/json" },
+      body: JSON.stringify(args),
+    });
+    const reply = await response.json();
+    if (!("ok" in reply)) throw new Error(`${command}: ${reply.err}`);
+    return reply.ok;
   }
 
   before(async () => {
@@ -62,7 +105,14 @@ describe("pane over a fixture drive", () => {
       "obra/Dos/uno/": "",
       "obra/Dos/otro/": "",
       "obra/Destino/": "",
-    });
+      "hondo/notas.txt": "cerca",
+      "hondo/sub/dentro/nota-profunda.txt": "lejos",
+      "hondo/sub/otro.txt": "",
+      "arrastre/mover.txt": "mover",
+      "arrastre/copiar.txt": "copiar",
+      "arrastre/Destino/": "",
+      "arrastre/Otra/": "",
+    }, { privateHome: true });
     const big = join(fixture.root, "grande");
     await mkdir(big);
     for (let start = 0; start < kBigFolderSize; start += 1000) {
@@ -217,30 +267,105 @@ describe("pane over a fixture drive", () => {
     await page.getByTitle("Ocultar archivos ocultos (Ctrl+H)").click();
   });
 
-  test("dropping rows on a folder queues a move, with Ctrl a copy, and nothing onto itself", async () => {
-    // The queue is answered here, so that no file moves under the later cases.
-    const queued = [];
-    await page.route("**/ipc/enqueue_operation", async (route) => {
-      queued.push(JSON.parse(route.request().postData()));
-      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ err: "No disponible todavía" }) });
+  test("from two characters the filter adds the index's hits in subfolders with their relative folder", async () => {
+    await invoke("start_search_index", { roots: ["T:\\hondo"], preferMft: false });
+    await eventually(async () => {
+      const status = await invoke("get_index_status", {});
+      return !status.indexing && status.indexed_count > 0;
+    }, "the index is built");
+    await openFolder(page, "T:\\hondo");
+    const filter = page.getByTestId("filter-left");
+    // One character filters the loaded entries only: nothing here has a "p".
+    await filter.fill("p");
+    await page.getByText('Sin resultados para "p" en esta carpeta ni subcarpetas').waitFor({ timeout: kTimeoutMs });
+    await filter.fill("nota");
+    const deep = row(page, "T:\\hondo\\sub\\dentro\\nota-profunda.txt");
+    await deep.waitFor({ timeout: kTimeoutMs });
+    // The local match comes first and the index's copy of it is not added again.
+    assert.deepEqual(await shownPaths(page), ["T:\\hondo\\notas.txt", "T:\\hondo\\sub\\dentro\\nota-profunda.txt"]);
+    await deep.getByText("sub\\dentro", { exact: true }).waitFor({ timeout: kTimeoutMs });
+    assert.equal(await row(page, "T:\\hondo\\notas.txt").getByText("hondo", { exact: true }).count(), 0);
+    const searches = (await calls("search_files")).map((call) => call.args.query);
+    assert.ok(searches.every(({ query }) => query.length >= 2), JSON.stringify(searches));
+    assert.deepEqual(searches.at(-1), {
+      query: "nota",
+      root: "T:\\hondo",
+      use_regex: false,
+      extension: null,
+      min_size: null,
+      max_size: null,
+      only_dirs: false,
+      limit: 200,
     });
-    const destination = row(page, "T:\\obra\\Destino");
-    await row(page, "T:\\obra\\mapa.png").click();
-    await row(page, "T:\\obra\\mapa.png").dragTo(destination);
+    await filter.press("Escape");
+    await waitForCount(page, '[data-testid="entries-left"] [data-path]', 2);
+  });
+
+  test("dropping a row on a folder moves it there, with Ctrl copies it, and onto itself does nothing", async () => {
+    const disk = (relative) => join(fixture.root, "arrastre", relative);
+    await openFolder(page, "T:\\arrastre");
+    const destination = row(page, "T:\\arrastre\\Destino");
+    await destination.waitFor({ timeout: kTimeoutMs });
+    const before = (await calls("enqueue_operation")).length;
+
+    // Nothing happens for a folder dropped on itself or a row dropped on its own pane.
+    await row(page, "T:\\arrastre\\Otra").dragTo(row(page, "T:\\arrastre\\Otra"));
+    const list = page.getByTestId("entries-left");
+    const { height } = await list.boundingBox();
+    await row(page, "T:\\arrastre\\copiar.txt").dragTo(list, { targetPosition: { x: 300, y: height - 10 } });
+
+    await row(page, "T:\\arrastre\\mover.txt").dragTo(destination);
+    await eventually(
+      async () => (await exists(disk("Destino/mover.txt"))) && !(await exists(disk("mover.txt"))),
+      "mover.txt moved into Destino",
+    );
     await page.keyboard.down("Control");
-    await row(page, "T:\\obra\\z-grande.bin").dragTo(destination);
+    await row(page, "T:\\arrastre\\copiar.txt").dragTo(destination);
     await page.keyboard.up("Control");
-    await row(page, "T:\\obra\\Fotos").dragTo(row(page, "T:\\obra\\Fotos"));
-    await page.waitForTimeout(300);
-    await page.unroute("**/ipc/enqueue_operation");
+    await eventually(async () => exists(disk("Destino/copiar.txt")), "copiar.txt copied into Destino");
+
+    assert.ok(await exists(disk("copiar.txt")), "a copy keeps the source");
+    assert.deepEqual(await readdir(disk("Otra")), [], "a folder dropped on itself stays as it was");
+    assert.deepEqual((await readdir(disk("."))).sort(), ["Destino", "Otra", "copiar.txt"]);
+    // The drops before the move sent nothing: the queue saw exactly these two.
+    const queued = (await calls("enqueue_operation")).slice(before);
     assert.deepEqual(
-      queued.map(({ kind, sources, destination: to }) => ({ kind, sources, to })),
+      queued.map(({ args }) => ({ kind: args.kind, sources: args.sources, to: args.destination })),
       [
-        { kind: "move", sources: ["T:\\obra\\mapa.png"], to: "T:\\obra\\Destino" },
-        { kind: "copy", sources: ["T:\\obra\\z-grande.bin"], to: "T:\\obra\\Destino" },
+        { kind: "move", sources: ["T:\\arrastre\\mover.txt"], to: "T:\\arrastre\\Destino" },
+        { kind: "copy", sources: ["T:\\arrastre\\copiar.txt"], to: "T:\\arrastre\\Destino" },
       ],
     );
-    await page.getByText("No se pudo encolar operación: No disponible todavía").first().waitFor({ timeout: kTimeoutMs });
+    await row(page, "T:\\arrastre\\mover.txt").waitFor({ state: "detached", timeout: kTimeoutMs });
+  });
+
+  test("tabs show in a strip over each pane only in split view", async () => {
+    const tabs = (pane) => page.locator(`[data-testid="tabs-${pane}"] [role="tab"]`);
+    const tabCount = (count) => waitForCount(page, '[data-testid="tabs-left"] [role="tab"]', count);
+    const splitButton = page.getByTestId("toolbar-left").getByTitle("Panel Dual / Vista dividida (F3)");
+    await openFolder(page, "T:\\obra");
+    assert.equal(await page.getByTestId("tabs-left").count(), 0, "single view has no strip in the pane");
+    await page.getByTestId("toolbar-left").getByTitle("Ir a página Inicio", { exact: true }).click();
+    await splitButton.click();
+    await page.getByTestId("tabs-right").waitFor({ timeout: kTimeoutMs });
+    await tabCount(1);
+    await page.getByTestId("tabs-left").getByTitle("Nueva pestaña en este panel").click();
+    await tabCount(2);
+    assert.equal(await tabs("left").nth(1).getAttribute("aria-selected"), "true");
+    await leaveHome(page, "T:\\obra");
+    await tabs("left").first().click();
+    await waitForPath(page, "olvane://home");
+    await tabs("left").nth(1).click();
+    await waitForPath(page, "T:\\obra");
+    // Headless Chromium reports no hover-capable pointer, so the cross that
+    // shows on hover stays hidden: its click is sent straight to it.
+    await tabs("left").nth(1).locator("button").dispatchEvent("click");
+    await tabCount(1);
+    await waitForPath(page, "olvane://home");
+    await splitButton.click();
+    await page.getByTestId("pane-right").waitFor({ state: "detached", timeout: kTimeoutMs });
+    assert.equal(await page.getByTestId("tabs-left").count(), 0);
+    await leaveHome(page, "T:\\obra");
   });
 
   test("an unreachable folder shows the error state, an empty one the empty state", async () => {
@@ -253,9 +378,7 @@ describe("pane over a fixture drive", () => {
   });
 
   test("a folder of 100,000 entries keeps only the rows near the view in the page", async () => {
-    await page.getByTestId("toolbar-left").getByRole("textbox").fill("T:\\grande");
-    await page.getByTestId("toolbar-left").getByRole("textbox").press("Enter");
-    await waitForPath(page, "T:\\grande");
+    await leaveHome(page, "T:\\grande");
     await row(page, "T:\\grande\\f000000.txt").waitFor({ timeout: 30_000 });
     assert.match(await footer(page), /0 carpetas · 100000 archivos/);
     const list = page.getByTestId("entries-left");
@@ -265,7 +388,14 @@ describe("pane over a fixture drive", () => {
       const first = `T:\\grande\\f${String(Math.floor(top / 28)).padStart(6, "0")}.txt`;
       await row(page, first).waitFor({ timeout: kTimeoutMs });
       const drawn = (await shownPaths(page)).length;
-      assert.ok(drawn <= inView + 2 * 8 + 1, `${drawn} rows drawn at ${top}`);
+      const above = Math.min(8, Math.floor(top / 28));
+      assert.ok(drawn >= inView && drawn <= inView + above + 8 + 1, `${drawn} rows drawn at ${top}`);
     }
+    // The wheel moves through the list and the page keeps the same few rows.
+    await list.hover();
+    for (let step = 0; step < 5; ++step) await page.mouse.wheel(0, -2800);
+    const back = Math.floor(2_799_000 / 28) - 500;
+    await row(page, `T:\\grande\\f${String(back).padStart(6, "0")}.txt`).waitFor({ timeout: kTimeoutMs });
+    assert.ok((await shownPaths(page)).length <= inView + 2 * 8 + 1);
   });
 });

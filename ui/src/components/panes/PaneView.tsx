@@ -71,7 +71,7 @@ export function PaneView({ pane }: { pane: PaneId }) {
       onKeyDown={handleKeyDown}
     >
       {splitView && isActive && <span className="absolute inset-x-0 top-0 h-[2px] bg-[var(--accent,#8fa7c4)]" />}
-      <PaneTabs pane={pane} />
+      {splitView && <PaneTabs pane={pane} />}
       <PaneToolbar paneId={pane} compact={splitView && !isActive} />
       <div ref={body} className="flex min-h-0 flex-1 flex-col">
         {content}
