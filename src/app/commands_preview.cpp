@@ -27,6 +27,11 @@ SchemeOrigins scheme_origins(const Call& call) {
   return custom_scheme_origins();
 }
 
+// Video and audio, which the desktop web view plays only over HTTP.
+bool is_media(preview::PreviewKind kind) {
+  return kind == preview::PreviewKind::kVideo || kind == preview::PreviewKind::kAudio;
+}
+
 // The cloud road: no signed-in account answers the provider's own text.
 Result<preview::FilePreview> cloud_preview(cloud::CloudManager& manager,
                                            const cloud::CloudLocation& location) {
@@ -73,9 +78,11 @@ Task<void> get_file_preview(Call& call) {
   if (platform::trim_unicode_whitespace(path).starts_with("mirtal://"))
     co_return call.reply(phone_preview(phone, path), preview::write_file_preview);
   const platform::PathMap& drives = call.app().drives();
-  const std::string origin = scheme_origins(call).origin_of("olvane-file");
+  const SchemeOrigins origins = scheme_origins(call);
   auto preview = co_await runtime::run_blocking(
-      [&] { return preview::preview_local_file(drives, path, origin); });
+      [&] { return preview::preview_local_file(drives, path, origins.origin_of("olvane-file")); });
+  if (preview && is_media(preview->kind) && !origins.media_origin.empty())
+    preview->stream_url = preview::file_stream_url(origins.media_origin, path);
   call.reply(preview, preview::write_file_preview);
 }
 

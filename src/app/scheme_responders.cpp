@@ -39,4 +39,12 @@ SchemeOrigins custom_scheme_origins() {
   return table;
 }
 
+SchemeOrigins loopback_scheme_origins(std::string_view base) {
+  SchemeOrigins table;
+  for (std::string_view scheme : kDataSchemes)
+    table.origins.emplace_back(std::string(scheme),
+                               std::string(base) + "/scheme/" + std::string(scheme));
+  return table;
+}
+
 }  // namespace olvane::app

@@ -4,20 +4,29 @@
 // previews). A host receives a request for one of them, hands it to
 // SchemeResponders and sends the response whenever it arrives; the responder
 // may answer from any thread. A scheme without a responder answers 404 with no
-// headers and no body.
+// headers and no body. A large body comes as a stream that the host reads
+// while sending (StreamedBody).
 //
 // The page and the back end build addresses for these schemes from one table
 // of origins that the host supplies (SchemeOrigins): the desktop shell serves
 // them as custom schemes, the loopback bridge under its own /scheme/ route.
+// The desktop shell also names a loopback origin for media (the web view
+// plays <video> and <audio> only over HTTP): the media responder serves the
+// olvane-file answers there.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace olvane::app {
 
@@ -32,10 +41,25 @@ struct SchemeRequest {
   HeaderList headers;  // as received, Range included
 };
 
+// A body sent while it is read, for answers too large to hold in memory (a
+// whole video). `read` fills up to `size` bytes and returns how many, 0 once
+// all `length` bytes were given, and an error when the source fails or ends
+// early: the host then drops the answer unfinished. It blocks on the file
+// system: a host calls it from one thread at a time, off its UI thread and off
+// the runtime's threads. Dropping the last copy closes the source.
+struct StreamedBody {
+  std::uint64_t length = 0;
+  std::function<OsResult<std::size_t>(char* data, std::size_t size)> read;
+};
+
 struct SchemeResponse {
   int status = 404;
   HeaderList headers;
-  std::string body;
+  std::string body;                    // empty when `stream` is set
+  std::optional<StreamedBody> stream;  // the body, read while sending
+
+  // Bytes of the body, from whichever holds it.
+  [[nodiscard]] std::uint64_t body_length() const { return stream ? stream->length : body.size(); }
 };
 
 using SchemeRespond = std::function<void(SchemeResponse)>;
@@ -57,6 +81,10 @@ class SchemeResponders {
 // state so that the back end builds the same addresses as the page.
 struct SchemeOrigins {
   std::vector<std::pair<std::string, std::string>> origins;  // scheme -> origin
+  // Where video and audio stream from, with the olvane-file request form
+  // ("<media_origin>/file?path=..."); empty when the olvane-file origin plays
+  // them itself.
+  std::string media_origin;
 
   // The origin of `scheme`; empty when the table does not name it.
   [[nodiscard]] std::string origin_of(std::string_view scheme) const;
@@ -66,5 +94,9 @@ struct SchemeOrigins {
 
 // The desktop shell's table: each scheme at "<scheme>://localhost".
 [[nodiscard]] SchemeOrigins custom_scheme_origins();
+
+// The loopback bridge's table: each scheme at "<base>/scheme/<scheme>", where
+// `base` is the bridge's own origin ("http://127.0.0.1:4100").
+[[nodiscard]] SchemeOrigins loopback_scheme_origins(std::string_view base);
 
 }  // namespace olvane::app

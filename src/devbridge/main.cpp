@@ -109,9 +109,13 @@ int main(int argc, char** argv) {
   }
   const std::uint16_t port = (*server)->port();
   const std::string token = platform::random_token();
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  auto origins = std::make_shared<app::SchemeOrigins>(app::loopback_scheme_origins(base));
+  application.states().manage(origins);
   auto routes = std::make_shared<devbridge::Routes>(
-      devbridge::RouteConfig{{token, port}, options.test_hooks}, page::embedded_page_assets(), ui,
-      application.dispatcher(), application.events());
+      devbridge::RouteConfig{{token, port}, options.test_hooks, origins->to_json()},
+      page::embedded_page_assets(), ui, application.dispatcher(), application.events(),
+      application.scheme_responders());
 
   std::promise<void> stop_requested;
   boost::asio::signal_set signals(application.runtime().io(), SIGINT, SIGTERM);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/arg_value.h"
+#include "devbridge/scheme_reply.h"
 #include "devbridge/ui_call.h"
 #include "json/writer.h"
 
@@ -76,14 +77,27 @@ Response emit_event(Routes& routes, const Request& request) {
   return json_response(request.version(), "{\"ok\":null}");
 }
 
-runtime::Task<Response> scheme_data(const Routes& routes, const Request& request,
-                                    const std::vector<std::string>& segments) {
-  const SchemeResponder* responder =
-      segments.size() >= 3 ? routes.find_scheme(segments[1]) : nullptr;
-  if (!responder) co_return status_response(http::status::not_found, request.version());
-  SchemeRequest scheme{segments[2], std::string(request[http::field::range])};
-  for (std::size_t i = 3; i < segments.size(); ++i) scheme.path += "/" + segments[i];
-  co_return co_await (*responder)(std::move(scheme));
+// "/scheme/<scheme>/<rest>?<query>" asks the application's responder of
+// <scheme> with the target "/<rest>?<query>", the method and every header.
+runtime::Task<Routed> scheme_data(const Routes& routes, const Request& request,
+                                  const boost::urls::url_view& url,
+                                  const std::vector<std::string>& segments) {
+  if (segments.size() < 2) co_return status_response(http::status::not_found, request.version());
+  app::SchemeRequest scheme;
+  scheme.method = std::string(request.method_string());
+  std::size_t index = 0;
+  for (auto segment : url.encoded_segments()) {
+    if (index++ < 2) continue;
+    scheme.target += '/';
+    scheme.target += segment;
+  }
+  if (scheme.target.empty()) scheme.target = "/";
+  if (url.has_query()) scheme.target += "?" + std::string(url.encoded_query());
+  for (const auto& field : request) scheme.headers.emplace_back(field.name_string(), field.value());
+  app::SchemeResponse answer =
+      co_await ask_scheme(routes.schemes(), segments[1], std::move(scheme));
+  if (answer.stream) co_return StreamedAnswer{std::move(answer)};
+  co_return in_memory_response(std::move(answer), request.version());
 }
 
 Response page(const Routes& routes, const Request& request, bool is_asset) {
@@ -108,6 +122,8 @@ runtime::Task<Routed> route(Routes& routes, Request& request) {
   const std::string_view first = segments.empty() ? std::string_view() : segments.front();
   const http::verb method = request.method();
 
+  if (first == "scheme" && (method == http::verb::get || method == http::verb::head))
+    co_return co_await scheme_data(routes, request, *url, segments);
   if (method != http::verb::get && method != http::verb::post)
     co_return status_response(http::status::method_not_allowed, version);
   if (first == "test" && routes.config().test_hooks && segments.size() == 2) {
@@ -125,7 +141,8 @@ runtime::Task<Routed> route(Routes& routes, Request& request) {
     if (boost::beast::websocket::is_upgrade(request)) co_return OpenEventStream{};
     co_return status_response(http::status::upgrade_required, version);
   }
-  if (first == "scheme") co_return co_await scheme_data(routes, request, segments);
+  if (first == "origins" && segments.size() == 1)
+    co_return json_response(version, routes.config().origins_json);
   co_return page(routes, request, first == "assets");
 }
 #pragma GCC diagnostic pop
@@ -133,21 +150,14 @@ runtime::Task<Routed> route(Routes& routes, Request& request) {
 }  // namespace
 
 Routes::Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
-               bridge::Dispatcher& dispatcher, bridge::EventHub& events)
+               bridge::Dispatcher& dispatcher, bridge::EventHub& events,
+               const app::SchemeResponders& schemes)
     : config_(std::move(config)),
       assets_(assets),
       ui_(ui),
       dispatcher_(dispatcher),
-      events_(events) {}
-
-void Routes::add_scheme(std::string name, SchemeResponder responder) {
-  schemes_.insert_or_assign(std::move(name), std::move(responder));
-}
-
-const SchemeResponder* Routes::find_scheme(std::string_view name) const {
-  const auto found = schemes_.find(name);
-  return found == schemes_.end() ? nullptr : &found->second;
-}
+      events_(events),
+      schemes_(schemes) {}
 
 void Routes::log_call(std::string_view command, std::string_view args_json) {
   if (!config_.test_hooks) return;

@@ -4,7 +4,9 @@
 //   GET  /, /assets/*, any other path   the page, from the asset table
 //   POST /ipc/<command>                 a command call, answered {"ok":...} / {"err":"..."}
 //   GET  /events                        WebSocket upgrade to the event stream
-//   GET  /scheme/<scheme>/<path...>     the responder registered for the scheme
+//   GET  /scheme/<scheme>/<path...>     the application's responder of the scheme
+//                                       (HEAD too); its target is "/<path...>?<query>"
+//   GET  /origins                       the scheme origins of this host, as JSON
 //   POST /test/emit, GET /test/calls    only with test hooks
 //
 // Access (Host, Origin, token) is checked first; see access.h. Routes is shared
@@ -14,8 +16,6 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/scheme_responders.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
 #include "devbridge/access.h"
@@ -35,41 +36,36 @@ namespace olvane::devbridge {
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
-// A request for data of one of the page's URI schemes. `path` is the decoded
-// rest of the target after "/scheme/<scheme>/"; `range` is the Range header
-// ("" when absent), passed through for media seeking.
-struct SchemeRequest {
-  std::string path;
-  std::string range;
-};
-using SchemeResponder = std::function<runtime::Task<Response>(SchemeRequest)>;
-
 struct RouteConfig {
   AccessPolicy access;
   bool test_hooks = false;
+  // The body of GET /origins: where the page reaches each data scheme here.
+  std::string origins_json = "{}";
 };
 
 // An admitted WebSocket upgrade of GET /events: the session opens the stream.
 struct OpenEventStream {};
-using Routed = std::variant<Response, OpenEventStream>;
+// A scheme answer whose body streams from its source: the session writes it.
+struct StreamedAnswer {
+  app::SchemeResponse answer;
+};
+using Routed = std::variant<Response, OpenEventStream, StreamedAnswer>;
 
 class Routes {
  public:
   // Every reference must outlive the Routes.
   Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
-         bridge::Dispatcher& dispatcher, bridge::EventHub& events);
+         bridge::Dispatcher& dispatcher, bridge::EventHub& events,
+         const app::SchemeResponders& schemes);
   Routes(const Routes&) = delete;
   Routes& operator=(const Routes&) = delete;
-
-  // Registers the responder of one scheme; call before serving starts.
-  void add_scheme(std::string name, SchemeResponder responder);
 
   const RouteConfig& config() const { return config_; }
   const page::PageAssetTable& assets() const { return assets_; }
   runtime::UiThread& ui() const { return ui_; }
   bridge::Dispatcher& dispatcher() const { return dispatcher_; }
   bridge::EventHub& events() const { return events_; }
-  const SchemeResponder* find_scheme(std::string_view name) const;
+  const app::SchemeResponders& schemes() const { return schemes_; }
 
   // The command log the test hooks read: kept only with test hooks on.
   void log_call(std::string_view command, std::string_view args_json);
@@ -81,7 +77,7 @@ class Routes {
   runtime::UiThread& ui_;
   bridge::Dispatcher& dispatcher_;
   bridge::EventHub& events_;
-  std::map<std::string, SchemeResponder, std::less<>> schemes_;
+  const app::SchemeResponders& schemes_;
   mutable std::mutex log_mutex_;
   std::vector<std::string> call_log_;
 };

@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+#include "devbridge/scheme_reply.h"
+
 namespace olvane::devbridge {
 namespace {
 
@@ -89,6 +91,12 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Ro
       fanout->add(events);
       co_await events->run(request);
       co_return;
+    }
+    if (auto* streamed = std::get_if<StreamedAnswer>(&routed)) {
+      const bool served = co_await write_streamed(stream, std::move(streamed->answer),
+                                                  request.version(), keep_alive);
+      if (!served) break;
+      continue;
     }
     Response& response = std::get<Response>(routed);
     response.keep_alive(keep_alive);

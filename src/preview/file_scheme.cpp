@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -70,42 +71,28 @@ HttpAnswer serve_file_request(const platform::PathMap& drives, std::string_view 
   std::string mime = platform::mime_type_for_extension(preview_extension(*path));
   const bool head = method == "HEAD";
 
+  ByteRange range{0, *size - 1};
+  int status = 200;
   if (const auto spec = range_header(headers)) {
-    if (const auto range = parse_range(*spec, *size)) {
-      const std::uint64_t length = range->end - range->start + 1;
-      std::string body;
-      bool served = head;
-      if (!head) {
-        body.resize(length);
-        served = file->read_exact_at(range->start, body.data(), length).has_value();
-      }
-      if (served) {
-        return HttpAnswer{
-            206,
-            {{"Content-Type", std::move(mime)},
-             {"Accept-Ranges", "bytes"},
-             {"Content-Length", std::to_string(length)},
-             {"Content-Range", "bytes " + std::to_string(range->start) + "-" +
-                                   std::to_string(range->end) + "/" + std::to_string(*size)},
-             {"Access-Control-Allow-Origin", "*"}},
-            std::move(body)};
-      }
+    if (const auto asked = parse_range(*spec, *size)) {
+      range = *asked;
+      status = 206;
     }
   }
-
-  std::string body;
-  std::uint64_t length = *size;
-  if (!head) {
-    body.reserve(std::min<std::uint64_t>(*size, 64u << 20));
-    if (!file->read_to_end(body)) return bare_status(500);
-    length = body.size();
-  }
-  return HttpAnswer{200,
+  const std::uint64_t length = *size == 0 ? 0 : range.end - range.start + 1;
+  HttpAnswer answer{status,
                     {{"Content-Type", std::move(mime)},
                      {"Accept-Ranges", "bytes"},
-                     {"Content-Length", std::to_string(length)},
-                     {"Access-Control-Allow-Origin", "*"}},
-                    std::move(body)};
+                     {"Content-Length", std::to_string(length)}},
+                    {},
+                    {}};
+  if (status == 206)
+    answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.start) + "-" +
+                                                     std::to_string(range.end) + "/" +
+                                                     std::to_string(*size));
+  answer.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  if (!head) answer.stream = std::make_shared<FileSlice>(std::move(*file), range.start, length);
+  return answer;
 }
 
 }  // namespace olvane::preview

@@ -1,7 +1,7 @@
 // The answer to one olvane-file request: a local file's bytes, whole or by a
 // byte range, for the web view's own image, media and PDF viewers.
 //
-// Blocking (file reads): run it as a job of the blocking pool. Any number may
+// Blocking (opens the file): run it as a job of the blocking pool. Any number may
 // run at once; each opens the file itself.
 #pragma once
 
@@ -20,15 +20,20 @@ inline constexpr std::uint64_t kDefaultRangeLength = 4'194'304;
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
 // 400 without a usable `path` query value in `uri`; 404 when the path is not
-// a regular file that opens; 500 when reading the whole file fails.
+// a regular file that opens (a folder, FIFO or device is never opened).
 // A usable Range header ("bytes=" and visible ASCII) gives 206 with
 // Content-Type, Accept-Ranges, Content-Length, Content-Range and
 // Access-Control-Allow-Origin. Only the first range counts, an open end
 // serves at most 4 MiB, and a range that cannot be served (start at or past
-// the end, an end before the start, a failed read) falls back to the whole
-// file: 200 with Content-Type, Accept-Ranges, Content-Length and
+// the end, an end before the start) falls back to the whole file: 200 with
+// Content-Type, Accept-Ranges, Content-Length and
 // Access-Control-Allow-Origin. A HEAD request gets the same status and
 // headers with no body.
+//
+// The body is not read here: the answer's `stream` holds the open file and
+// the range, and the host reads it while sending, so no file is held in
+// memory whole. When the file shrinks meanwhile the stream fails and the host
+// drops the answer unfinished (its headers have gone out already).
 [[nodiscard]] HttpAnswer serve_file_request(const platform::PathMap& drives,
                                             std::string_view method, std::string_view uri,
                                             const HeaderPairs& headers);

@@ -11,7 +11,16 @@ namespace olvane::preview {
 namespace {
 
 app::SchemeResponse to_response(HttpAnswer answer) {
-  return app::SchemeResponse{answer.status, std::move(answer.headers), std::move(answer.body)};
+  app::SchemeResponse response{answer.status, std::move(answer.headers), std::move(answer.body),
+                               std::nullopt};
+  if (answer.stream) {
+    const std::uint64_t length = answer.stream->length();
+    response.stream =
+        app::StreamedBody{length, [slice = std::move(answer.stream)](char* data, std::size_t size) {
+                            return slice->read(data, size);
+                          }};
+  }
+  return response;
 }
 
 runtime::Task<void> serve_thumb_scheme(const platform::PathMap& drives, std::string target,

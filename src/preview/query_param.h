@@ -3,23 +3,28 @@
 // loopback bridge and the PC share server can all use them. Pure: any thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "preview/file_slice.h"
+
 namespace olvane::preview {
 
 // An HTTP answer: status, headers in order, body. 400, 404 and 500 answers
-// carry no header and no body.
+// carry no header and no body. A file answer streams its body from `stream`
+// (then `body` is empty): the host reads it while sending.
 struct HttpAnswer {
   int status = 404;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::shared_ptr<FileSlice> stream;
 };
 
-[[nodiscard]] inline HttpAnswer bare_status(int status) { return HttpAnswer{status, {}, {}}; }
+[[nodiscard]] inline HttpAnswer bare_status(int status) { return HttpAnswer{status, {}, {}, {}}; }
 
 // The value of the first query piece "path=..." of `uri` (everything after
 // the first '?', split at '&'), percent-decoded ('+' stays '+', a '%' not

@@ -1,5 +1,7 @@
 #include "shell/page_schemes.h"
 
+#include <gio/gio.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,11 +32,57 @@ std::string request_target(std::string_view uri, std::string* host) {
   return target;
 }
 
-void finish(WebKitURISchemeRequest* request, const app::SchemeResponse& answer) {
+// A GInputStream over a streamed body. GIO runs the blocking reads of an
+// asynchronous read on a worker thread, one at a time, so the body is read
+// neither on the UI thread nor by two threads at once.
+struct OlvaneBodyStream {
+  GInputStream parent;
+  app::StreamedBody* body;
+};
+struct OlvaneBodyStreamClass {
+  GInputStreamClass parent_class;
+};
+G_DEFINE_TYPE(OlvaneBodyStream, olvane_body_stream, G_TYPE_INPUT_STREAM)
+
+gssize olvane_body_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
+                               GError** error) {
+  app::StreamedBody& body = *reinterpret_cast<OlvaneBodyStream*>(stream)->body;
+  const auto got = body.read(static_cast<char*>(buffer), count);
+  if (got) return static_cast<gssize>(*got);
+  g_set_error(error, G_IO_ERROR, g_io_error_from_errno(got.error().value()), "%s",
+              got.error().message().c_str());
+  return -1;
+}
+
+void olvane_body_stream_finalize(GObject* object) {
+  delete reinterpret_cast<OlvaneBodyStream*>(object)->body;
+  G_OBJECT_CLASS(olvane_body_stream_parent_class)->finalize(object);
+}
+
+void olvane_body_stream_class_init(OlvaneBodyStreamClass* type) {
+  G_OBJECT_CLASS(type)->finalize = olvane_body_stream_finalize;
+  G_INPUT_STREAM_CLASS(type)->read_fn = olvane_body_stream_read;
+}
+
+void olvane_body_stream_init(OlvaneBodyStream* stream) { stream->body = nullptr; }
+
+GInputStream* body_stream(const app::SchemeResponse& answer) {
+  if (answer.stream) {
+    auto* stream =
+        static_cast<OlvaneBodyStream*>(g_object_new(olvane_body_stream_get_type(), nullptr));
+    stream->body = new app::StreamedBody(*answer.stream);
+    return G_INPUT_STREAM(stream);
+  }
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish(WebKitURISchemeRequest* request, const app::SchemeResponse& answer) {
+  GInputStream* stream = body_stream(answer);
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body_length()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : answer.headers) {
@@ -46,7 +94,6 @@ void finish(WebKitURISchemeRequest* request, const app::SchemeResponse& answer) 
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
@@ -86,9 +133,12 @@ void serve_data(WebKitURISchemeRequest* request, gpointer data) {
   incoming.method = method != nullptr ? method : "GET";
   incoming.headers = request_headers(request);
 
-  g_object_ref(request);
-  auto held = std::shared_ptr<WebKitURISchemeRequest>(request, g_object_unref);
+  // The responder may drop its copy of `held` last, on its own thread: the
+  // request is unreferenced on the UI thread all the same.
   runtime::UiThread* ui = scheme.ui;
+  g_object_ref(request);
+  auto held = std::shared_ptr<WebKitURISchemeRequest>(
+      request, [ui](WebKitURISchemeRequest* done) { ui->post([done] { g_object_unref(done); }); });
   scheme.responders->handle(
       scheme.name, std::move(incoming), [held, ui](app::SchemeResponse answer) {
         ui->post([held, answer = std::move(answer)] { finish(held.get(), answer); });

@@ -1,11 +1,13 @@
 #include "shell/shell.h"
 
+#include <iostream>
 #include <string>
 #include <variant>
 
 #include "app/startup_path_json.h"
 #include "bridge/events.h"
 #include "json/writer.h"
+#include "media_server/media_responder.h"
 #include "shell/outside_command.h"
 #include "shell/page_schemes.h"
 
@@ -27,11 +29,15 @@ std::string size_payload(int width, int height) {
 
 Shell::Shell(const AppContext& context, app::Application& app, std::function<void()> on_closed)
     : app_(app) {
-  const app::SchemeOrigins origins = app::custom_scheme_origins();
+  app::SchemeOrigins origins = app::custom_scheme_origins();
+  if (auto media = media_server::start_media_responder(app_))
+    origins.media_origin = std::move(*media);
+  else
+    std::cerr << "olvane: no media responder: " << media.error().message() << '\n';
   app_.states().manage(std::make_shared<app::SchemeOrigins>(origins));
 
   web_context_ = webkit_web_context_new();
-  register_schemes(web_context_, *context.assets, responders_, app_.handle().ui());
+  register_schemes(web_context_, *context.assets, app_.scheme_responders(), app_.handle().ui());
   content_ = webkit_user_content_manager_new();
   window_ = std::make_shared<MainWindow>(
       context, web_context_, content_,

@@ -58,9 +58,14 @@ TEST(DevbridgeRoutes, AnswersEachRequest) {
   testing::TestApp app;
   auto plain = app.make_routes(kPort, false);
   auto hooked = app.make_routes(kPort, true);
-  hooked->add_scheme("media", [](SchemeRequest request) -> runtime::Task<Response> {
-    co_return status_response(http::status::partial_content, 11,
-                              request.path + " | " + request.range);
+  app.schemes.set("media", [](app::SchemeRequest request, app::SchemeRespond respond) {
+    std::string range;
+    for (const auto& [name, value] : request.headers)
+      if (name == "Range") range = value;
+    respond({206,
+             {{"Content-Type", "text/plain"}},
+             request.method + " " + request.target + " | " + range,
+             std::nullopt});
   });
 
   struct Case {
@@ -226,14 +231,28 @@ TEST(DevbridgeRoutes, AnswersEachRequest) {
        ""},
       {"scheme without responder", false, get, "/scheme/thumb/C:/a.png", authed, "",
        http::status::not_found, ""},
-      {"scheme gets path and Range",
+      {"scheme gets method, target and Range",
        true,
        get,
-       "/scheme/media/C:/v%201/a.mp4",
+       "/scheme/media/C:/v%201/a.mp4?path=x%2By&n=1",
        {{"Host", kHost}, {"Authorization", kBearer}, {"Range", "bytes=0-99"}},
        "",
        http::status::partial_content,
-       "C:/v 1/a.mp4 | bytes=0-99"},
+       "GET /C:/v%201/a.mp4?path=x%2By&n=1 | bytes=0-99",
+       false,
+       {{"Content-Type", "text/plain"}}},
+      {"scheme answers HEAD", false, http::verb::head, "/scheme/media/file?path=a", authed, "",
+       http::status::partial_content, "HEAD /file?path=a | "},
+      {"scheme origins",
+       false,
+       get,
+       "/origins",
+       authed,
+       "",
+       ok,
+       "{}",
+       false,
+       {{"Content-Type", "application/json"}}},
       {"other method", false, http::verb::put, "/", authed, "", http::status::method_not_allowed,
        ""},
       {"POST elsewhere", false, post, "/", authed, "", http::status::not_found, ""},

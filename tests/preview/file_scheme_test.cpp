@@ -19,6 +19,26 @@ std::string patterned(std::size_t size) {
   return bytes;
 }
 
+// The body as a host sends it: read from the stream in pieces of `chunk`
+// bytes, or the plain body.
+std::string sent_body(const HttpAnswer& answer, std::size_t chunk = 65'536) {
+  if (!answer.stream) return answer.body;
+  EXPECT_TRUE(answer.body.empty());
+  std::string out;
+  std::string piece(chunk, '\0');
+  for (;;) {
+    const auto got = answer.stream->read(piece.data(), piece.size());
+    if (!got) {
+      ADD_FAILURE() << got.error().message();
+      break;
+    }
+    if (*got == 0) break;
+    out.append(piece, 0, *got);
+  }
+  EXPECT_EQ(out.size(), answer.stream->length());
+  return out;
+}
+
 TEST(FileScheme, ByteRanges) {
   PreviewTree tree;
   const std::string big = patterned(10 << 20);
@@ -26,6 +46,9 @@ TEST(FileScheme, ByteRanges) {
   tree.file("a.mp4", big);
   tree.file("b.txt", small);
   tree.file("empty.bin", "");
+  // Larger than the pieces a host reads at once.
+  const std::string mid = patterned(3 << 20);
+  tree.file("c.bin", mid);
   struct Case {
     std::string file;
     std::optional<std::string> range;
@@ -53,6 +76,10 @@ TEST(FileScheme, ByteRanges) {
       {"b.txt", std::nullopt, 200, 0, 1000},
       {"empty.bin", std::nullopt, 200, 0, 0},
       {"empty.bin", "bytes=0-", 200, 0, 0},
+      {"c.bin", std::nullopt, 200, 0, 3 << 20},
+      {"c.bin", "bytes=65530-", 206, 65530, (3 << 20) - 65530},
+      {"c.bin", "bytes=3145727-", 206, 3145727, 1},
+      {"c.bin", "bytes=3145700-3145727", 206, 3145700, 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.range.value_or("(no range)"));
@@ -61,7 +88,10 @@ TEST(FileScheme, ByteRanges) {
     const HttpAnswer answer =
         serve_file_request(tree.drives(), "GET", file_uri(PreviewTree::win(c.file)), headers);
     ASSERT_EQ(answer.status, c.status);
-    const std::string& whole = c.file == "a.mp4" ? big : c.file == "b.txt" ? small : "";
+    const std::string& whole = c.file == "a.mp4"   ? big
+                               : c.file == "b.txt" ? small
+                               : c.file == "c.bin" ? mid
+                                                   : "";
     const std::string mime = c.file == "a.mp4"   ? "video/mp4"
                              : c.file == "b.txt" ? "text/plain"
                                                  : "application/octet-stream";
@@ -74,7 +104,8 @@ TEST(FileScheme, ByteRanges) {
                                                  std::to_string(whole.size()));
     expected.emplace_back("Access-Control-Allow-Origin", "*");
     EXPECT_EQ(answer.headers, expected);
-    EXPECT_TRUE(answer.body == whole.substr(c.first, c.length));
+    EXPECT_TRUE(sent_body(answer, c.file == "b.txt" ? 7 : 65'536) ==
+                whole.substr(c.first, c.length));
   }
 }
 
@@ -86,10 +117,26 @@ TEST(FileScheme, HeadAnswersHeadersOnly) {
   EXPECT_EQ(whole.status, 200);
   EXPECT_EQ(whole.headers[2].second, "1000");
   EXPECT_TRUE(whole.body.empty());
+  EXPECT_FALSE(whole.stream);
   const HttpAnswer part = serve_file_request(tree.drives(), "HEAD", uri, {{"Range", "bytes=1-2"}});
   EXPECT_EQ(part.status, 206);
   EXPECT_EQ(part.headers[3].second, "bytes 1-2/1000");
   EXPECT_TRUE(part.body.empty());
+  EXPECT_FALSE(part.stream);
+}
+
+TEST(FileScheme, AFileThatShrinksWhileSentFailsTheStream) {
+  PreviewTree tree;
+  tree.file("b.txt", patterned(1000));
+  const HttpAnswer answer =
+      serve_file_request(tree.drives(), "GET", file_uri(PreviewTree::win("b.txt")), {});
+  ASSERT_TRUE(answer.stream);
+  std::string piece(600, '\0');
+  ASSERT_EQ(answer.stream->read(piece.data(), piece.size()).value_or(0), 600u);
+  tree.file("b.txt", patterned(700));
+  const auto rest = answer.stream->read(piece.data(), piece.size());
+  ASSERT_FALSE(rest);
+  EXPECT_EQ(rest.error(), std::errc::io_error);
 }
 
 TEST(FileScheme, FailuresHaveNoHeadersAndNoBody) {
@@ -117,11 +164,12 @@ TEST(FileScheme, FailuresHaveNoHeadersAndNoBody) {
     EXPECT_EQ(answer.status, c.status);
     EXPECT_TRUE(answer.headers.empty());
     EXPECT_TRUE(answer.body.empty());
+    EXPECT_FALSE(answer.stream);
   }
   // '+' is not form-decoded.
   const auto plus = serve_file_request(tree.drives(), "GET", "/file?path=D%3A%5Ca+b.txt", {});
   EXPECT_EQ(plus.status, 200);
-  EXPECT_EQ(plus.body, "plus");
+  EXPECT_EQ(sent_body(plus), "plus");
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ TEST(PreviewCommands, StreamAddressUsesTheFileSchemeOrigin) {
   EXPECT_TRUE(reply->body.ends_with(expected)) << reply->body;
 }
 
+TEST(PreviewCommands, MediaStreamsFromTheMediaOriginWhenTheHostHasOne) {
+  PreviewTree tree;
+  tree.file("clip.webm", "x");
+  tree.file("song.mp3", "x");
+  tree.file("photo.png", "x");
+  TestApp app(std::nullopt, tree.drives());
+  auto origins = std::make_shared<app::SchemeOrigins>(app::custom_scheme_origins());
+  origins->media_origin = "http://127.0.0.1:4200/media/t";
+  app.app().states().manage(origins);
+  const std::string file_origin = origins->origin_of("olvane-file");
+  struct Case {
+    std::string path;
+    std::string origin;
+  };
+  const Case cases[] = {{"D:\\clip.webm", origins->media_origin},
+                        {"D:\\song.mp3", origins->media_origin},
+                        {"D:\\photo.png", file_origin}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto reply = app.call("get_file_preview", path_args(c.path));
+    ASSERT_TRUE(reply && reply->ok) << reply->body;
+    const std::string expected =
+        R"("stream_url":")" + c.origin + "/file?path=" + percent_encode_all(c.path) + "\"}";
+    EXPECT_TRUE(reply->body.ends_with(expected)) << reply->body;
+  }
+}
+
 TEST(PreviewCommands, ComputeFileHashes) {
   PreviewTree tree;
   tree.file("abc.txt", "abc");
@@ -86,7 +113,17 @@ app::SchemeResponse ask(TestApp& app, const std::string& scheme, app::SchemeRequ
       [&answer](app::SchemeResponse response) { answer.set_value(std::move(response)); });
   if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
     throw std::runtime_error("no answer from " + scheme);
-  return future.get();
+  app::SchemeResponse response = future.get();
+  // Read a streamed body the way a host sends it.
+  if (response.stream) {
+    std::string piece(4096, '\0');
+    while (const auto got = response.stream->read(piece.data(), piece.size())) {
+      if (*got == 0) break;
+      response.body.append(piece, 0, *got);
+    }
+    response.stream.reset();
+  }
+  return response;
 }
 
 TEST(PreviewCommands, SchemesAreRegisteredWithTheApplication) {

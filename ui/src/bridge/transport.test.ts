@@ -30,6 +30,8 @@ class FakeSocket {
   }
 }
 
+const kOrigins = { "olvane-thumb": "http://127.0.0.1:4100/scheme/olvane-thumb" };
+
 let calls: FetchCall[];
 let replies: Array<{ status: number; body: string }>;
 
@@ -50,6 +52,7 @@ beforeEach(() => {
   window.history.replaceState(null, "", "/");
   vi.stubGlobal("WebSocket", FakeSocket);
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+    if (url === "/origins") return new Response(JSON.stringify(kOrigins), { status: 200 });
     calls.push({ url, init });
     const next = replies.shift() ?? { status: 200, body: '{"ok":null}' };
     return new Response(next.body, { status: next.status });
@@ -61,6 +64,8 @@ afterEach(() => {
   vi.useRealTimers();
   delete window.webkit;
   delete window.__olvaneEmit;
+  delete window.__olvaneOrigins;
+  delete window.__olvaneSchemeOrigins;
 });
 
 describe("loopback invoke", () => {
@@ -115,6 +120,15 @@ describe("loopback invoke", () => {
       expect(typeof outcome, c.name).toBe("string");
       expect(outcome, c.name).toBe(c.text);
     }
+  });
+
+  it("publishes the scheme origins of GET /origins before the first reply", async () => {
+    const { invoke } = await loadTransport();
+    reply({ ok: null });
+
+    await invoke("take_startup_path");
+    expect(window.__olvaneSchemeOrigins).toEqual(kOrigins);
+    expect(window.__olvaneOrigins).toEqual(kOrigins);
   });
 
   it("removes the token from the address bar and keeps the rest", async () => {
@@ -218,5 +232,13 @@ describe("native host", () => {
     window.__olvaneEmit?.("fs-changed", "C:\\a");
     expect(seen).toEqual(["C:\\a"]);
     expect(FakeSocket.opened).toHaveLength(0);
+  });
+
+  it("publishes the origins the shell set before the page started", async () => {
+    window.webkit = { messageHandlers: { olvane: { postMessage: async () => ({ ok: null }) } } };
+    const shellOrigins = { "olvane-thumb": "olvane-thumb://localhost" };
+    window.__olvaneOrigins = shellOrigins;
+    await loadTransport();
+    expect(window.__olvaneSchemeOrigins).toEqual(shellOrigins);
   });
 });

@@ -10,6 +10,12 @@
 // session token as "?t=..."; the bridge answers it with a cookie, so the token
 // is taken out of the address bar at once.
 //
+// Scheme origins (where the page reaches the data schemes): the native shell
+// sets window.__olvaneOrigins before the page starts; the loopback bridge
+// answers the same table at GET /origins, which is fetched at once and awaited
+// before the first command, so nothing is listed before the table is known.
+// Either way the table is published as window.__olvaneSchemeOrigins.
+//
 // Every rejection is the back end's failure text as a plain string.
 
 type Envelope = { ok: unknown } | { err: unknown };
@@ -24,6 +30,7 @@ declare global {
   interface Window {
     webkit?: { messageHandlers?: { olvane?: NativeMessageHandler } };
     __olvaneEmit?: (event: string, payload: unknown) => void;
+    __olvaneOrigins?: Readonly<Record<string, string>>;
   }
 }
 
@@ -60,7 +67,25 @@ function asText(error: unknown): string {
   return String(error);
 }
 
+function publishOrigins(origins: Readonly<Record<string, string>>): void {
+  window.__olvaneOrigins = origins;
+  window.__olvaneSchemeOrigins = origins;
+}
+
+async function fetchOrigins(): Promise<void> {
+  try {
+    const response = await fetch("/origins", { credentials: "same-origin" });
+    if (!response.ok) return;
+    const table: unknown = await response.json();
+    if (table !== null && typeof table === "object")
+      publishOrigins(Object.freeze({ ...(table as Record<string, string>) }));
+  } catch {
+    // Without the table the page simply shows no thumbnails.
+  }
+}
+
 function nativeHost(handler: NativeMessageHandler): Host {
+  if (window.__olvaneOrigins) publishOrigins(window.__olvaneOrigins);
   return {
     call: async (command, args) => openEnvelope(await handler.postMessage({ command, args })),
     startEvents: () => {
@@ -100,8 +125,10 @@ function connectEvents(delayMs: number): void {
 
 function loopbackHost(): Host {
   forgetToken();
+  const originsKnown = fetchOrigins();
   return {
     call: async (command, args) => {
+      await originsKnown;
       const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
         method: "POST",
         headers: { "Content-Type": "application/json" },

@@ -1,0 +1,149 @@
+#include "media_server/media_responder.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "devbridge/access.h"
+#include "devbridge/scheme_reply.h"
+#include "platform/random.h"
+
+namespace olvane::media_server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::chrono::seconds kIdleTimeout{30};
+constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+constexpr std::string_view kPrefix = "/media/";
+
+struct MediaSite {
+  const app::SchemeResponders& schemes;
+  std::string token;
+  std::uint16_t port = 0;
+};
+
+bool is_own_host(const MediaSite& site, std::string_view host) {
+  const std::string port = std::to_string(site.port);
+  return host == "127.0.0.1:" + port || beast::iequals(host, "localhost:" + port);
+}
+
+// The olvane-file target "/file?path=..." of a target under /media/<token>/.
+std::optional<std::string> file_target(const MediaSite& site, std::string_view target) {
+  if (!target.starts_with(kPrefix)) return std::nullopt;
+  target.remove_prefix(kPrefix.size());
+  const auto slash = target.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  if (!devbridge::same_secret(target.substr(0, slash), site.token)) return std::nullopt;
+  return std::string(target.substr(slash));
+}
+
+// A refusal without a body, after which the connection closes.
+runtime::Task<void> refuse(beast::tcp_stream& stream, http::status status, unsigned version) {
+  http::response<http::empty_body> response{status, version};
+  response.content_length(0);
+  response.keep_alive(false);
+  stream.expires_after(kIdleTimeout);
+  co_await http::async_write(stream, response, kAwait);
+}
+
+runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaSite> site) {
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(kHeaderLimit);
+    stream.expires_after(kIdleTimeout);
+    auto [read_error, read_size] = co_await http::async_read(stream, buffer, parser, kAwait);
+    if (read_error) break;
+    const auto& request = parser.get();
+    const unsigned version = request.version();
+    if (!is_own_host(*site, request[http::field::host])) {
+      co_await refuse(stream, http::status::forbidden, version);
+      break;
+    }
+    auto target = file_target(*site, request.target());
+    if (!target) {
+      co_await refuse(stream, http::status::not_found, version);
+      break;
+    }
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+      co_await refuse(stream, http::status::method_not_allowed, version);
+      break;
+    }
+    app::SchemeRequest scheme{std::string(request.method_string()), std::move(*target), {}};
+    for (const auto& field : request)
+      scheme.headers.emplace_back(field.name_string(), field.value());
+    const bool keep_alive = request.keep_alive();
+    app::SchemeResponse answer =
+        co_await devbridge::ask_scheme(site->schemes, "olvane-file", std::move(scheme));
+    if (answer.stream) {
+      if (!co_await devbridge::write_streamed(stream, std::move(answer), version, keep_alive))
+        break;
+      continue;
+    }
+    auto response = devbridge::in_memory_response(std::move(answer), version);
+    response.keep_alive(keep_alive);
+    stream.expires_after(kIdleTimeout);
+    auto [write_error, written] = co_await http::async_write(stream, response, kAwait);
+    if (write_error || response.need_eof()) break;
+  }
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+runtime::Task<void> accept_loop(asio::io_context& io, std::shared_ptr<tcp::acceptor> acceptor,
+                                std::shared_ptr<const MediaSite> site) {
+  while (acceptor->is_open()) {
+    tcp::socket socket(asio::make_strand(io));
+    auto [error] = co_await acceptor->async_accept(socket, kAwait);
+    if (error == asio::error::operation_aborted) break;
+    if (error) {
+      std::cerr << "olvane: media responder: accept failed: " << error.message() << '\n';
+      asio::steady_timer pause(acceptor->get_executor(), kAcceptRetryDelay);
+      co_await pause.async_wait(kAwait);
+      continue;
+    }
+    const auto executor = socket.get_executor();
+    runtime::spawn_detached(executor, run_session(std::move(socket), site));
+  }
+}
+
+}  // namespace
+
+OsResult<std::string> start_media_responder(app::Application& app) {
+  asio::io_context& io = app.runtime().io();
+  auto acceptor = std::make_shared<tcp::acceptor>(asio::make_strand(io));
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), 0);
+  boost::system::error_code error;
+  acceptor->open(endpoint.protocol(), error);
+  if (!error) acceptor->bind(endpoint, error);
+  if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
+  if (error) return tl::unexpected(std::error_code(error));
+  auto site = std::make_shared<const MediaSite>(MediaSite{
+      app.scheme_responders(), platform::random_token(), acceptor->local_endpoint().port()});
+  std::string origin =
+      "http://127.0.0.1:" + std::to_string(site->port) + std::string(kPrefix) + site->token;
+  runtime::spawn_detached(acceptor->get_executor(), accept_loop(io, acceptor, site));
+  return origin;
+}
+
+}  // namespace olvane::media_server

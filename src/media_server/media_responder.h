@@ -1,0 +1,30 @@
+// The loopback media responder. The desktop web view plays <video> and
+// <audio> only over HTTP, not from the olvane-file scheme, so the desktop app
+// also serves the olvane-file answers (byte ranges included, bodies streamed)
+// over HTTP on 127.0.0.1, at a random port, under a random token:
+//
+//   GET|HEAD http://127.0.0.1:<port>/media/<token>/file?path=<percent-encoded path>
+//
+// The host puts the returned origin into its SchemeOrigins as the media
+// origin, so the stream addresses of video and audio previews point here.
+// A Host header other than 127.0.0.1:<port> or localhost:<port> answers 403,
+// a target outside /media/<token>/ answers 404, a method other than GET and
+// HEAD 405; none of them has a body, and the connection closes after them.
+//
+// Nothing here blocks: the server runs on the application's runtime until the
+// runtime stops (files are read on the blocking pool).
+#pragma once
+
+#include <string>
+
+#include "app/application.h"
+#include "platform/result.h"
+
+namespace olvane::media_server {
+
+// Binds a free port of 127.0.0.1 and starts serving `app`'s olvane-file
+// responder there; returns the origin "http://127.0.0.1:<port>/media/<token>".
+// `app` must outlive its runtime's threads. Fails when the port cannot be bound.
+[[nodiscard]] OsResult<std::string> start_media_responder(app::Application& app);
+
+}  // namespace olvane::media_server
