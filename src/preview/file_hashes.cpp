@@ -1,6 +1,7 @@
 #include "preview/file_hashes.h"
 
 #include <openssl/evp.h>
+#include <tbb/task_group.h>
 
 #include <chrono>
 #include <memory>
@@ -48,12 +49,18 @@ Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view
   if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("OpenSSL has no SHA-256");
   std::vector<char> buffer(kHashBufferSize);
+  // Each chunk feeds both digests before the next read; BLAKE3 takes it on
+  // the data-parallel pool while SHA-256 takes it here, so a chunk costs
+  // the slower of the two rather than their sum.
+  tbb::task_group blake3_side;
   for (;;) {
     auto got = file->read_some(buffer.data(), buffer.size());
     if (!got) return fail(platform::io_error_text(got.error()));
     if (*got == 0) break;
-    blake3_hasher_update(&blake3, buffer.data(), *got);
-    EVP_DigestUpdate(sha256.get(), buffer.data(), *got);
+    const std::size_t size = *got;
+    blake3_side.run([&] { blake3_hasher_update(&blake3, buffer.data(), size); });
+    EVP_DigestUpdate(sha256.get(), buffer.data(), size);
+    blake3_side.wait();
   }
   unsigned char blake3_digest[BLAKE3_OUT_LEN];
   blake3_hasher_finalize(&blake3, blake3_digest, BLAKE3_OUT_LEN);

@@ -72,6 +72,59 @@ void resample(const Picture& in, Picture& out) {
   }
 }
 
+// The same resampling as `resample`, fed one strip of source rows at a time
+// from a sequential image, so the full-size pixels are never held: each row
+// gets its column pass, then adds its share to the output rows it covers, in
+// the same order of additions as the whole-picture form.
+template <class T>
+bool stream_resample(VipsImage* image, Picture& out) {
+  constexpr std::uint32_t kStrip = 16;
+  const auto in_width = static_cast<std::uint32_t>(vips_image_get_width(image));
+  const auto in_height = static_cast<std::uint32_t>(vips_image_get_height(image));
+  const std::size_t bands = out.bands;
+  const auto columns = area_spans(in_width, out.width);
+  const auto rows = area_spans(in_height, out.height);
+  const std::size_t stride = static_cast<std::size_t>(out.width) * bands;
+  std::vector<float> narrow(stride);
+  std::vector<double> sums(stride * out.height, 0.0);
+  VipsRegionPtr region(vips_region_new(image));
+  if (!region) return false;
+  std::uint32_t open_row = 0;  // rows before it have all their source rows
+  for (std::uint32_t top = 0; top < in_height; top += kStrip) {
+    VipsRect strip{0, static_cast<int>(top), static_cast<int>(in_width),
+                   static_cast<int>(std::min(kStrip, in_height - top))};
+    if (vips_region_prepare(region.get(), &strip) != 0) return false;
+    for (std::uint32_t y = top; y < top + static_cast<std::uint32_t>(strip.height); ++y) {
+      const auto* row =
+          reinterpret_cast<const T*>(VIPS_REGION_ADDR(region.get(), 0, static_cast<int>(y)));
+      for (std::uint32_t x = 0; x < out.width; ++x) {
+        const Span& span = columns[x];
+        for (std::size_t b = 0; b < bands; ++b) {
+          double sum = 0;
+          for (std::size_t k = 0; k < span.weights.size(); ++k)
+            sum += span.weights[k] * row[(span.first + k) * bands + b];
+          narrow[x * bands + b] = static_cast<float>(sum);
+        }
+      }
+      for (std::uint32_t o = open_row; o < out.height && rows[o].first <= y; ++o) {
+        const Span& span = rows[o];
+        if (y - span.first >= span.weights.size()) {
+          if (o == open_row) ++open_row;
+          continue;
+        }
+        const double weight = span.weights[y - span.first];
+        double* sum = sums.data() + o * stride;
+        for (std::size_t i = 0; i < stride; ++i) sum[i] += weight * narrow[i];
+      }
+    }
+  }
+  constexpr double kMax = (1 << (8 * sizeof(T))) - 1;
+  auto* target = reinterpret_cast<T*>(out.samples.data());
+  for (std::size_t i = 0; i < sums.size(); ++i)
+    target[i] = static_cast<T>(std::clamp(std::round(sums[i]), 0.0, kMax));
+  return true;
+}
+
 const char* loader_for_extension(std::string_view extension) {
   if (extension == "png") return "pngload_buffer";
   if (extension == "jpg" || extension == "jpeg") return "jpegload_buffer";
@@ -90,35 +143,63 @@ bool apply(VipsImagePtr& image, Step step) {
   return true;
 }
 
-std::optional<Picture> to_picture(VipsImagePtr image) {
+// Turns a decoded image into what Picture holds: sRGB or grey, at most four
+// bands, 8 or 16 bits.
+bool normalise(VipsImagePtr& image) {
   const auto interpretation = vips_image_get_interpretation(image.get());
   if (interpretation == VIPS_INTERPRETATION_CMYK || interpretation == VIPS_INTERPRETATION_LAB) {
     if (!apply(image, [](VipsImage* in, VipsImage** out) {
           return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
         }))
-      return std::nullopt;
+      return false;
   }
   if (vips_image_get_bands(image.get()) > 4 && !apply(image, [](VipsImage* in, VipsImage** out) {
         return vips_extract_band(in, out, 0, "n", 4, nullptr);
       }))
-    return std::nullopt;
+    return false;
   const auto format = vips_image_get_format(image.get());
-  if (format != VIPS_FORMAT_UCHAR && format != VIPS_FORMAT_USHORT &&
-      !apply(image, [](VipsImage* in, VipsImage** out) {
-        return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
-      }))
-    return std::nullopt;
+  return format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_USHORT ||
+         apply(image, [](VipsImage* in, VipsImage** out) {
+           return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+         });
+}
+
+// An empty picture of `width` by `height` in the normalised image's layout.
+Picture picture_like(VipsImage* image, std::uint32_t width, std::uint32_t height) {
   Picture picture;
-  picture.width = static_cast<std::uint32_t>(vips_image_get_width(image.get()));
-  picture.height = static_cast<std::uint32_t>(vips_image_get_height(image.get()));
-  picture.bands = vips_image_get_bands(image.get());
-  picture.sixteen_bit = vips_image_get_format(image.get()) == VIPS_FORMAT_USHORT;
-  std::size_t size = 0;
-  std::unique_ptr<void, GFree> memory(vips_image_write_to_memory(image.get(), &size));
-  if (!memory) return std::nullopt;
-  const auto* bytes = static_cast<const std::uint8_t*>(memory.get());
-  picture.samples.assign(bytes, bytes + size);
+  picture.width = width;
+  picture.height = height;
+  picture.bands = vips_image_get_bands(image);
+  picture.sixteen_bit = vips_image_get_format(image) == VIPS_FORMAT_USHORT;
+  picture.samples.resize(static_cast<std::size_t>(width) * height * picture.bands *
+                         (picture.sixteen_bit ? 2 : 1));
   return picture;
+}
+
+// Loads, turns upright and normalises an image file's bytes, ready to be
+// read once from top to bottom.
+VipsImagePtr open_decoded(const std::string& bytes, std::string_view extension) {
+  if (!start_vips()) return nullptr;
+  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  vips_error_clear();
+  if (loader == nullptr) loader = loader_for_extension(extension);
+  if (loader == nullptr) return nullptr;
+  VipsImagePtr image(load_image_buffer(bytes, loader, VIPS_ACCESS_SEQUENTIAL));
+  if (!image || VIPS_IMAGE_SIZEOF_IMAGE(image.get()) > kDecodeMemoryLimit) return nullptr;
+  // A photo taken sideways carries its turn in EXIF: show it upright.
+  const char* used_loader = nullptr;
+  const bool is_jpeg = vips_image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
+                       std::string_view(used_loader).starts_with("jpegload");
+  if (is_jpeg && vips_image_get_orientation(image.get()) > 1) {
+    image.reset(load_image_buffer(bytes, loader, VIPS_ACCESS_RANDOM));
+    if (!image || !apply(image, [](VipsImage* in, VipsImage** out) {
+          return vips_autorot(in, out, nullptr);
+        }))
+      image.reset();
+  }
+  if (image && !normalise(image)) image.reset();
+  vips_error_clear();
+  return image;
 }
 
 VipsImagePtr wrap(const Picture& picture) {
@@ -179,11 +260,11 @@ bool start_vips() {
 
 const char* magick_loader() { return "magickload_buffer"; }
 
-VipsImage* load_image_buffer(const std::string& bytes, const char* loader) {
+VipsImage* load_image_buffer(const std::string& bytes, const char* loader, VipsAccess access) {
   if (!start_vips()) return nullptr;
   VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
   VipsImage* out = nullptr;
-  const int failed = vips_call(loader, blob, &out, nullptr);
+  const int failed = vips_call(loader, blob, &out, "access", access, nullptr);
   vips_area_unref(VIPS_AREA(blob));
   if (failed != 0) {
     vips_error_clear();
@@ -222,35 +303,40 @@ Picture fit_within_320(const Picture& picture) {
 }
 
 std::optional<Picture> decode_picture(const std::string& bytes, std::string_view extension) {
-  if (!start_vips()) return std::nullopt;
-  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
-  vips_error_clear();
-  if (loader == nullptr) loader = loader_for_extension(extension);
-  if (loader == nullptr) return std::nullopt;
-  VipsImagePtr image(load_image_buffer(bytes, loader));
+  VipsImagePtr image = open_decoded(bytes, extension);
   if (!image) return std::nullopt;
-  const std::uint64_t pixels_bytes = static_cast<std::uint64_t>(vips_image_get_width(image.get())) *
-                                     vips_image_get_height(image.get()) *
-                                     vips_image_get_bands(image.get()) *
-                                     vips_format_sizeof(vips_image_get_format(image.get()));
-  if (pixels_bytes > kDecodeMemoryLimit) return std::nullopt;
-  // A photo taken sideways carries its turn in EXIF: show it upright.
-  const char* used_loader = nullptr;
-  const bool is_jpeg = vips_image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
-                       std::string_view(used_loader).starts_with("jpegload");
-  if (is_jpeg && !apply(image, [](VipsImage* in, VipsImage** out) {
-        return vips_autorot(in, out, nullptr);
-      })) {
-    vips_error_clear();
-    return std::nullopt;
-  }
-  auto picture = to_picture(std::move(image));
+  Picture picture =
+      picture_like(image.get(), static_cast<std::uint32_t>(vips_image_get_width(image.get())),
+                   static_cast<std::uint32_t>(vips_image_get_height(image.get())));
+  // The pixels are written straight into the picture's own buffer.
+  VipsImagePtr target(vips_image_new_from_memory(
+      picture.samples.data(), picture.samples.size(), static_cast<int>(picture.width),
+      static_cast<int>(picture.height), picture.bands, vips_image_get_format(image.get())));
+  const bool written = target && vips_image_write(image.get(), target.get()) == 0;
   vips_error_clear();
+  if (!written) return std::nullopt;
   return picture;
 }
 
+std::optional<Picture> decode_fitted(const std::string& bytes, std::string_view extension) {
+  VipsImagePtr image = open_decoded(bytes, extension);
+  if (!image) return std::nullopt;
+  const auto [width, height] =
+      fit_size(static_cast<std::uint32_t>(vips_image_get_width(image.get())),
+               static_cast<std::uint32_t>(vips_image_get_height(image.get())));
+  Picture fitted = picture_like(image.get(), width, height);
+  const bool resampled = fitted.sixteen_bit ? stream_resample<std::uint16_t>(image.get(), fitted)
+                                            : stream_resample<std::uint8_t>(image.get(), fitted);
+  vips_error_clear();
+  if (!resampled) return std::nullopt;
+  return fitted;
+}
+
 std::optional<EncodedImage> encode_thumbnail(const Picture& picture) {
-  const Picture fitted = fit_within_320(picture);
+  return encode_fitted(fit_within_320(picture));
+}
+
+std::optional<EncodedImage> encode_fitted(const Picture& fitted) {
   if (!fitted.has_alpha()) {
     auto jpeg = encode_jpeg(to_rgb8(fitted));
     if (!jpeg) return std::nullopt;

@@ -56,18 +56,28 @@ struct EncodedImage {
 [[nodiscard]] std::optional<Picture> decode_picture(const std::string& bytes,
                                                     std::string_view extension);
 
+// `decode_picture` and `fit_within_320` in one go, the full-size pixels read
+// strip by strip and never held whole: same result, a fraction of the memory.
+[[nodiscard]] std::optional<Picture> decode_fitted(const std::string& bytes,
+                                                   std::string_view extension);
+
 // Fits the picture into the box and encodes it: PNG in its own colour type
 // with fast compression and adaptive filtering when it has alpha, else 8-bit
 // RGB baseline JPEG at quality 75. None when the encoder fails.
 [[nodiscard]] std::optional<EncodedImage> encode_thumbnail(const Picture& picture);
+
+// Encodes a picture that already fits the box, as encode_thumbnail does.
+[[nodiscard]] std::optional<EncodedImage> encode_fitted(const Picture& fitted);
 
 // 8-bit RGB as baseline JPEG at quality 75.
 [[nodiscard]] std::optional<std::string> encode_jpeg(const Picture& rgb8);
 
 // libvips plumbing shared with the header probe: the loader that takes
 // ImageMagick's formats from memory, and a load from memory with a named
-// loader (a new reference, or null).
+// loader (a new reference, or null). Sequential access streams the pixels
+// once, top to bottom.
 [[nodiscard]] const char* magick_loader();
-[[nodiscard]] VipsImage* load_image_buffer(const std::string& bytes, const char* loader);
+[[nodiscard]] VipsImage* load_image_buffer(const std::string& bytes, const char* loader,
+                                           VipsAccess access = VIPS_ACCESS_RANDOM);
 
 }  // namespace olvane::preview

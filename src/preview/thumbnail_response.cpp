@@ -37,8 +37,8 @@ std::optional<EncodedImage> render(const std::string& posix_path, std::string_vi
                                    extension) != std::end(kDecodedExtensions);
   if (decodable) {
     if (auto bytes = read_whole(posix_path)) {
-      if (auto picture = decode_picture(*bytes, extension)) {
-        if (auto encoded = encode_thumbnail(*picture)) return encoded;
+      if (auto fitted = decode_fitted(*bytes, extension)) {
+        if (auto encoded = encode_fitted(*fitted)) return encoded;
       }
     }
   }

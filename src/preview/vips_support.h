@@ -18,5 +18,6 @@ struct VipsUnref {
 };
 using VipsImagePtr = std::unique_ptr<VipsImage, VipsUnref>;
 using VipsSourcePtr = std::unique_ptr<VipsSource, VipsUnref>;
+using VipsRegionPtr = std::unique_ptr<VipsRegion, VipsUnref>;
 
 }  // namespace olvane::preview

@@ -1,0 +1,172 @@
+// Runs one piece of work through an Application the way the page does, for
+// the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh), which time the
+// outside tool on the same data in the same run. The drive B: is mapped to
+// the folder given first; every path after it is relative to that folder.
+//
+//   olvane_app_driver FOLDER operation KIND DESTINATION SOURCE...
+//       enqueue_operation (kind copy, move, compress_zip or extract_zip),
+//       waits for the final "operation-progress" event and prints
+//       seconds=, events=, events_per_second= and busiest_second_events=
+//       (the most events inside any one-second window).
+//   olvane_app_driver FOLDER hashes FILE RUNS
+//       compute_file_hashes RUNS times; prints the best seconds= and the
+//       digests.
+//   olvane_app_driver FOLDER thumb FILE RUNS
+//       RUNS renders through the "olvane-thumb" responder, each on a fresh
+//       copy of FILE (so the cache never answers); prints the best seconds=
+//       and the size of the answer.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/test_app.h"
+#include "bridge/events.h"
+#include "json/writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace stdfs = std::filesystem;
+
+std::string on_b(const std::string& relative) {
+  std::string path = "B:\\" + relative;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string percent_encoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int run_operation(olvane::testing::TestApp& app, const std::string& kind,
+                  const std::string& destination, const std::vector<std::string>& sources) {
+  std::mutex mutex;
+  std::vector<Clock::time_point> arrivals;
+  std::promise<nlohmann::json> final_event;
+  app.app().events().add_sink([&](const olvane::bridge::Event& event) {
+    if (event.name != olvane::bridge::event_name::kOperationProgress) return;
+    std::lock_guard lock(mutex);
+    arrivals.push_back(Clock::now());
+    auto record = nlohmann::json::parse(event.payload);
+    const auto status = record["status"].get<std::string>();
+    if (status == "completed" || status == "error") final_event.set_value(std::move(record));
+  });
+  std::vector<std::string> paths;
+  for (const auto& source : sources) paths.push_back(on_b(source));
+  olvane::json::Writer args;
+  args.begin_object();
+  args.key("kind").string(kind);
+  args.key("sources").string_list(paths);
+  args.key("destination").string(on_b(destination));
+  args.key("conflictStrategy").string("overwrite");
+  args.end_object();
+
+  const auto start = Clock::now();
+  const auto reply = app.call("enqueue_operation", args.take());
+  if (!reply || !reply->ok) {
+    std::fprintf(stderr, "enqueue failed: %s\n", reply ? reply->body.c_str() : "no reply");
+    return 1;
+  }
+  const nlohmann::json last = final_event.get_future().get();
+  const double seconds = seconds_since(start);
+  std::lock_guard lock(mutex);
+  std::size_t busiest = 0;
+  for (std::size_t first = 0, last_index = 0; first < arrivals.size(); ++first) {
+    while (last_index < arrivals.size() &&
+           arrivals[last_index] - arrivals[first] < std::chrono::seconds(1))
+      ++last_index;
+    busiest = std::max(busiest, last_index - first);
+  }
+  std::printf("seconds=%.3f events=%zu events_per_second=%.1f busiest_second_events=%zu\n", seconds,
+              arrivals.size(), static_cast<double>(arrivals.size()) / seconds, busiest);
+  if (last["status"] != "completed") {
+    std::fprintf(stderr, "operation ended %s\n", last.dump().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int run_hashes(olvane::testing::TestApp& app, const std::string& file, int runs) {
+  double best = 1e300;
+  nlohmann::json hashes;
+  for (int run = 0; run < runs; ++run) {
+    olvane::json::Writer args;
+    args.begin_object();
+    args.key("path").string(on_b(file));
+    args.end_object();
+    const auto start = Clock::now();
+    const auto reply = app.call("compute_file_hashes", args.take());
+    best = std::min(best, seconds_since(start));
+    if (!reply || !reply->ok) {
+      std::fprintf(stderr, "compute_file_hashes failed: %s\n", reply ? reply->body.c_str() : "");
+      return 1;
+    }
+    hashes = nlohmann::json::parse(reply->body);
+  }
+  std::printf("seconds=%.3f blake3=%s sha256=%s\n", best,
+              hashes["blake3"].get<std::string>().c_str(),
+              hashes["sha256"].get<std::string>().c_str());
+  return 0;
+}
+
+int run_thumb(olvane::testing::TestApp& app, const stdfs::path& folder, const std::string& file,
+              int runs) {
+  double best = 1e300;
+  olvane::app::SchemeResponse answer;
+  for (int run = 0; run < runs; ++run) {
+    const std::string copy =
+        "thumb-run-" + std::to_string(run) + stdfs::path(file).extension().string();
+    stdfs::copy_file(folder / file, folder / copy, stdfs::copy_options::overwrite_existing);
+    std::promise<olvane::app::SchemeResponse> answered;
+    const auto start = Clock::now();
+    app.app().scheme_responders().handle(
+        "olvane-thumb", {"GET", "/thumb?path=" + percent_encoded(on_b(copy)), {}},
+        [&](olvane::app::SchemeResponse response) { answered.set_value(std::move(response)); });
+    answer = answered.get_future().get();
+    best = std::min(best, seconds_since(start));
+    stdfs::remove(folder / copy);
+  }
+  std::printf("seconds=%.3f status=%d bytes=%zu\n", best, answer.status, answer.body.size());
+  return answer.status == 200 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: olvane_app_driver FOLDER operation|hashes|thumb ...\n");
+    return 2;
+  }
+  const stdfs::path folder = stdfs::absolute(argv[1]);
+  const std::string mode = argv[2];
+  olvane::testing::TestApp app(
+      std::nullopt, olvane::platform::PathMap::from_drives_text("B:=" + folder.string()));
+  if (mode == "operation" && argc >= 6)
+    return run_operation(app, argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
+  const int runs = argc > 4 ? std::stoi(argv[4]) : 3;
+  if (mode == "hashes") return run_hashes(app, argv[3], runs);
+  if (mode == "thumb") return run_thumb(app, folder, argv[3], runs);
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}

@@ -1,0 +1,70 @@
+# Shared by the shell benchmarks: builds the driver, times commands, drops
+# the page cache when allowed. Source it; it sets $driver and $work.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+build=${BUILD:-build}
+[ -f "$build/build.ninja" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVANE_CORE_ONLY=ON >/dev/null
+ninja -C "$build" olvane_app_driver >/dev/null
+driver=$(realpath "$build/bench/olvane_app_driver")
+# BENCH_SCALE shrinks the data (0.05 for a quick run); BENCH_RUNS repeats
+# each timed side and keeps the best.
+scale=${BENCH_SCALE:-1}
+runs=${BENCH_RUNS:-3}
+work=${BENCH_DIR:-$(mktemp -d /var/tmp/olvane-bench-XXXXXX)}
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+# scaled N: N times BENCH_SCALE, at least 1.
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+meets() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "MISSED") }'; }
+
+# Before each timed run: dirty pages written out, and the page cache dropped
+# when BENCH_DROP_CACHES=1 and this user may (root); otherwise both sides run
+# equally warm.
+cold_cache=no
+if [ "${BENCH_DROP_CACHES:-1}" = 1 ] && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+  cold_cache=yes
+fi
+settle() {
+  sync
+  if [ "$cold_cache" = yes ]; then echo 3 >/proc/sys/vm/drop_caches; fi
+}
+
+# best_of CLEANUP COMMAND...: the best wall time of $runs runs of an outside
+# tool, CLEANUP (evaluated) and settle before each; its output is kept in
+# $work/last.txt.
+best_of() {
+  local cleanup=$1 best=1e30 start
+  shift
+  for _ in $(seq "$runs"); do
+    eval "$cleanup"
+    settle
+    start=$(now)
+    "$@" >"$work/last.txt"
+    best=$(min "$best" "$(elapsed "$start")")
+  done
+  echo "$best"
+}
+
+# ours_best CLEANUP DRIVER-ARGS...: the same for the driver, whose own
+# seconds= figure (the work alone, without starting the application) is
+# taken; its last output is kept in $work/last.txt.
+ours_best() {
+  local cleanup=$1 best=1e30
+  shift
+  for _ in $(seq "$runs"); do
+    eval "$cleanup"
+    settle
+    "$driver" "$@" >"$work/last.txt"
+    best=$(min "$best" "$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$work/last.txt")")
+  done
+  echo "$best"
+}
+
+echo "load: $(uptime | sed 's/.*load average/load average/')"
