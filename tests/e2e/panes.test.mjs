@@ -63,8 +63,8 @@ const exists = (path) =>
   );
 
 // Polls `probe` until it returns true; the disk and the back end change on their own time.
-async function eventually(probe, what) {
-  const deadline = Date.now() + kTimeoutMs;
+async function eventually(probe, what, timeoutMs = kTimeoutMs) {
+  const deadline = Date.now() + timeoutMs;
   while (!(await probe())) {
     if (Date.now() > deadline) throw new Error(`still not true: ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -268,11 +268,17 @@ describe("pane over a fixture drive", () => {
   });
 
   test("from two characters the filter adds the index's hits in subfolders with their relative folder", async () => {
+    // The page may have started its own build over the home folder and the
+    // drives already; then this call is ignored and that build is waited for.
     await invoke("start_search_index", { roots: ["T:\\hondo"], preferMft: false });
-    await eventually(async () => {
-      const status = await invoke("get_index_status", {});
-      return !status.indexing && status.indexed_count > 0;
-    }, "the index is built");
+    await eventually(
+      async () => {
+        const status = await invoke("get_index_status", {});
+        return !status.indexing && status.indexed_count > 0;
+      },
+      "the index is built",
+      60_000,
+    );
     await openFolder(page, "T:\\hondo");
     const filter = page.getByTestId("filter-left");
     // One character filters the loaded entries only: nothing here has a "p".
