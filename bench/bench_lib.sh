@@ -11,9 +11,14 @@ driver=$(realpath "$build/bench/olvane_app_driver")
 # each timed side and keeps the best.
 scale=${BENCH_SCALE:-1}
 runs=${BENCH_RUNS:-3}
-work=${BENCH_DIR:-$(mktemp -d /var/tmp/olvane-bench-XXXXXX)}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+# BENCH_DIR keeps the data in a folder of your choice (left in place).
+if [ -n "${BENCH_DIR:-}" ]; then
+  work=$BENCH_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /var/tmp/olvane-bench-XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # scaled N: N times BENCH_SCALE, at least 1.
 scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
