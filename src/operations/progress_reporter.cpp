@@ -79,7 +79,10 @@ ProgressReporter::ProgressReporter(bridge::AppHandle app, std::shared_ptr<Operat
 
 void ProgressReporter::emit(bool force) {
   const auto now = Clock::now();
-  if (!force && now - last_report_ < kInterval) return;
+  if (!force) {
+    if (now - last_report_ < kInterval) return;
+    last_report_ = now;
+  }
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   const double speed = static_cast<double>(bytes_done) / std::max(elapsed, 0.05);
   const std::uint64_t speed_bps = speed >= 18446744073709551615.0

@@ -49,7 +49,9 @@ class ProgressReporter {
                    std::string id);
 
   // Updates the record (queued becomes running) and sends it; unforced, only
-  // when 80 ms have passed since the last report.
+  // when 80 ms have passed since the last report, and then it restarts the
+  // clock, so that a run of files without data (empty files) cannot send one
+  // event per file.
   void emit(bool force);
   // The 80 ms rule of the data loops: reports when due and restarts the clock.
   void report_if_due();

@@ -3,8 +3,10 @@
 #include <openssl/evp.h>
 #include <tbb/task_group.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -48,20 +50,23 @@ Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha256(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!sha256 || EVP_DigestInit_ex(sha256.get(), EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("OpenSSL has no SHA-256");
-  std::vector<char> buffer(kHashBufferSize);
-  // Each chunk feeds both digests before the next read; BLAKE3 takes it on
-  // the data-parallel pool while SHA-256 takes it here, so a chunk costs
-  // the slower of the two rather than their sum.
-  tbb::task_group blake3_side;
-  for (;;) {
-    auto got = file->read_some(buffer.data(), buffer.size());
-    if (!got) return fail(platform::io_error_text(got.error()));
-    if (*got == 0) break;
-    const std::size_t size = *got;
-    blake3_side.run([&] { blake3_hasher_update(&blake3, buffer.data(), size); });
-    EVP_DigestUpdate(sha256.get(), buffer.data(), size);
-    blake3_side.wait();
+  // Two 1 MiB buffers: while SHA-256 digests a chunk on the data-parallel
+  // pool, this thread feeds the same chunk to BLAKE3 and reads the next one
+  // into the other buffer, so a chunk costs the slowest of the three rather
+  // than their sum. Every chunk reaches both digests, in file order.
+  std::array<std::vector<char>, 2> buffers{std::vector<char>(kHashBufferSize),
+                                           std::vector<char>(kHashBufferSize)};
+  tbb::task_group sha256_side;
+  auto got = file->read_some(buffers[0].data(), kHashBufferSize);
+  for (std::size_t current = 0; got && *got > 0; current ^= 1) {
+    const std::span<const char> chunk(buffers[current].data(), *got);
+    sha256_side.run(
+        [&sha256, chunk] { EVP_DigestUpdate(sha256.get(), chunk.data(), chunk.size()); });
+    blake3_hasher_update(&blake3, chunk.data(), chunk.size());
+    got = file->read_some(buffers[current ^ 1].data(), kHashBufferSize);
+    sha256_side.wait();
   }
+  if (!got) return fail(platform::io_error_text(got.error()));
   unsigned char blake3_digest[BLAKE3_OUT_LEN];
   blake3_hasher_finalize(&blake3, blake3_digest, BLAKE3_OUT_LEN);
   unsigned char sha256_digest[EVP_MAX_MD_SIZE];

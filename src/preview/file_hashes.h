@@ -25,8 +25,8 @@ struct FileHashes {
 void write_file_hashes(json::Writer& writer, const FileHashes& hashes);
 
 // Reads the regular file `path` (a Windows path, used exactly as given) once,
-// in reads of up to 1 MiB, feeding each chunk to BLAKE3 (on the
-// data-parallel pool) and to SHA-256 (on the calling thread) at the same time.
+// in reads of up to 1 MiB, feeding each chunk to BLAKE3 and SHA-256; SHA-256
+// runs on the data-parallel pool beside BLAKE3 and the next read.
 // Fails with "No se pudo abrir archivo: {}" when it cannot be opened (a folder,
 // a FIFO and a device included, which are never read) and with the bare I/O
 // error text when a read fails part-way.

@@ -269,5 +269,18 @@ TEST_F(OperationQueue, DeleteSendsOnlyItsFinalEvent) {
   EXPECT_TRUE(stdfs::exists(on_disk("data/Trash/files/a.txt")));
 }
 
+TEST_F(OperationQueue, EmptyFilesDoNotSendOneEventEach) {
+  // Files without data give the copy loop no chunk to pace its reports by.
+  for (int i = 0; i < 3000; ++i) put("empty/e" + std::to_string(i), "");
+  const auto started = std::chrono::steady_clock::now();
+  const auto final_event = run("copy", {d("empty")}, d("out"));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(final_event["status"], "completed") << final_event.dump();
+  EXPECT_EQ(final_event["files_done"], 3000);
+  // One report per 80 ms at most, besides the forced first and last ones
+  // and the final event.
+  EXPECT_LE(log_.of(final_event["id"]).size(), 4 + static_cast<std::size_t>(elapsed / 80ms));
+}
+
 }  // namespace
 }  // namespace olvane::operations
