@@ -73,3 +73,11 @@ ours_best() {
 }
 
 echo "load: $(uptime | sed 's/.*load average/load average/')"
+
+# The pace of "operation-progress": at most 13 reports in one second (one per
+# 80 ms), plus the forced first and last reports and the worker's final event.
+# events_check LINE: the busiest-second figure of a driver line against it.
+events_check() {
+  local busiest=${1##*busiest_second_events=}
+  echo "busiest second: $busiest events (limit 16: 13 paced, the forced first and last, the final event) $([ "$busiest" -le 16 ] && echo met || echo MISSED)"
+}

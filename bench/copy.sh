@@ -38,10 +38,8 @@ big_ratio=$(ratio "$ours_big" "$cp_big")
 echo "page cache dropped before each run: $cold_cache; best of $runs"
 echo "big file: ours=${ours_big}s cp=${cp_big}s ($ours_big_events)"
 echo "small files: ours=${ours_small}s cp -r=${cp_small}s ($ours_small_events)"
-for events in "$ours_big_events" "$ours_small_events"; do
-  busiest=${events##*busiest_second_events=}
-  echo "progress events in the busiest second: $busiest (limit 14: one per 80 ms plus start and end) $([ "$busiest" -le 14 ] && echo met || echo MISSED)"
-done
+echo "big file events: $(events_check "$ours_big_events")"
+echo "small files events: $(events_check "$ours_small_events")"
 echo "small_files_ratio=$small_ratio (goal <= 1.3: $(meets "$small_ratio" 1.3))"
 echo "goal: ratio <= 1.1 for the big file: $(meets "$big_ratio" 1.1)"
 echo "ratio=$big_ratio"

@@ -60,6 +60,8 @@ compress_ratio=$(ratio "$ours_zip" "$theirs_zip")
 echo "warm page cache; best of $runs"
 echo "compress: ours=${ours_zip}s zip -6=${theirs_zip}s ($ours_zip_events)"
 echo "extract: ours=${ours_unzip}s unzip=${theirs_unzip}s ($ours_unzip_events)"
+echo "compress events: $(events_check "$ours_zip_events")"
+echo "extract events: $(events_check "$ours_unzip_events")"
 echo "extract_ratio=$extract_ratio (goal <= 1.2: $(meets "$extract_ratio" 1.2))"
 echo "goal: ratio <= 1.2 for compression: $(meets "$compress_ratio" 1.2)"
 echo "ratio=$compress_ratio"

@@ -41,13 +41,14 @@ std::string copy_failure_text(const platform::CopyFailure& failure, const std::s
   return kCancelledText;
 }
 
-Result<void> create_parent_of(const platform::PathMap& drives, const std::string& dest) {
+Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
   const auto parent = winpath::parent(dest);
-  if (!parent || parent->empty()) return {};
-  const auto posix = drives.to_posix(*parent);
+  if (!parent || parent->empty() || *parent == context.ready_folder) return {};
+  const auto posix = context.drives.to_posix(*parent);
   if (!posix) return fail("Error creando carpeta destino: " + io_error_text(not_found()));
   if (auto made = platform::create_folder_tree(*posix); !made)
     return fail("Error creando carpeta destino: " + io_error_text(made.error()));
+  context.ready_folder = std::string(*parent);
   return {};
 }
 
@@ -61,13 +62,15 @@ Result<void> copy_file(CopyContext& context, const std::string& source,
     return {};
   }
   reporter.current_file = std::string(winpath::file_name(source).value_or(""));
-  if (auto made = create_parent_of(context.drives, *dest); !made) return made;
+  if (auto made = create_parent_of(context, *dest); !made) return made;
   const auto dest_posix = context.drives.to_posix(*dest);
   if (!dest_posix) return fail(quoted_failure("No se pudo crear", *dest, not_found()));
+  // Whether the target is the source itself: asked of the target first, which
+  // is usually missing, so one look settles it.
   if (is_link) {
     if (auto copied = platform::copy_link(source_posix, *dest_posix); !copied)
       return fail(quoted_failure("No se pudo crear", *dest, copied.error()));
-  } else if (platform::is_same_file(source_posix, *dest_posix)) {
+  } else if (platform::is_same_file(*dest_posix, source_posix)) {
     reporter.bytes_done = saturating_add(reporter.bytes_done, stat.size);
   } else {
     auto copied =
@@ -103,6 +106,7 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
   if (!chosen_posix) return fail(io_error_text(not_found()));
   if (auto made = platform::create_folder_tree(*chosen_posix); !made)
     return fail(io_error_text(made.error()));
+  context.ready_folder = chosen;
 
   platform::ReadOptions options;
   options.detail = platform::EntryDetail::kTypes;

@@ -24,6 +24,8 @@ struct CopyContext {
   const OperationControl& control;
   ProgressReporter& reporter;
   ConflictStrategy strategy;
+  // The target folder made or found last: its files need no folder check.
+  std::string ready_folder = {};
 };
 
 // Copies `source` (file, link or folder tree) to `target` by the conflict
