@@ -20,7 +20,8 @@ HttpAnswer image_answer(std::string bytes, std::string mime) {
                     {{"Content-Type", std::move(mime)},
                      {"Cache-Control", "max-age=3600"},
                      {"Access-Control-Allow-Origin", "*"}},
-                    std::move(bytes)};
+                    std::move(bytes),
+                    {}};
 }
 
 std::optional<std::string> read_whole(const std::string& posix_path) {
