@@ -1,12 +1,21 @@
 // Measures the search index against outside tools on the same generated tree
-// in the same run:
-//   1. building the index of the tree (warm cache) against
-//      `find DIR -printf '%p\n' > /dev/null`;
-//   2. a two-word query over the built index (p50 and p99 of 100 queries)
-//      against `grep -i` of the same two words over the same name list;
-//   3. resident memory with the index loaded and after an idle unload.
-// Usage: olvane_search_bench [files] (default 1,000,000). Prints the figures
-// and, last, `ratio=` (our build time / find's; below 1 means we are faster).
+// in the same run. Two modes (bench/index.sh and bench/query.sh call them):
+//
+//   index [files]  builds the index of the tree (warm cache, cache file
+//                  written, as start_search_index does) against
+//                  `fdfind -uu --no-ignore -j2 . ROOT > /dev/null`, and times
+//                  plocate's `updatedb` on the same tree; reports resident
+//                  memory with the index loaded (after the build and after a
+//                  reload from the cache file) and after an idle unload.
+//                  Last line: ratio=<our build / fd>.
+//   query [files]  100 two-word queries over the index: p50 and p99, against
+//                  `plocate -i -d DB word1 word2` with the same words on a
+//                  database of the same tree. Last line: ratio=<our p50 /
+//                  plocate's p50>.
+//
+// The tree (default 1,000,000 files: folders 4 to 8 levels deep, 20 to 50
+// files each, varied names and extensions) is generated once under
+// /tmp/olvane-bench-tree/<files> and reused by later runs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,10 +25,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "search/index_build.h"
+#include "search/index_cache.h"
 #include "search/index_tasks.h"
 #include "search/search_engine.h"
 
@@ -27,17 +41,49 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fsys = std::filesystem;
+using olvane::platform::PathMap;
+namespace search = olvane::search;
 
-const char* kWords[] = {"informe", "foto", "factura", "notas", "viaje", "proyecto", "copia"};
+const fsys::path kBase = "/tmp/olvane-bench-tree";
+constexpr int kRounds = 3;
+constexpr int kQueries = 100;
+
+const std::vector<std::string> kWords = {
+    "informe", "foto",    "factura",  "notas",  "viaje",  "proyecto", "copia",   "resumen",
+    "datos",   "cliente", "backup",   "draft",  "report", "photo",    "invoice", "meeting",
+    "budget",  "plan",    "scan",     "video",  "album",  "familia",  "trabajo", "casa",
+    "verano",  "escuela", "contrato", "agenda", "mapa",   "receta",   "musica",  "nomina",
+    "canción", "Música",  "año",      "Diseño", "Señal",  "été",      "crème",   "Ärger"};
+const std::vector<std::string> kExtensions = {
+    "txt",  "jpg", "JPG", "png", "pdf", "docx", "xlsx", "mp3",    "mp4", "cpp",  "h",
+    "json", "md",  "zip", "log", "csv", "html", "py",   "tar.gz", "",    "heic", "odt"};
+const char* const kSeparators[] = {"_", "-", " ", ".", ""};
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double run_ms(const std::string& command) {
+double run_ms(const std::vector<std::string>& argv) {
   const auto start = Clock::now();
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-  return ms_since(start);
+  const auto status = olvane::platform::run_to_end(argv, std::chrono::minutes(10));
+  const double ms = ms_since(start);
+  if (!status || *status != 0) {
+    std::string line;
+    for (const std::string& arg : argv) line += arg + " ";
+    std::fprintf(stderr, "failed: %s\n", line.c_str());
+  }
+  return ms;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
 }
 
 long resident_mb() {
@@ -47,79 +93,236 @@ long resident_mb() {
   return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
-// 100 folders of 100 folders, files spread evenly over the 10,000 leaves.
-void generate(const fsys::path& root, std::size_t files) {
-  std::size_t made = 0;
-  for (int top = 0; top < 100; ++top) {
-    for (int sub = 0; sub < 100; ++sub) {
-      const fsys::path dir = root / ("d" + std::to_string(top)) / ("s" + std::to_string(sub));
-      fsys::create_directories(dir);
-      const std::size_t leaf = static_cast<std::size_t>(top * 100 + sub);
-      const std::size_t here = files / 10'000 + (leaf < files % 10'000 ? 1 : 0);
-      for (std::size_t i = 0; i < here; ++i, ++made) {
-        const std::string name = std::string(kWords[made % 7]) + "_" + kWords[(made / 7) % 7] +
-                                 "_" + std::to_string(made) + ".txt";
-        const int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
+class TreeMaker {
+ public:
+  explicit TreeMaker(std::size_t files) : files_(files) {}
+
+  void make(const fsys::path& root) {
+    struct Folder {
+      fsys::path path;
+      int depth;
+    };
+    std::vector<Folder> folders{{root, 0}};
+    fsys::create_directories(root);
+    const int fan_out[] = {10, 5, 4};
+    for (int depth = 1; depth <= 3; ++depth) {
+      const std::size_t count = folders.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (folders[i].depth != depth - 1) continue;
+        for (int child = 0; child < fan_out[depth - 1]; ++child)
+          folders.push_back({make_folder(folders[i].path, child), depth});
       }
     }
+    for (const Folder& folder : folders)
+      if (folder.depth > 0 && made_ < files_) fill(folder.path);
+    std::vector<std::size_t> open;  // folders that may get children: depth 3 to 7
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      if (folders[i].depth == 3) open.push_back(i);
+    while (made_ < files_) {
+      const Folder parent = folders[open[pick(open.size())]];
+      const fsys::path path = make_folder(parent.path, pick(1000));
+      fill(path);
+      if (parent.depth + 1 <= 7) open.push_back(folders.size());
+      folders.push_back({path, parent.depth + 1});
+    }
   }
+
+ private:
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+
+  std::string word() {
+    std::string w = kWords[pick(kWords.size())];
+    if (pick(5) == 0 && w[0] >= 'a' && w[0] <= 'z') w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    return w;
+  }
+
+  std::string stem(std::size_t words) {
+    std::string name = word();
+    const char* separator = kSeparators[pick(5)];
+    for (std::size_t i = 1; i < words; ++i) name += separator + word();
+    if (pick(3) == 0) name += separator + std::to_string(2010 + pick(15));
+    if (pick(4) == 0) name += " (" + std::to_string(pick(20)) + ")";
+    return name;
+  }
+
+  fsys::path make_folder(const fsys::path& parent, std::size_t salt) {
+    for (;;) {
+      const fsys::path path =
+          parent / (stem(1 + pick(2)) + (salt % 3 == 0 ? "" : " " + std::to_string(salt)));
+      std::error_code error;
+      if (fsys::create_directory(path, error)) return path;
+      ++salt;
+    }
+  }
+
+  void fill(const fsys::path& folder) {
+    const std::size_t count = std::min(files_ - made_, 20 + pick(31));
+    std::unordered_set<std::string> used;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name = (pick(50) == 0 ? "." : "") + stem(1 + pick(3));
+      while (!used.insert(name).second) name += "_" + std::to_string(pick(100));
+      const std::string& extension = kExtensions[pick(kExtensions.size())];
+      const std::string file =
+          (folder / (extension.empty() ? name : name + "." + extension)).string();
+      const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        if (pick(4) == 0) (void)!::write(fd, file.data(), file.size());
+        ::close(fd);
+      }
+      ++made_;
+    }
+  }
+
+  std::size_t files_;
+  std::size_t made_ = 0;
+  std::mt19937_64 random_{20240611};
+};
+
+// The tree for `files`, generated on first use.
+fsys::path bench_tree(std::size_t files) {
+  const fsys::path root = kBase / std::to_string(files);
+  if (fsys::exists(root)) return root;
+  const fsys::path partial = kBase / (std::to_string(files) + ".partial");
+  fsys::remove_all(partial);
+  std::printf("generating %zu files under %s\n", files, root.c_str());
+  std::fflush(stdout);
+  const auto start = Clock::now();
+  TreeMaker(files).make(partial);
+  fsys::rename(partial, root);
+  std::printf("generated in %.1f s\n", ms_since(start) / 1000);
+  return root;
+}
+
+// A fresh engine with the index of `root` built as start_search_index builds
+// it (cache file included); answers the build time.
+double build_index(const search::SearchEngine& engine, const PathMap& drives) {
+  const search::BuildRequest request{{"D:\\"}, false, false};
+  (void)search::accept_index_build(engine, request, {});
+  const auto start = Clock::now();
+  search::build_search_index(engine, request, {&drives, {}, {}, search::index_cache_path()});
+  return ms_since(start);
+}
+
+int index_mode(std::size_t files) {
+  const fsys::path root = bench_tree(files);
+  const auto drives = PathMap::from_drives_text("D:=" + root.string());
+  const std::vector<std::string> fd = {"fdfind", "-uu", "--no-ignore", "-j2", ".", root.string()};
+  const std::string db = (kBase / (std::to_string(files) + ".updatedb.db")).string();
+  const std::vector<std::string> updatedb = {
+      "updatedb", "-l", "0", "--prunepaths", "", "--prunenames", "", "-U", root.string(), "-o", db};
+  std::printf("resident memory before the index: %ld MB\n", resident_mb());
+  run_ms(fd);  // warm the cache
+  {
+    search::SearchEngine warm;
+    build_index(warm, drives);
+  }
+  std::vector<double> ours, theirs, updatedb_ms;
+  std::uint64_t entries = 0;
+  long loaded_mb = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    search::SearchEngine engine;
+    ours.push_back(build_index(engine, drives));
+    entries = engine.current_status().indexed_count;
+    loaded_mb = std::max(loaded_mb, resident_mb());
+    theirs.push_back(run_ms(fd));
+    updatedb_ms.push_back(run_ms(updatedb));
+  }
+  const double our_ms = median(ours), fd_ms = median(theirs);
+  std::printf(
+      "index build: %.0f ms for %llu entries (median of %d); fd -j2: %.0f ms; "
+      "updatedb: %.0f ms\n",
+      our_ms, static_cast<unsigned long long>(entries), kRounds, fd_ms, median(updatedb_ms));
+
+  search::SearchEngine engine;
+  build_index(engine, drives);
+  const long built_mb = resident_mb();
+  engine.last_used_ms->store(1);
+  (void)search::unload_idle_index(engine, search::unix_now_ms());
+  const long unloaded_mb = resident_mb();
+  search::SearchQuery query;
+  query.query = "foto viaje";
+  query.limit = 100;
+  const auto reload_start = Clock::now();
+  (void)engine.search(query, drives);
+  const double reload_ms = ms_since(reload_start);
+  const long reloaded_mb = resident_mb();
+  std::printf(
+      "resident memory with %llu entries loaded: %ld MB after a build (max over "
+      "rounds %ld MB), %ld MB after a reload from the cache file (%.0f ms); "
+      "%ld MB after unload (goal <= 120 MB loaded)\n",
+      static_cast<unsigned long long>(entries), built_mb, loaded_mb, reloaded_mb, reload_ms,
+      unloaded_mb);
+  std::printf("goal: build / fd <= 1.0\n");
+  std::printf("ratio=%.3f\n", our_ms / fd_ms);
+  return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> query_words() {
+  std::vector<std::string> ascii;
+  for (const std::string& word : kWords) {
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      ascii.push_back(word);
+  }
+  std::mt19937_64 random(7);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  while (pairs.size() < kQueries) {
+    const std::string first = ascii[random() % ascii.size()];
+    const std::string second =
+        random() % 4 == 0 ? std::to_string(2010 + random() % 15) : ascii[random() % ascii.size()];
+    if (first != second) pairs.emplace_back(first, second);
+  }
+  return pairs;
+}
+
+int query_mode(std::size_t files) {
+  const fsys::path root = bench_tree(files);
+  const auto drives = PathMap::from_drives_text("D:=" + root.string());
+  const std::string db = (kBase / (std::to_string(files) + ".plocate.db")).string();
+  std::printf("plocate database: %.0f ms\n",
+              run_ms({"updatedb", "-l", "0", "--prunepaths", "", "--prunenames", "", "-U",
+                      root.string(), "-o", db}));
+  search::SearchEngine engine;
+  std::printf("index build: %.0f ms\n", build_index(engine, drives));
+
+  const auto pairs = query_words();
+  search::SearchQuery query;
+  query.limit = 100;
+  std::vector<double> ours, theirs;
+  std::uint64_t matches = 0;
+  for (const auto& [first, second] : pairs) {
+    query.query = first + " " + second;
+    const auto start = Clock::now();
+    const auto result = engine.search(query, drives);
+    ours.push_back(ms_since(start));
+    if (result) matches += result->total_matches;
+  }
+  run_ms({"plocate", "-i", "-d", db, pairs[0].first, pairs[0].second});  // warm
+  for (const auto& [first, second] : pairs)
+    theirs.push_back(run_ms({"plocate", "-i", "-d", db, first, second}));
+  const double our_p50 = percentile(ours, 0.5), their_p50 = percentile(theirs, 0.5);
+  std::printf(
+      "%d two-word queries over %llu entries (%llu matches in all): p50 %.2f ms, "
+      "p99 %.2f ms; plocate -i: p50 %.2f ms, p99 %.2f ms\n",
+      kQueries, static_cast<unsigned long long>(engine.current_status().indexed_count),
+      static_cast<unsigned long long>(matches), our_p50, percentile(ours, 0.99), their_p50,
+      percentile(theirs, 0.99));
+  std::printf("goal: p50 <= 20 ms on 8 cores and <= plocate's p50\n");
+  std::printf("ratio=%.3f\n", our_p50 / their_p50);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace olvane;
-  const std::size_t files = argc > 1 ? std::stoul(argv[1]) : 1'000'000;
-  const fsys::path root = fsys::temp_directory_path() / "olvane-search-bench";
-  const fsys::path list = fsys::temp_directory_path() / "olvane-search-bench.txt";
-  fsys::remove_all(root);
-  std::printf("generating %zu files under %s\n", files, root.c_str());
-  generate(root, files);
-  const std::string find_command = "find " + root.string() + " -printf '%p\\n' > /dev/null";
-  run_ms(find_command);  // warm the cache
-  run_ms(find_command);
-
-  const auto drives = platform::PathMap::from_drives_text("D:=" + root.string());
-  search::SearchEngine engine;
-  const search::BuildRequest request{{"D:\\"}, false, false};
-  (void)search::accept_index_build(engine, request, {});
-  const auto build_start = Clock::now();
-  search::build_search_index(engine, request, {&drives, {}, {}, std::nullopt});
-  const double build_ms = ms_since(build_start);
-  const double find_ms = run_ms(find_command);
-  std::printf("index build: %.0f ms for %llu entries; find: %.0f ms\n", build_ms,
-              static_cast<unsigned long long>(engine.current_status().indexed_count), find_ms);
-
-  std::vector<double> query_ms;
-  search::SearchQuery query;
-  query.query = "FOTO viaje";
-  query.limit = 100;
-  std::uint64_t matches = 0;
-  for (int i = 0; i < 100; ++i) {
-    const auto start = Clock::now();
-    const auto result = engine.search(query, drives);
-    query_ms.push_back(ms_since(start));
-    matches = result ? result->total_matches : 0;
-  }
-  std::sort(query_ms.begin(), query_ms.end());
-  run_ms("find " + root.string() + " -printf '%p\\n' > " + list.string());
-  run_ms("grep -i foto " + list.string() + " | grep -i -c viaje > /dev/null");
-  const double grep_ms =
-      run_ms("grep -i foto " + list.string() + " | grep -i -c viaje > /dev/null");
-  std::printf("query \"%s\": %llu matches, p50 %.2f ms, p99 %.2f ms; grep -i: %.2f ms\n",
-              query.query.c_str(), static_cast<unsigned long long>(matches), query_ms[49],
-              query_ms[98], grep_ms);
-
-  const long loaded_mb = resident_mb();
-  engine.last_used_ms->store(1);
-  (void)search::unload_idle_index(engine, search::unix_now_ms());
-  std::printf("resident memory: %ld MB with the index loaded, %ld MB after unload\n", loaded_mb,
-              resident_mb());
-  std::printf("query ratio (p50 / grep) = %.3f\n", query_ms[49] / grep_ms);
-
-  fsys::remove_all(root);
-  fsys::remove(list);
-  std::printf("ratio=%.3f\n", build_ms / find_ms);
-  return 0;
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::size_t files = argc > 2 ? std::stoul(argv[2]) : 1'000'000;
+  // Keep the cache file away from the user's own.
+  const std::string data = (kBase / "data").string();
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  if (mode == "index") return index_mode(files);
+  if (mode == "query") return query_mode(files);
+  std::fprintf(stderr, "usage: olvane_search_bench index|query [files]\n");
+  return 2;
 }

@@ -1,11 +1,20 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/tree_walker.h"
 #include "platform/volumes.h"
@@ -13,19 +22,57 @@
 namespace olvane::platform {
 namespace {
 
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr unsigned kStatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+
 struct Job {
-  std::string posix;
   std::string relative;
   std::size_t depth = 0;
 };
 
-std::string join_posix(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A folder whose names were read and whose entries still wait for their
+// metadata; the folder stays open for the statx calls relative to it.
+struct Unread {
+  WalkFolder folder;
+  UniqueFd dir;
+};
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-std::string join_relative(const std::string& relative, const std::string& name) {
-  return relative.empty() ? name : relative + "/" + name;
+std::int64_t to_ms(const struct statx_timestamp& time) {
+  // tv_nsec is always in [0, 1e9), so this floors for times before 1970 too.
+  return time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+}
+
+std::string join_relative(const std::string& relative, std::string_view name) {
+  std::string joined;
+  joined.reserve(relative.size() + 1 + name.size());
+  if (!relative.empty()) joined.append(relative).push_back('/');
+  return joined.append(name);
 }
 
 std::string last_name(const std::string& posix) {
@@ -36,92 +83,214 @@ std::string last_name(const std::string& posix) {
                                     : posix.substr(slash + 1, end - slash - 1);
 }
 
+// The type of an entry from its directory record, or from statx when the
+// file system leaves it unknown; false when it vanished meanwhile.
+bool read_type(int dir_fd, const char* name, unsigned char d_type, WalkEntry& entry) {
+  if (d_type == DT_UNKNOWN) {
+    struct statx info {};
+    if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) == 0) {
+      entry.is_dir = S_ISDIR(info.stx_mode);
+      entry.is_symlink = S_ISLNK(info.stx_mode);
+      return true;
+    }
+    if (errno == ENOENT) return false;
+  }
+  entry.is_dir = d_type == DT_DIR;
+  entry.is_symlink = d_type == DT_LNK;
+  return true;
+}
+
+// Reads size and time of every entry of a folder whose names were read;
+// entries that vanished meanwhile are left out.
+void read_metadata(Unread& unread) {
+  WalkFolder& folder = unread.folder;
+  bool vanished = false;
+  for (WalkEntry& entry : folder.entries) {
+    struct statx info {};
+    const char* name = folder.names.data() + entry.name_offset;
+    if (::statx(unread.dir.get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatFields,
+                &info) == 0) {
+      entry.has_metadata = true;
+      entry.size = info.stx_size;
+      entry.modified_ms = to_ms(info.stx_mtime);
+    } else if (errno == ENOENT) {
+      entry.name_len = 0;  // marks it for removal below; real names are never empty
+      vanished = true;
+    }
+  }
+  if (vanished) std::erase_if(folder.entries, [](const WalkEntry& e) { return e.name_len == 0; });
+  unread.dir.reset();
+}
+
+// Reads the names and types of the folder open as `dir_fd` into `out`. A
+// read error part-way keeps what was read before it.
+void read_names(int dir_fd, char* buffer, WalkFolder& out) {
+  out.entries.reserve(64);
+  out.names.reserve(2048);
+  for (;;) {
+    const ssize_t filled = ::getdents64(dir_fd, buffer, kBufferBytes);
+    if (filled <= 0) break;
+    for (ssize_t offset = 0; offset < filled;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(buffer + offset);
+      offset += record->d_reclen;
+      const char* name = record->d_name;
+      if (is_dot_or_dot_dot(name)) continue;
+      WalkEntry entry;
+      if (!read_type(dir_fd, name, record->d_type, entry)) continue;
+      const std::size_t length = std::strlen(name);
+      entry.name_offset = static_cast<std::uint32_t>(out.names.size());
+      entry.name_len = static_cast<std::uint16_t>(length);
+      out.names.append(name, length + 1);  // with its NUL, for statx
+      out.entries.push_back(entry);
+    }
+  }
+}
+
+// The shared state of one walk. Folders move through three queues: jobs (to
+// be read), unread (names read, metadata not yet) and results (ready for the
+// sink). The workers read folders and, when the unread queue is full or no
+// folder waits to be read, fill in metadata; the consumer takes results and,
+// while none are ready, fills in metadata too.
 class Walk {
  public:
-  Walk(const WalkOptions& options, const ChildFilter& filter) : options_(options), filter_(filter) {
-    for (const MountInfo& mount : read_mounts()) mount_points_.insert(mount.mount_point);
+  Walk(const std::string& posix_start, int start_fd, const WalkOptions& options,
+       const ChildFilter& filter)
+      : start_(posix_start), start_fd_(start_fd), options_(options), filter_(filter) {
+    if (start_.size() > 1 && start_.back() == '/') start_.pop_back();
+    const std::string below = start_ == "/" ? "/" : start_ + "/";
+    for (const MountInfo& mount : read_mounts())
+      if (mount.mount_point.starts_with(below)) mount_points_.insert(mount.mount_point);
   }
 
-  // Queues the children of a folder that was read, then its result.
-  void add_folder(const Job& job, std::vector<DirEntry> entries) {
-    if (filter_) filter_(entries);
+  // Filters a folder whose names were read and queues its children, then the
+  // folder itself: as a result, or as unread while it waits for metadata.
+  void add_folder(WalkFolder folder, UniqueFd dir) {
+    if (filter_) filter_(folder);
     std::vector<Job> children;
-    for (const DirEntry& entry : entries) {
-      if (!entry.is_dir || entry.is_symlink) continue;
-      std::string posix = join_posix(job.posix, entry.name);
-      if (mount_points_.count(posix) != 0) continue;
-      children.push_back(
-          {std::move(posix), join_relative(job.relative, entry.name), job.depth + 1});
+    for (const WalkEntry& entry : folder.entries) {
+      if (!entry.is_dir) continue;
+      std::string relative = join_relative(folder.relative, folder.name(entry));
+      if (is_mount_point(relative)) continue;
+      children.push_back({std::move(relative), folder.depth + 1});
     }
+    const bool needs_metadata = options_.metadata && dir.get() >= 0 && !folder.entries.empty();
     std::lock_guard lock(mutex_);
     pending_ += children.size();
     for (Job& child : children) jobs_.push_back(std::move(child));
-    results_.push_back({job.relative, job.depth, std::move(entries)});
+    if (needs_metadata) {
+      unread_.push_back({std::move(folder), std::move(dir)});
+    } else {
+      results_.push_back(std::move(folder));
+      --pending_;
+    }
     work_ready_.notify_all();
     result_ready_.notify_one();
   }
 
   void run_worker() {
     ::pthread_setname_np(::pthread_self(), "olv-walk");
-    const ReadOptions read{options_.detail, true, UnreadableEntries::kKeep};
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     for (;;) {
-      Job job;
+      std::optional<Job> job;
+      std::optional<Unread> unread;
       {
         std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] { return stopped_ || !jobs_.empty() || pending_ == 0; });
-        if (stopped_ || jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        work_ready_.wait(
+            lock, [&] { return stopped_ || !jobs_.empty() || !unread_.empty() || pending_ == 0; });
+        if (stopped_) return;
+        if (!jobs_.empty() && unread_.size() < kMaxUnread) {
+          job = std::move(jobs_.back());
+          jobs_.pop_back();
+        } else if (!unread_.empty()) {
+          unread = std::move(unread_.front());
+          unread_.pop_front();
+        } else {
+          return;  // nothing queued and nothing in flight
+        }
       }
-      auto entries = read_directory(job.posix, read);
-      add_folder(job, entries ? std::move(*entries) : std::vector<DirEntry>{});
-      std::lock_guard lock(mutex_);
-      --pending_;
-      if (pending_ == 0) {
-        work_ready_.notify_all();
-        result_ready_.notify_one();
+      if (job) {
+        WalkFolder folder;
+        folder.depth = job->depth;
+        UniqueFd dir(::openat(start_fd_, job->relative.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (dir.get() >= 0) read_names(dir.get(), buffer.get(), folder);
+        folder.relative = std::move(job->relative);
+        add_folder(std::move(folder), std::move(dir));
+      } else {
+        read_metadata(*unread);
+        finish(std::move(unread->folder));
       }
     }
   }
 
-  // Runs on the caller's thread until every folder was consumed or the sink stops.
+  // Runs on the caller's thread until every folder was consumed or the sink
+  // stops. Takes every result that is ready at once.
   void consume(const FolderSink& sink) {
+    std::deque<WalkFolder> ready;
     for (;;) {
-      WalkFolder folder;
+      std::optional<Unread> unread;
       {
         std::unique_lock lock(mutex_);
-        result_ready_.wait(lock, [&] { return !results_.empty() || pending_ == 0; });
-        if (results_.empty()) return;
-        folder = std::move(results_.front());
-        results_.pop_front();
+        result_ready_.wait(lock,
+                           [&] { return !results_.empty() || !unread_.empty() || pending_ == 0; });
+        if (!results_.empty()) {
+          ready.swap(results_);
+        } else if (!unread_.empty()) {
+          unread = std::move(unread_.front());
+          unread_.pop_front();
+        } else {
+          return;
+        }
       }
-      if (!sink(folder)) {
+      if (unread) {
+        read_metadata(*unread);
+        if (!sink(unread->folder)) return stop();
         std::lock_guard lock(mutex_);
-        stopped_ = true;
-        work_ready_.notify_all();
-        return;
+        if (--pending_ == 0) work_ready_.notify_all();
+        continue;
       }
+      for (WalkFolder& folder : ready)
+        if (!sink(folder)) return stop();
+      ready.clear();
     }
   }
 
   void start_pending() { pending_ = 1; }
-  void finish_start() {
+
+ private:
+  static constexpr std::size_t kMaxUnread = 32;  // folders held open while they wait
+
+  void finish(WalkFolder folder) {
     std::lock_guard lock(mutex_);
-    --pending_;
-    work_ready_.notify_all();
+    results_.push_back(std::move(folder));
+    if (--pending_ == 0) work_ready_.notify_all();
     result_ready_.notify_one();
   }
 
- private:
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    unread_.clear();
+    work_ready_.notify_all();
+  }
+
+  bool is_mount_point(const std::string& relative) const {
+    if (mount_points_.empty()) return false;
+    return mount_points_.count(start_ == "/" ? "/" + relative : start_ + "/" + relative) != 0;
+  }
+
+  std::string start_;
+  int start_fd_;
   const WalkOptions& options_;
   const ChildFilter& filter_;
-  std::unordered_set<std::string> mount_points_;
+  std::unordered_set<std::string> mount_points_;  // those below the start folder
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable result_ready_;
-  std::deque<Job> jobs_;
+  std::vector<Job> jobs_;
+  std::deque<Unread> unread_;
   std::deque<WalkFolder> results_;
-  std::size_t pending_ = 0;  // folders queued or being read
+  std::size_t pending_ = 0;  // folders queued, being read, or waiting for metadata
   bool stopped_ = false;
 };
 
@@ -134,25 +303,32 @@ bool inside_pseudo_file_system(const std::string& posix) {
 
 OsResult<void> walk_tree(const std::string& posix_start, const WalkOptions& options,
                          const ChildFilter& filter, const FolderSink& sink) {
-  auto first = read_directory(posix_start, {options.detail, true, UnreadableEntries::kKeep});
-  if (!first) return tl::unexpected(first.error());
+  const UniqueFd start(::open(posix_start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (start.get() < 0) return last_os_error();
   if (inside_pseudo_file_system(posix_start)) return {};
   if (filter) {
-    std::vector<DirEntry> self(1);
-    self[0].name = last_name(posix_start);
-    self[0].is_dir = true;
-    self[0].has_metadata = true;
+    WalkFolder self;
+    self.names = last_name(posix_start);
+    self.entries.push_back({});
+    self.entries[0].name_len = static_cast<std::uint16_t>(self.names.size());
+    self.entries[0].is_dir = true;
+    self.entries[0].has_metadata = true;
     filter(self);
-    if (self.empty()) return {};
+    if (self.entries.empty()) return {};
   }
 
-  Walk walk(options, filter);
+  Walk walk(posix_start, start.get(), options, filter);
+  WalkFolder first;
+  {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    read_names(start.get(), buffer.get(), first);
+  }
+  const int start_fd = start.get();
   walk.start_pending();
-  walk.add_folder({posix_start, "", 0}, std::move(*first));
+  walk.add_folder(std::move(first), UniqueFd(::dup(start_fd)));
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < std::max(options.threads, 1u); ++i)
     workers.emplace_back([&walk] { walk.run_worker(); });
-  walk.finish_start();
   walk.consume(sink);
   for (std::thread& worker : workers) worker.join();
   return {};

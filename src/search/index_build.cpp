@@ -7,9 +7,10 @@
 #include <exception>
 #include <mutex>
 
+#include "platform/directory_reader.h"
 #include "platform/memory_trim.h"
 #include "platform/text_case.h"
-#include "platform/tree_walker.h"
+#include "platform/utf8.h"
 #include "search/index_cache.h"
 
 namespace olvane::search {
@@ -83,22 +84,27 @@ class WalkBuild {
     const std::string root_text = root_folder_text(root);
     const platform::FolderSink sink = [&](platform::WalkFolder& folder) {
       const std::string parent = folder_text(root_text, folder.relative);
-      for (const platform::DirEntry& entry : folder.entries) push(parent, entry);
+      for (const platform::WalkEntry& entry : folder.entries)
+        push(parent, folder.name(entry), entry);
       return true;
     };
-    (void)platform::walk_tree(*posix, {kWalkThreads, platform::EntryDetail::kFull},
-                              retain_indexable_dirs, sink);
+    (void)platform::walk_tree(*posix, {kWalkThreads, true}, retain_indexable_dirs, sink);
   }
 
   IndexBuilder& builder() { return builder_; }
 
  private:
-  void push(const std::string& parent, const platform::DirEntry& entry) {
-    const bool is_dir = entry.is_dir && !entry.is_symlink;
-    const std::uint64_t size = entry.has_metadata && !is_dir ? entry.stat.size : 0;
+  void push(const std::string& parent, std::string_view raw_name,
+            const platform::WalkEntry& entry) {
+    const std::uint64_t size = entry.has_metadata && !entry.is_dir ? entry.size : 0;
     const std::int64_t modified_ms =
-        entry.has_metadata ? std::max<std::int64_t>(entry.stat.modified_ms, 0) : 0;
-    builder_.push_entry(platform::windows_name(entry.name), parent, is_dir, size, modified_ms);
+        entry.has_metadata ? std::max<std::int64_t>(entry.modified_ms, 0) : 0;
+    // Most names need no conversion: no backslash and valid UTF-8.
+    if (raw_name.find('\\') == std::string_view::npos && platform::is_valid_utf8(raw_name))
+      builder_.push_entry(raw_name, parent, entry.is_dir, size, modified_ms);
+    else
+      builder_.push_entry(platform::windows_name(raw_name), parent, entry.is_dir, size,
+                          modified_ms);
     const std::size_t count = builder_.entry_count();
     if (count == 0 || count % kProgressStep != 0) return;
     const auto now = std::chrono::steady_clock::now();
@@ -161,9 +167,9 @@ bool is_indexable_dir_name(std::string_view name) {
          kExcludedFolders.end();
 }
 
-void retain_indexable_dirs(std::vector<platform::DirEntry>& entries) {
-  std::erase_if(entries, [](const platform::DirEntry& entry) {
-    return entry.is_dir && !entry.is_symlink && !is_indexable_dir_name(entry.name);
+void retain_indexable_dirs(platform::WalkFolder& folder) {
+  std::erase_if(folder.entries, [&folder](const platform::WalkEntry& entry) {
+    return entry.is_dir && !is_indexable_dir_name(folder.name(entry));
   });
 }
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/directory_reader.h"
 #include "platform/path_map.h"
+#include "platform/tree_walker.h"
 #include "search/index_status.h"
 #include "search/journal_index.h"
 #include "search/search_engine.h"
@@ -55,6 +55,6 @@ void build_search_index(const SearchEngine& engine, const BuildRequest& request,
 [[nodiscard]] bool is_indexable_dir_name(std::string_view name);
 
 // The walk's per-folder filter: drops folders whose name is excluded.
-void retain_indexable_dirs(std::vector<platform::DirEntry>& entries);
+void retain_indexable_dirs(platform::WalkFolder& folder);
 
 }  // namespace olvane::search

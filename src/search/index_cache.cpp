@@ -233,6 +233,7 @@ std::optional<LoadedIndex> read_index_cache(const std::string& cache_path) {
     index.entries.push_back(entry);
   }
   if (index.entries.empty()) return std::nullopt;
+  fill_folded_names(index);
   return loaded;
 }
 

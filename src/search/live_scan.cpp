@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/directory_reader.h"
 #include "platform/file_stat.h"
 #include "platform/text_case.h"
 #include "platform/tree_walker.h"
@@ -18,9 +19,9 @@ constexpr std::int32_t kMaxDepthPenalty = 20;
 constexpr std::int32_t kPatternInName = 100;
 constexpr std::int32_t kPatternInPath = 40;
 
-bool is_scan_dir_allowed(const platform::DirEntry& child) {
-  if (!child.is_dir || child.is_symlink) return true;
-  const std::string name = platform::ascii_lower(child.name);
+bool is_scan_dir_allowed(const platform::WalkFolder& folder, const platform::WalkEntry& child) {
+  if (!child.is_dir) return true;
+  const std::string name = platform::ascii_lower(folder.name(child));
   return name != ".git" && name != "winsxs" && name != "$recycle.bin" &&
          name != "system volume information";
 }
@@ -38,7 +39,7 @@ std::string windows_folder(const std::string& start, const std::string& relative
 }
 
 std::string posix_child(const std::string& start, const std::string& relative,
-                        const std::string& name) {
+                        std::string_view name) {
   std::string path = start;
   if (path.empty() || path.back() != '/') path.push_back('/');
   if (!relative.empty()) path.append(relative).push_back('/');
@@ -72,19 +73,22 @@ LiveScanResult live_scan_search(const std::string& start_folder, const platform:
   std::string folded_name;
   std::string folded_path;
 
-  const platform::ChildFilter filter = [](std::vector<platform::DirEntry>& children) {
-    std::erase_if(children, [](const platform::DirEntry& c) { return !is_scan_dir_allowed(c); });
+  const platform::ChildFilter filter = [](platform::WalkFolder& folder) {
+    std::erase_if(folder.entries, [&folder](const platform::WalkEntry& child) {
+      return !is_scan_dir_allowed(folder, child);
+    });
   };
   const platform::FolderSink sink = [&](platform::WalkFolder& folder) {
     const std::string parent = windows_folder(start_folder, folder.relative);
-    for (const platform::DirEntry& entry : folder.entries) {
+    for (const platform::WalkEntry& entry : folder.entries) {
+      const std::string_view raw_name = folder.name(entry);
       if (examined == limits.max_entries) return false;
       ++examined;
       if (examined % limits.clock_every == 0 && std::chrono::steady_clock::now() >= deadline)
         return false;
-      const bool is_dir = entry.is_dir && !entry.is_symlink;
+      const bool is_dir = entry.is_dir;
       if (query.only_dirs && !is_dir) continue;
-      const std::string name = platform::windows_name(entry.name);
+      const std::string name = platform::windows_name(raw_name);
       if (extension && !extension_matches(name, is_dir, *extension)) continue;
       const std::string path = join_folder_name(parent, name);
       std::int32_t score;
@@ -105,7 +109,7 @@ LiveScanResult live_scan_search(const std::string& start_folder, const platform:
       score += (is_dir ? kFolderBonus : 0) - std::min(backslashes(path), kMaxDepthPenalty);
       std::uint64_t size = 0;
       std::int64_t modified_ms = 0;
-      const auto stat = platform::stat_path(posix_child(*start_posix, folder.relative, entry.name),
+      const auto stat = platform::stat_path(posix_child(*start_posix, folder.relative, raw_name),
                                             platform::FollowLinks::kNo);
       if (stat) {
         size = is_dir ? 0 : stat->size;
@@ -128,8 +132,7 @@ LiveScanResult live_scan_search(const std::string& start_folder, const platform:
     }
     return true;
   };
-  (void)platform::walk_tree(*start_posix, {kScanThreads, platform::EntryDetail::kTypes}, filter,
-                            sink);
+  (void)platform::walk_tree(*start_posix, {kScanThreads, false}, filter, sink);
   result.total = result.hits.size();
   sort_hits(result.hits);
   if (result.hits.size() > limit) result.hits.resize(limit);

@@ -43,18 +43,28 @@ std::string_view without_trailing_backslashes(std::string_view text) {
   return text;
 }
 
-// Per folder: in scope or not, and its depth penalty.
+// Per folder: in scope or not, its depth penalty and, for word queries,
+// which words its folded path holds.
 struct FolderFacts {
   std::vector<std::uint8_t> in_scope;
   std::vector<std::int32_t> penalty;
+  std::vector<std::uint64_t> words;  // empty unless the matcher's words fit a mask
   bool any_in_scope = false;
 };
 
-FolderFacts folder_facts(const SearchIndex& index, const std::optional<Scope>& scope) {
+bool uses_word_masks(const QueryMatcher& matcher) {
+  return !matcher.has_pattern() && !matcher.words().empty() &&
+         matcher.words().size() <= QueryMatcher::kMaxMaskedWords;
+}
+
+FolderFacts folder_facts(const SearchIndex& index, const std::optional<Scope>& scope,
+                         const QueryMatcher& matcher) {
   FolderFacts facts;
   const std::size_t count = index.dirs.size();
+  const bool masks = uses_word_masks(matcher) && index.dirs_lower.size() == count;
   facts.in_scope.assign(count, scope ? 0 : 1);
   facts.penalty.assign(count, 0);
+  if (masks) facts.words.assign(count, 0);
   std::atomic<bool> any{false};
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1024),
                     [&](const tbb::blocked_range<std::size_t>& range) {
@@ -63,6 +73,7 @@ FolderFacts folder_facts(const SearchIndex& index, const std::optional<Scope>& s
                         const auto slashes = std::count(dir.begin(), dir.end(), '\\');
                         facts.penalty[i] = std::min<std::int32_t>(
                             static_cast<std::int32_t>(slashes) + 1, kMaxDepthPenalty);
+                        if (masks) facts.words[i] = matcher.folder_words(index.dirs_lower[i]);
                         if (!scope) continue;
                         const std::string& lower = index.dirs_lower[i];
                         const bool inside = scope->key.empty() ||
@@ -115,10 +126,23 @@ std::vector<Candidate> score_index_entries(const SearchIndex& index, const Folde
       } else if (matcher.words().empty()) {
         score = *matcher.word_score({}, {});
       } else {
-        fold_for_match_into(name, folded);
-        const std::string_view folder_lower =
-            folder_known ? std::string_view(index.dirs_lower[entry.dir_index]) : std::string_view();
-        const auto words = matcher.word_score(folded, folder_lower);
+        std::string_view folded_name;
+        if (const auto stored = stored_folded_name(index, entry)) {
+          folded_name = *stored;
+        } else {
+          fold_for_match_into(name, folded);
+          folded_name = folded;
+        }
+        std::optional<std::int32_t> words;
+        if (!facts.words.empty()) {
+          words = matcher.word_score(folded_name, folder_known ? facts.words[entry.dir_index] : 0);
+        } else {
+          const std::string_view folder_lower =
+              folder_known && entry.dir_index < index.dirs_lower.size()
+                  ? std::string_view(index.dirs_lower[entry.dir_index])
+                  : std::string_view();
+          words = matcher.word_score(folded_name, folder_lower);
+        }
         if (!words) continue;
         score = *words;
       }
@@ -234,7 +258,7 @@ Result<SearchResult> SearchEngine::search(const SearchQuery& query,
     std::shared_lock lock(index->mutex);
     const SearchIndex& current = index->value;
     entry_count = current.entries.size();
-    const FolderFacts facts = folder_facts(current, scope);
+    const FolderFacts facts = folder_facts(current, scope, *matcher);
     any_in_scope = facts.any_in_scope;
     auto candidates = score_index_entries(current, facts, scope.has_value(), filters, *matcher);
     result.total_matches = candidates.size();

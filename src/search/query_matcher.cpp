@@ -42,6 +42,27 @@ bool is_ascii(std::string_view text) {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+template <typename InFolder>
+std::optional<std::int32_t> score_words(const std::vector<std::string>& words,
+                                        std::string_view folded_name, const InFolder& in_folder) {
+  if (words.empty()) return kNoTerms;
+  std::int32_t score = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (folded_name == word)
+      score += kWordEqualsName;
+    else if (folded_name.starts_with(word))
+      score += kWordStartsName;
+    else if (folded_name.find(word) != std::string_view::npos)
+      score += kWordInName;
+    else if (in_folder(i))
+      score += kWordInFolder;
+    else
+      return std::nullopt;
+  }
+  return score;
+}
+
 }  // namespace
 
 Result<QueryMatcher> QueryMatcher::create(std::string_view text, bool use_regex) {
@@ -70,21 +91,22 @@ bool QueryMatcher::pattern_matches(std::string_view text) const {
 
 std::optional<std::int32_t> QueryMatcher::word_score(std::string_view folded_name,
                                                      std::string_view folded_folder) const {
-  if (words_.empty()) return kNoTerms;
-  std::int32_t score = 0;
-  for (const std::string& word : words_) {
-    if (folded_name == word)
-      score += kWordEqualsName;
-    else if (folded_name.starts_with(word))
-      score += kWordStartsName;
-    else if (folded_name.find(word) != std::string_view::npos)
-      score += kWordInName;
-    else if (folded_folder.find(word) != std::string_view::npos)
-      score += kWordInFolder;
-    else
-      return std::nullopt;
-  }
-  return score;
+  return score_words(words_, folded_name, [&](std::size_t i) {
+    return folded_folder.find(words_[i]) != std::string_view::npos;
+  });
+}
+
+std::uint64_t QueryMatcher::folder_words(std::string_view folded_folder) const {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < words_.size() && i < kMaxMaskedWords; ++i)
+    if (folded_folder.find(words_[i]) != std::string_view::npos) mask |= std::uint64_t{1} << i;
+  return mask;
+}
+
+std::optional<std::int32_t> QueryMatcher::word_score(std::string_view folded_name,
+                                                     std::uint64_t folder_words) const {
+  return score_words(words_, folded_name,
+                     [folder_words](std::size_t i) { return ((folder_words >> i) & 1) != 0; });
 }
 
 std::optional<std::string> extension_filter(const std::optional<std::string>& text) {

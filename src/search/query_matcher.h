@@ -43,6 +43,13 @@ class QueryMatcher {
   [[nodiscard]] std::optional<std::int32_t> word_score(std::string_view folded_name,
                                                        std::string_view folded_folder) const;
 
+  // Index queries test each folder once: bit i of the mask tells whether
+  // word i occurs in the folded folder. Only for at most kMaxMaskedWords words.
+  static constexpr std::size_t kMaxMaskedWords = 64;
+  [[nodiscard]] std::uint64_t folder_words(std::string_view folded_folder) const;
+  [[nodiscard]] std::optional<std::int32_t> word_score(std::string_view folded_name,
+                                                       std::uint64_t folder_words) const;
+
  private:
   std::shared_ptr<const re2::RE2> pattern_;
   std::vector<std::string> words_;

@@ -1,5 +1,8 @@
 #include "search/search_index.h"
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <limits>
 
 #include "search/match_fold.h"
@@ -19,6 +22,43 @@ void SearchIndex::clear() {
   std::vector<std::string>().swap(dirs_lower);
   std::string().swap(names);
   std::vector<IndexEntry>().swap(entries);
+  std::string().swap(names_folded);
+}
+
+void fill_folded_names(SearchIndex& index) {
+  index.names_folded.assign(index.names.size(), '\0');
+  // Each fold goes to its own name's bytes; names that share bytes (only a
+  // damaged cache has them) keep no stored fold.
+  bool apart = true;
+  std::uint64_t end = 0;
+  for (const IndexEntry& entry : index.entries) {
+    if (entry.name_offset < end) apart = false;
+    end = std::uint64_t{entry.name_offset} + entry.name_len;
+  }
+  const auto fill = [&index, apart](std::size_t begin, std::size_t stop) {
+    std::string folded;
+    for (std::size_t i = begin; i != stop; ++i) {
+      IndexEntry& entry = index.entries[i];
+      entry.folded_len = 0;
+      if (!apart) continue;
+      const std::string_view name = index_entry_name(index, entry);
+      fold_for_match_into(name, folded);
+      if (name.empty() || folded.size() > name.size()) continue;
+      std::copy(folded.begin(), folded.end(), index.names_folded.begin() + entry.name_offset);
+      entry.folded_len = static_cast<std::uint16_t>(folded.size());
+    }
+  };
+  tbb::parallel_for(
+      tbb::blocked_range<std::size_t>(0, index.entries.size(), 16'384),
+      [&fill](const tbb::blocked_range<std::size_t>& range) { fill(range.begin(), range.end()); });
+}
+
+std::optional<std::string_view> stored_folded_name(const SearchIndex& index,
+                                                   const IndexEntry& entry) {
+  if (entry.folded_len == 0 || index.names_folded.size() != index.names.size()) return std::nullopt;
+  if (std::uint64_t{entry.name_offset} + entry.folded_len > index.names_folded.size())
+    return std::nullopt;
+  return std::string_view(index.names_folded).substr(entry.name_offset, entry.folded_len);
 }
 
 std::string_view index_entry_name(const SearchIndex& index, const IndexEntry& entry) {
@@ -73,6 +113,14 @@ void IndexBuilder::push_entry(std::string_view name, std::string_view folder, bo
   IndexEntry entry;
   entry.name_offset = static_cast<std::uint32_t>(index_.names.size());
   entry.name_len = static_cast<std::uint16_t>(name.size());
+  fold_for_match_into(name, folded_);
+  if (folded_.size() <= name.size()) {
+    entry.folded_len = static_cast<std::uint16_t>(folded_.size());
+    index_.names_folded.append(folded_);
+    index_.names_folded.append(name.size() - folded_.size(), '\0');
+  } else {
+    index_.names_folded.append(name.size(), '\0');
+  }
   entry.dir_index = folder_number;
   entry.is_dir = is_dir;
   entry.size = size;
@@ -86,6 +134,7 @@ void IndexBuilder::shrink_to_fit() {
   index_.dirs_lower.shrink_to_fit();
   index_.names.shrink_to_fit();
   index_.entries.shrink_to_fit();
+  index_.names_folded.shrink_to_fit();
 }
 
 void IndexBuilder::clear() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,9 @@ struct IndexEntry {
   std::uint32_t name_offset = 0;  // into SearchIndex::names
   std::uint32_t dir_index = 0;    // into SearchIndex::dirs
   std::uint16_t name_len = 0;
+  // Length of the name's fold stored in SearchIndex::names_folded at
+  // name_offset; 0 when it is not stored there (a fold longer than the name).
+  std::uint16_t folded_len = 0;
   bool is_dir = false;
 };
 
@@ -25,11 +29,23 @@ struct SearchIndex {
   std::vector<std::string> dirs_lower;  // fold_for_match of each folder path
   std::string names;                    // every name, one after the other
   std::vector<IndexEntry> entries;
+  // fold_for_match of every name at the name's own offset, so that queries
+  // compare without folding; same length as `names`, zero bytes where a fold
+  // is shorter than its name or not stored.
+  std::string names_folded;
 
   [[nodiscard]] bool empty() const { return entries.empty(); }
   // Empties every table and releases its storage.
   void clear();
 };
+
+// Stores the fold of every entry's name in `names_folded` and sets the
+// entries' folded_len. Runs on the data-parallel pool for a large index.
+void fill_folded_names(SearchIndex& index);
+
+// The entry's folded name from `names_folded`; none when it is not stored.
+[[nodiscard]] std::optional<std::string_view> stored_folded_name(const SearchIndex& index,
+                                                                 const IndexEntry& entry);
 
 // The entry's name; empty when its range lies outside `names` or does not
 // start and end on UTF-8 character boundaries.
@@ -68,6 +84,7 @@ class IndexBuilder {
   SearchIndex index_;
   std::unordered_map<std::string, std::uint32_t> folder_numbers_;
   std::uint32_t last_folder_ = 0;  // walks push a folder's entries one after another
+  std::string folded_;             // reused for each name's fold
 };
 
 }  // namespace olvane::search
