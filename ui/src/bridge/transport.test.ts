@@ -65,7 +65,6 @@ afterEach(() => {
   delete window.webkit;
   delete window.__olvaneEmit;
   delete window.__olvaneOrigins;
-  delete window.__olvaneSchemeOrigins;
 });
 
 describe("loopback invoke", () => {
@@ -123,12 +122,11 @@ describe("loopback invoke", () => {
   });
 
   it("publishes the scheme origins of GET /origins before the first reply", async () => {
-    const { invoke } = await loadTransport();
+    const { invoke, schemeOrigins } = await loadTransport();
     reply({ ok: null });
 
     await invoke("take_startup_path");
-    expect(window.__olvaneSchemeOrigins).toEqual(kOrigins);
-    expect(window.__olvaneOrigins).toEqual(kOrigins);
+    expect(schemeOrigins()).toEqual(kOrigins);
   });
 
   it("removes the token from the address bar and keeps the rest", async () => {
@@ -238,7 +236,7 @@ describe("native host", () => {
     window.webkit = { messageHandlers: { olvane: { postMessage: async () => ({ ok: null }) } } };
     const shellOrigins = { "olvane-thumb": "olvane-thumb://localhost" };
     window.__olvaneOrigins = shellOrigins;
-    await loadTransport();
-    expect(window.__olvaneSchemeOrigins).toEqual(shellOrigins);
+    const { schemeOrigins } = await loadTransport();
+    expect(schemeOrigins()).toEqual(shellOrigins);
   });
 });

@@ -14,7 +14,7 @@
 // sets window.__olvaneOrigins before the page starts; the loopback bridge
 // answers the same table at GET /origins, which is fetched at once and awaited
 // before the first command, so nothing is listed before the table is known.
-// Either way the table is published as window.__olvaneSchemeOrigins.
+// Either way the page reads it through schemeOrigins().
 //
 // Every rejection is the back end's failure text as a plain string.
 
@@ -67,9 +67,15 @@ function asText(error: unknown): string {
   return String(error);
 }
 
-function publishOrigins(origins: Readonly<Record<string, string>>): void {
-  window.__olvaneOrigins = origins;
-  window.__olvaneSchemeOrigins = origins;
+let origins: Readonly<Record<string, string>> = {};
+
+function publishOrigins(table: Readonly<Record<string, string>>): void {
+  origins = table;
+}
+
+// The host's table of scheme origins; empty until the host has given it.
+export function schemeOrigins(): Readonly<Record<string, string>> {
+  return origins;
 }
 
 async function fetchOrigins(): Promise<void> {
