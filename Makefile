@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run window test bench clean
+.PHONY: setup configure build run devbridge test bench clean
 
 setup:
 	@bash scripts/setup
@@ -15,13 +15,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The loopback bridge until the desktop window runs the full page without
-# aborting; `make window` starts the window itself.
 run: build
-	@$(BUILD)/src/devbridge/olvane-devbridge $(ARGS)
-
-window: build
 	@$(BUILD)/src/shell/olvane $(ARGS)
+
+# The page in a browser through the loopback bridge (development).
+devbridge: build
+	@$(BUILD)/src/devbridge/olvane-devbridge $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,7 @@
 // The UI thread of the desktop shell: the GTK main thread. Work posted from
 // any thread is queued in order and run from the GLib main loop; nothing runs
-// before the loop does, and nothing runs inline in post().
+// before the loop does, and nothing runs inline in post(). Work still queued
+// when the object is destroyed is dropped without running.
 #pragma once
 
 #include <deque>
@@ -16,6 +17,7 @@ class GtkUiThread final : public runtime::UiThread {
  public:
   // Construct on the thread that runs the GTK main loop.
   GtkUiThread();
+  ~GtkUiThread() override;
   GtkUiThread(const GtkUiThread&) = delete;
   GtkUiThread& operator=(const GtkUiThread&) = delete;
 
@@ -28,7 +30,7 @@ class GtkUiThread final : public runtime::UiThread {
   std::thread::id owner_;
   std::mutex mutex_;
   std::deque<std::function<void()>> queue_;
-  bool wake_pending_ = false;
+  unsigned wake_source_ = 0;  // the idle source that runs the queue, 0 when none
 };
 
 }  // namespace olvane::shell

@@ -1,8 +1,9 @@
 #include "shell/native_bridge.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "bridge/arg_value.h"
 #include "json/writer.h"
@@ -21,6 +22,27 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std:
   JSCValue* value = jsc_value_new_string(context, json.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+}
+
+// A reply the page waits for, with the context its answer is made in. It is
+// created, answered and released on the UI thread only: WebKit and JSC
+// objects must not be unreferenced from a task's thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+void answer_and_release(PendingReply* pending, const bridge::Reply& answer) {
+  send_reply(pending->reply, pending->context, reply_envelope(answer.ok, answer.body));
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  delete pending;
+}
+
+void trace_startup_call() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::cerr << "olvane-startup: take_startup_path epoch_us="
+            << std::chrono::duration_cast<std::chrono::microseconds>(now).count() << std::endl;
 }
 
 }  // namespace
@@ -42,7 +64,8 @@ std::string reply_envelope(bool ok, const std::string& body) {
 NativeBridge::NativeBridge(WebKitUserContentManager* content, app::Application& app,
                            WindowOps& window, const std::string& origins_json)
     : content_(content), app_(app), window_(window) {
-  trace_ = std::getenv(kTraceVariable) != nullptr;
+  const char* trace = std::getenv(kTraceVariable);
+  trace_startup_ = trace != nullptr && std::strcmp(trace, "1") == 0;
   const std::string bootstrap = "window.__olvaneOrigins = Object.freeze(" + origins_json + ");";
   WebKitUserScript* script =
       webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -60,8 +83,15 @@ NativeBridge::NativeBridge(WebKitUserContentManager* content, app::Application& 
 
 NativeBridge::~NativeBridge() {
   app_.events().remove_sink(sink_);
+  if (view_ != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_signal_handler_disconnect(content_, signal_);
   webkit_user_content_manager_unregister_script_message_handler(content_, kHandlerName);
+}
+
+void NativeBridge::attach(WebKitWebView* view) {
+  view_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
 gboolean NativeBridge::on_message(WebKitUserContentManager*, JSCValue* message,
@@ -93,7 +123,10 @@ void NativeBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       args_json = owned_text(jsc_value_to_json(args, 0));
     g_object_unref(args);
   }
-  if (trace_) std::cerr << "olvane-trace: call " << command << std::endl;
+  if (trace_startup_ && command == "take_startup_path") {
+    trace_startup_ = false;
+    trace_startup_call();
+  }
 
   if (is_shell_plugin_command(command)) {
     const WindowOpReply result = run_window_op(window_, command, args_json);
@@ -102,18 +135,14 @@ void NativeBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   auto parsed = bridge::parse_arg_value(args_json);
   if (!parsed) return send_reply(reply, context, reply_envelope(false, parsed.error()));
 
-  // The reply may come later from a task; it is sent from the UI thread.
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(context);
-  auto held = std::shared_ptr<WebKitScriptMessageReply>(reply, [context](auto* r) {
-    webkit_script_message_reply_unref(r);
-    g_object_unref(context);
-  });
+  // The answer may come later from a task on another thread; it is handed to
+  // the UI thread, where the reply is answered and released exactly once
+  // (a ReplyHandle always delivers once).
+  auto* pending =
+      new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
   runtime::UiThread& ui = app_.handle().ui();
-  bridge::ReplyHandle handle([held, context, &ui](bridge::Reply answer) {
-    ui.post([held, context, answer = std::move(answer)] {
-      send_reply(held.get(), context, reply_envelope(answer.ok, answer.body));
-    });
+  bridge::ReplyHandle handle([pending, &ui](bridge::Reply answer) {
+    ui.post([pending, answer = std::move(answer)] { answer_and_release(pending, answer); });
   });
   bridge::Payload payload = std::move(*parsed);
   if (!app_.dispatcher().dispatch(command, payload, handle))

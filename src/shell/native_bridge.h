@@ -7,7 +7,9 @@
 // as window.__olvaneEmit(name, payload).
 //
 // A document-start script gives the page window.__olvaneOrigins, the table of
-// data scheme origins. Everything here runs on the UI thread.
+// data scheme origins. Everything here runs on the UI thread, and every
+// WebKit object the bridge holds (a reply, its JavaScript context) is also
+// released there, even when a task on another thread produced the answer.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -22,20 +24,22 @@ namespace olvane::shell {
 
 inline constexpr const char* kPageOrigin = "olvane://localhost";
 inline constexpr const char* kHandlerName = "olvane";
-// Set to log each call's name to stderr (start-up timing).
-inline constexpr const char* kTraceVariable = "OLVANE_SHELL_TRACE";
+// Set to 1 to print, on stderr, the wall-clock time at which the page first
+// asks for take_startup_path: "olvane-startup: take_startup_path epoch_us=N".
+inline constexpr const char* kTraceVariable = "OLVANE_TRACE_STARTUP";
 
 class NativeBridge {
  public:
   // `content` belongs to the web view given to attach(); `app` and `window`
-  // outlive the bridge.
+  // outlive the bridge. The view may be destroyed first: the bridge then
+  // drops events and refuses calls.
   NativeBridge(WebKitUserContentManager* content, app::Application& app, WindowOps& window,
                const std::string& origins_json);
   ~NativeBridge();
   NativeBridge(const NativeBridge&) = delete;
   NativeBridge& operator=(const NativeBridge&) = delete;
 
-  void attach(WebKitWebView* view) { view_ = view; }
+  void attach(WebKitWebView* view);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -50,7 +54,7 @@ class NativeBridge {
   WebKitWebView* view_ = nullptr;
   gulong signal_ = 0;
   std::size_t sink_ = 0;
-  bool trace_ = false;
+  bool trace_startup_ = false;
 };
 
 // {"ok":<json>} or {"err":"<text>"}.

@@ -8,6 +8,8 @@
 #include "bridge/events.h"
 #include "json/writer.h"
 #include "media_server/media_responder.h"
+#include "search/index_tasks.h"
+#include "search/search_engine.h"
 #include "shell/outside_command.h"
 #include "shell/page_schemes.h"
 
@@ -60,10 +62,13 @@ Shell::~Shell() {
 }
 
 void Shell::setup() {
-  // Phone companion background task: starts here with the phone subsystem.
-  // MCP: app handle, settings written back, server started when enabled.
-  // Search index: cache header loaded on the blocking pool ("index-status").
-  // Search index: maintenance task.
+  const bridge::AppHandle app = app_.handle();
+  // Phone companion discovery task: starts here.
+  // MCP server: app handle stored, settings written back, started when enabled.
+  if (const auto search = app_.states().find<search::SearchEngine>()) {
+    search::start_index_startup_load(app, *search);
+    search::start_index_maintenance(app, *search);
+  }
   (void)app::set_window_appearance(window_.get(), true, "none");
   window_->present();
 }

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "app/application.h"
-#include "app/scheme_responders.h"
 #include "platform/single_instance.h"
 #include "shell/app_context.h"
 #include "shell/main_window.h"
@@ -26,7 +25,8 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Runs once when the main loop is ready; never fails.
+  // The setup hook: runs once when the main loop is ready and starts the
+  // background work, then brings the window up dark; never fails.
   void setup();
   // A later launch handed over its working directory and arguments.
   void on_second_instance(const platform::HandOff& hand_off);
@@ -35,7 +35,6 @@ class Shell {
 
  private:
   app::Application& app_;
-  app::SchemeResponders responders_;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::shared_ptr<MainWindow> window_;

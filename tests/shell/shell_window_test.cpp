@@ -68,11 +68,13 @@ class ShellWindow : public ::testing::Test {
         << "the page never showed its start-up path";
   }
 
+  // Work the window left queued runs while the application is still there;
+  // what the application queues as it stops is dropped with ui_.
   void TearDown() override {
     shell_.reset();
+    pump_until([] { return false; }, 100ms);
     context_.reset();
     app_.reset();
-    pump_until([] { return true; }, 100ms);
   }
 
   // Runs `body` as an async function in the page; the JSON of its result.
@@ -101,15 +103,6 @@ class ShellWindow : public ::testing::Test {
         &outcome);
     pump_until([&] { return outcome.done; });
     return outcome.json;
-  }
-
-  // Whether the left pane has a tab showing a path; each backslash of the path
-  // is written four times (JavaScript string, then CSS string).
-  bool has_tab(const std::string& css_escaped_path) {
-    return in_page(
-               "return !!document.querySelector('[data-testid=\"tabs-left\"] "
-               "[data-tab-path=\"" +
-               css_escaped_path + "\"]');") == "true";
   }
 
   std::optional<std::string> page_text(const std::string& test_id) {
@@ -182,7 +175,8 @@ TEST_F(ShellWindow, BridgeCarriesCallsAndEvents) {
 
   app_->events().emit("open-external-path", R"({"path":"C:\\first","select_path":null})");
   app_->events().emit("open-external-path", R"({"path":"C:\\second","select_path":null})");
-  ASSERT_TRUE(pump_until([&] { return has_tab(R"(C:\\\\second)"); }));
+  // Each event opens its place in a new tab, which becomes the shown one.
+  ASSERT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\second")"; }));
 }
 
 TEST_F(ShellWindow, SecondLaunchHandsOverAndExits) {
@@ -211,7 +205,7 @@ TEST_F(ShellWindow, SecondLaunchHandsOverAndExits) {
   const auto took = Clock::now() - launched;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_LT(took, 3s);  // the hand-off itself is timed by the start-up benchmark
-  EXPECT_TRUE(pump_until([&] { return has_tab(R"(C:\\\\tmp)"); }));
+  EXPECT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\tmp")"; }));
 
   claim->emplace<platform::HandedOver>();
   std::filesystem::remove_all(runtime_dir);
