@@ -41,8 +41,8 @@ struct WalkEntry {
 struct WalkFolder {
   std::string relative;   // POSIX path below the start folder; "" for the start folder itself
   std::size_t depth = 0;  // 0 for the start folder; its entries lie one deeper
-  std::string
-      names;  // the raw names of the entries (any bytes but "/" and NUL), each ending in a NUL
+  // The raw names of the entries (any bytes but "/" and NUL), each ending in a NUL.
+  std::string names;
   std::vector<WalkEntry> entries;  // the children that the filter kept
 
   [[nodiscard]] std::string_view name(const WalkEntry& entry) const {
