@@ -1,7 +1,8 @@
 // Measures two bridge hot paths against python3 doing the same work on the
 // same data in the same run:
 //   1. dispatching a command whose reply is a 10-field record;
-//   2. writing 100,000 FileEntry-shaped records as one JSON array.
+//   2. writing 100,000 FileEntry records as one JSON array, as a listing
+//      reply does.
 // Prints the figures of both and, last, `ratio=` (our time / python3's time
 // for the JSON writing; below 1 means we are faster).
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "bridge/dispatcher.h"
+#include "fs/file_entry.h"
+#include "platform/memory_trim.h"
 #include "runtime/ui_thread.h"
 
 namespace {
@@ -20,44 +23,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using olvane::json::Writer;
 
-struct Entry {
-  std::string name, path, extension, category;
-  bool is_dir, is_symlink, is_hidden, is_system, is_readonly;
-  std::uint64_t size;
-  std::int64_t modified_ms, created_ms;
-};
+using olvane::fs::Category;
+using olvane::fs::FileEntry;
 
-std::vector<Entry> make_entries(std::size_t count) {
-  std::vector<Entry> entries;
+std::vector<FileEntry> make_entries(std::size_t count) {
+  std::vector<FileEntry> entries;
   entries.reserve(count);
   const char* extensions[] = {"txt", "jpg", "cpp", "pdf", "zip", ""};
-  const char* categories[] = {"document", "image", "code", "pdf", "archive", "folder"};
+  const Category categories[] = {Category::kDocument, Category::kImage,   Category::kCode,
+                                 Category::kDocument, Category::kArchive, Category::kFolder};
   for (std::size_t i = 0; i < count; ++i) {
     const int kind = static_cast<int>(i % 6);
-    std::string name = "archivo_" + std::to_string(i) + (kind == 5 ? "" : ".") + extensions[kind];
-    entries.push_back({name, "C:\\Users\\ana\\Documentos\\proyecto\\" + name, extensions[kind],
-                       categories[kind], kind == 5, false, i % 17 == 0, false, i % 5 == 0,
-                       kind == 5 ? 0 : i * 1031, 1700000000000 + static_cast<std::int64_t>(i),
-                       1600000000000 + static_cast<std::int64_t>(i)});
+    FileEntry entry;
+    entry.name = "archivo_" + std::to_string(i) + (kind == 5 ? "" : ".") + extensions[kind];
+    entry.path = "C:\\Users\\ana\\Documentos\\proyecto\\" + entry.name;
+    entry.is_dir = kind == 5;
+    entry.is_hidden = i % 17 == 0;
+    entry.is_readonly = i % 5 == 0;
+    entry.size = kind == 5 ? 0 : i * 1031;
+    entry.modified_ms = 1700000000000 + static_cast<std::int64_t>(i);
+    entry.created_ms = 1600000000000 + static_cast<std::int64_t>(i);
+    entry.extension = extensions[kind];
+    entry.category = categories[kind];
+    entries.push_back(std::move(entry));
   }
   return entries;
-}
-
-void write_entry(Writer& w, const Entry& e) {
-  w.begin_object()
-      .key("name").string(e.name)
-      .key("path").string(e.path)
-      .key("is_dir").boolean(e.is_dir)
-      .key("is_symlink").boolean(e.is_symlink)
-      .key("is_hidden").boolean(e.is_hidden)
-      .key("is_system").boolean(e.is_system)
-      .key("is_readonly").boolean(e.is_readonly)
-      .key("size").u64(e.size)
-      .key("modified_ms").i64(e.modified_ms)
-      .key("created_ms").i64(e.created_ms)
-      .key("extension").string(e.extension)
-      .key("category").string(e.category)
-      .end_object();
 }
 
 double ms_since(Clock::time_point start) {
@@ -81,16 +71,26 @@ void reply_record(olvane::bridge::Call& call) {
   const bool hidden = args.boolean("showHidden");
   Writer w;
   w.begin_object()
-      .key("name").string("a.txt")
-      .key("path").string(path)
-      .key("is_dir").boolean(false)
-      .key("is_symlink").boolean(false)
-      .key("is_hidden").boolean(hidden)
-      .key("is_system").boolean(false)
-      .key("is_readonly").boolean(false)
-      .key("size").u64(12345)
-      .key("modified_ms").i64(1700000000000)
-      .key("extension").string("txt")
+      .key("name")
+      .string("a.txt")
+      .key("path")
+      .string(path)
+      .key("is_dir")
+      .boolean(false)
+      .key("is_symlink")
+      .boolean(false)
+      .key("is_hidden")
+      .boolean(hidden)
+      .key("is_system")
+      .boolean(false)
+      .key("is_readonly")
+      .boolean(false)
+      .key("size")
+      .u64(12345)
+      .key("modified_ms")
+      .i64(1700000000000)
+      .key("extension")
+      .string("txt")
       .end_object();
   call.reply_json(std::move(w));
 }
@@ -98,6 +98,8 @@ void reply_record(olvane::bridge::Call& call) {
 }  // namespace
 
 int main() {
+  // As the application does at start-up.
+  olvane::platform::keep_large_buffers_in_heap();
   const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   const std::string data_path = dir + "/olvane_bench_entries.tsv";
   const std::string script_path = dir + "/olvane_bench.py";
@@ -105,9 +107,10 @@ int main() {
   {
     std::ofstream data(data_path);
     for (const auto& e : entries)
-      data << e.name << '\t' << e.path << '\t' << e.extension << '\t' << e.category << '\t'
-           << e.is_dir << e.is_hidden << e.is_readonly << '\t' << e.size << '\t' << e.modified_ms
-           << '\t' << e.created_ms << '\n';
+      data << e.name << '\t' << e.path << '\t' << e.extension << '\t'
+           << olvane::fs::category_wire_text(e.category) << '\t' << e.is_dir << e.is_hidden
+           << e.is_readonly << '\t' << e.size << '\t' << e.modified_ms << '\t' << e.created_ms
+           << '\n';
     std::ofstream script(script_path);
     script << R"PY(import json, sys, time
 rows = []
@@ -132,9 +135,7 @@ print(best)
   for (int round = 0; round < 5; ++round) {
     const auto start = Clock::now();
     Writer w;
-    w.begin_array();
-    for (const auto& e : entries) write_entry(w, e);
-    w.end_array();
+    olvane::fs::write_file_entries(w, entries);
     bytes = w.view().size();
     ours = std::min(ours, ms_since(start));
   }
@@ -146,9 +147,11 @@ print(best)
   olvane::runtime::Runtime runtime(1, 1);
   olvane::bridge::EventHub events(ui);
   olvane::bridge::StateRegistry states;
-  olvane::bridge::Dispatcher dispatcher({runtime, ui, events, states},
-                                        {olvane::bridge::sync_command("list_directory", reply_record)});
-  const auto args = *olvane::bridge::parse_arg_value(R"({"path":"C:\\Users\\ana","showHidden":true})");
+  olvane::bridge::Dispatcher dispatcher(
+      {runtime, ui, events, states},
+      {olvane::bridge::sync_command("list_directory", reply_record)});
+  const auto args =
+      *olvane::bridge::parse_arg_value(R"({"path":"C:\\Users\\ana","showHidden":true})");
   constexpr int kCalls = 200'000;
   std::size_t replied = 0;
   const auto start = Clock::now();
@@ -158,7 +161,8 @@ print(best)
     dispatcher.dispatch("list_directory", payload, reply);
   }
   const double dispatch_ns = ms_since(start) * 1e6 / kCalls;
-  std::cout << "dispatch_10_field_reply_ns_per_call=" << dispatch_ns << " (" << replied << " bytes)\n";
+  std::cout << "dispatch_10_field_reply_ns_per_call=" << dispatch_ns << " (" << replied
+            << " bytes)\n";
   std::remove(data_path.c_str());
   std::remove(script_path.c_str());
   std::cout << "ratio=" << (python > 0 ? ours / python : -1) << "\n";

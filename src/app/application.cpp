@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/managed_states.h"
+#include "platform/memory_trim.h"
 #include "preview/preview_schemes.h"
 
 namespace olvane::app {
@@ -11,6 +12,7 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
     : ui_(ui),
       drives_(drives ? std::move(*drives) : platform::PathMap::from_environment()),
       events_(ui) {
+  platform::keep_large_buffers_in_heap();
   manage_states(states_, runtime_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
   preview::register_preview_schemes(scheme_responders_, runtime_, drives_,

@@ -261,6 +261,11 @@ void write_file_entry(json::Writer& writer, const FileEntry& entry) {
 }
 
 void write_file_entries(json::Writer& writer, const std::vector<FileEntry>& entries) {
+  // The field names, flags and numbers of one entry take about 200 bytes.
+  std::size_t expected = 2;
+  for (const FileEntry& entry : entries)
+    expected += 200 + entry.name.size() + entry.path.size() + entry.extension.size();
+  writer.reserve(expected);
   writer.begin_array();
   for (const FileEntry& entry : entries) write_file_entry(writer, entry);
   writer.end_array();

@@ -5,6 +5,7 @@
 // written straight into one buffer without building a tree first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ class Writer {
   Writer& string_list(const std::vector<std::string>& texts);
   // Splices an already written compact JSON value.
   Writer& raw(std::string_view json);
+
+  // Room for `bytes` more output, so a large reply is not copied as it grows.
+  Writer& reserve(std::size_t bytes) {
+    out_.reserve(out_.size() + bytes);
+    return *this;
+  }
 
   const std::string& view() const { return out_; }
   std::string take() { return std::move(out_); }

@@ -55,7 +55,7 @@ TEST(JsonWriter, EscapesStringsAndReplacesInvalidUtf8) {
     Writer writer;
     writer.string(c.text);
     EXPECT_EQ(writer.view(), c.json);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(writer.view()));
+    EXPECT_TRUE(nlohmann::json::accept(writer.view()));
   }
 }
 
