@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class EventHub {
  public:
   using Sink = std::function<void(const Event&)>;
 
-  explicit EventHub(runtime::UiThread& ui) : ui_(ui) {}
+  explicit EventHub(runtime::UiThread& ui) : ui_(ui), queue_(std::make_shared<Queue>()) {}
   EventHub(const EventHub&) = delete;
   EventHub& operator=(const EventHub&) = delete;
 
@@ -46,14 +47,19 @@ class EventHub {
   void emit(std::string name, std::string payload_json);
 
  private:
-  void deliver_queued();
+  // Shared with the deliveries posted to the UI thread, which hold it weakly:
+  // a delivery still queued when the hub is destroyed does nothing.
+  struct Queue {
+    std::mutex mutex;
+    std::deque<Event> events;
+    bool delivery_posted = false;
+    std::vector<std::pair<std::size_t, Sink>> sinks;
+    std::size_t next_sink_id = 1;
+  };
+  static void deliver_queued(Queue& queue);
 
   runtime::UiThread& ui_;
-  std::mutex mutex_;
-  std::deque<Event> queue_;
-  bool delivery_posted_ = false;
-  std::vector<std::pair<std::size_t, Sink>> sinks_;
-  std::size_t next_sink_id_ = 1;
+  std::shared_ptr<Queue> queue_;
 };
 
 }  // namespace olvane::bridge

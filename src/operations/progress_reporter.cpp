@@ -96,9 +96,6 @@ void ProgressReporter::emit(bool force) {
     std::lock_guard lock(operations_->mutex);
     for (auto& record : operations_->value) {
       if (record.id != id_) continue;
-      // A cancelled record has had its last word from the cancel command;
-      // only the worker's final event follows it.
-      if (is_finished(record.status)) break;
       if (record.status == OperationStatus::kQueued) record.status = OperationStatus::kRunning;
       record.bytes_done = bytes_done;
       record.bytes_total = bytes_total;

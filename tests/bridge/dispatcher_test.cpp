@@ -170,5 +170,21 @@ TEST(EventHub, DeliversEventsFromManyThreadsInEmissionOrderOnTheUiThread) {
   EXPECT_TRUE(on_ui);
 }
 
+TEST(EventHub, ADeliveryQueuedPastTheHubsEndDoesNothing) {
+  runtime::OwnUiThread ui;
+  std::promise<void> release;
+  // The UI thread is held busy while the hub emits and is destroyed.
+  ui.post([held = release.get_future().share()] { held.wait(); });
+  int delivered = 0;
+  {
+    EventHub hub(ui);
+    hub.add_sink([&](const Event&) { ++delivered; });
+    hub.emit("fs-changed", R"("C:\\a")");
+  }
+  release.set_value();
+  ui.drain();
+  EXPECT_EQ(delivered, 0);
+}
+
 }  // namespace
 }  // namespace olvane::bridge

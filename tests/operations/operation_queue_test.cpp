@@ -201,26 +201,41 @@ TEST_F(OperationQueue, PauseResumeAndCancelALargeCopy) {
   }));
   call_ok("pause_operation", R"({"id":")" + id + R"("})");
   ASSERT_TRUE(log_.wait_status(id, "paused"));
-  const auto paused = call_ok("list_operations", "{}")[0];
-  EXPECT_EQ(paused["status"], "paused");
-  EXPECT_EQ(paused["speed_bps"], 0);
-  // While paused the executor reports nothing more.
-  const auto frozen = log_.of(id).size();
-  EXPECT_FALSE(log_.wait_until(
-      [&](const auto& events) {
-        return std::count_if(events.begin(), events.end(), [&](const auto& event) {
-                 return event["id"] == id;
-               }) > static_cast<long>(frozen);
-      },
-      300ms));
+  const auto events_of_id = [&](const auto& events) {
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [&](const auto& event) { return event["id"] == id; }));
+  };
+  // The pause command's own event shows no speed.
+  for (const auto& event : log_.of(id)) {
+    if (event["status"] != "paused") continue;
+    EXPECT_EQ(event["speed_bps"], 0) << event.dump();
+    break;
+  }
+  // A report of the chunk in flight may still come; after it the executor
+  // reports nothing more while paused.
+  const auto settled = [&] {
+    for (std::size_t seen = log_.of(id).size();;) {
+      if (!log_.wait_until([&](const auto& events) { return events_of_id(events) > seen; }, 300ms))
+        return seen;
+      seen = log_.of(id).size();
+    }
+  };
+  const auto frozen = settled();
+  EXPECT_FALSE(
+      log_.wait_until([&](const auto& events) { return events_of_id(events) > frozen; }, 300ms));
   call_ok("resume_operation", R"({"id":")" + id + R"("})");
   ASSERT_TRUE(log_.wait_until([&](const auto& events) {
     return events.back()["id"] == id && events.back()["status"] == "running";
   }));
   call_ok("cancel_operation", R"({"id":")" + id + R"("})");
-  // The command's event, then the worker's final one.
-  ASSERT_TRUE(log_.wait_status(id, "cancelled", 2));
+  // The worker sends its final event before it gives the permit back, so
+  // once the next operation has finished the cancelled one has had its last
+  // word.
+  put("next.txt", "n");
+  const std::string next = enqueue("copy", {d("next.txt")}, d("later"));
+  ASSERT_FALSE(log_.wait_final(next).is_null());
   const auto last = log_.of(id).back();
+  EXPECT_EQ(last["status"], "cancelled");
   EXPECT_TRUE(last["error"].is_null());
   EXPECT_EQ(last["speed_bps"], 0);
   EXPECT_EQ(last["eta_secs"], 0.0);
