@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -86,6 +87,16 @@ using InstanceClaim = std::variant<std::unique_ptr<InstanceListener>, HandedOver
 // Fails only when the private folder, the lock or the socket cannot be set up.
 [[nodiscard]] OsResult<InstanceClaim> claim_single_instance(
     const InstancePaths& paths, const HandOff& hand_off, InstanceListener::OnHandOff on_hand_off);
+
+// A quick look before the window program is started: when an instance is
+// listening on the socket, hands `hand_off` to it as claim_single_instance
+// does. nullopt when none answers the first connection attempt (no instance,
+// one still starting, a socket left behind), when the folder is not private
+// and for a message over kMaxHandOffBytes.
+// Takes no lock: the window program still makes the full claim, so launches
+// at the same moment still end with one instance.
+[[nodiscard]] std::optional<HandedOver> hand_to_running_instance(const InstancePaths& paths,
+                                                                 const HandOff& hand_off);
 
 // The process's working directory, empty when it cannot be read.
 [[nodiscard]] std::string current_directory();

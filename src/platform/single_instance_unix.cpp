@@ -205,21 +205,29 @@ std::string current_directory() {
 
 namespace {
 
+// A connected socket to the listener at `address`; invalid when none listens.
+Fd connect_to(const sockaddr_un& address) {
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    fd.reset();
+  return fd;
+}
+
+// Sends the message and waits for the listener's acknowledgement.
+HandedOver deliver(const Fd& connection, std::string_view message) {
+  set_timeouts(connection.get(), kSendTimeout);
+  if (!send_all(connection.get(), message) || ::shutdown(connection.get(), SHUT_WR) != 0) return {};
+  char ack = 0;
+  return {::recv(connection.get(), &ack, 1, 0) == 1};
+}
+
 HandedOver hand_over(const InstancePaths& paths, const HandOff& hand_off) {
   const std::string message = encode_hand_off(hand_off);
   auto address = socket_address(paths.socket);
   if (!address || message.size() > kMaxHandOffBytes) return {};
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return {};
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-      std::this_thread::sleep_for(kConnectRetryDelay);
-      continue;
-    }
-    set_timeouts(fd.get(), kSendTimeout);
-    if (!send_all(fd.get(), message) || ::shutdown(fd.get(), SHUT_WR) != 0) return {};
-    char ack = 0;
-    return {::recv(fd.get(), &ack, 1, 0) == 1};
+    if (Fd connection = connect_to(*address)) return deliver(connection, message);
+    std::this_thread::sleep_for(kConnectRetryDelay);
   }
   return {};
 }
@@ -254,6 +262,19 @@ OsResult<InstanceClaim> claim_single_instance(const InstancePaths& paths, const 
   parts->stop_read.reset(stop[0]);
   parts->stop_write.reset(stop[1]);
   return InstanceClaim{std::make_unique<InstanceListener>(std::move(parts))};
+}
+
+std::optional<HandedOver> hand_to_running_instance(const InstancePaths& paths,
+                                                   const HandOff& hand_off) {
+  // An oversized message is left to the full claim: a connection closed
+  // without one would reach the instance as an empty hand-off.
+  const std::string message = encode_hand_off(hand_off);
+  if (message.size() > kMaxHandOffBytes || !is_private_folder(paths.folder)) return std::nullopt;
+  auto address = socket_address(paths.socket);
+  if (!address) return std::nullopt;
+  Fd connection = connect_to(*address);
+  if (!connection) return std::nullopt;
+  return deliver(connection, message);
 }
 
 }  // namespace olvane::platform

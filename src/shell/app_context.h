@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "page/page_assets.h"
+#include "shell/app_identity.h"
 
 namespace olvane::shell {
 
@@ -32,7 +33,7 @@ class AppContext {
 
   std::string product_name = "Olvane";
   std::string version = "0.1.3";
-  std::string identifier = "com.olvane.explorer";
+  std::string identifier = kAppIdentifier;
   WindowSettings window;
   std::vector<GdkPixbuf*> icons;  // owned; smallest first
   const page::PageAssetTable* assets = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/single_instance.h"
 #include "platform/stack_thread.h"
 #include "shell/app_context.h"
+#include "shell/app_identity.h"
 #include "shell/gtk_ui_thread.h"
 #include "shell/outside_command.h"
 #include "shell/shell.h"
@@ -45,7 +46,7 @@ int run(int argc, char** argv) {
   GtkUiThread ui;
   Shell* running = nullptr;
   auto claim = platform::claim_single_instance(
-      platform::instance_paths(AppContext().identifier), {platform::current_directory(), args},
+      platform::instance_paths(kAppIdentifier), {platform::current_directory(), args},
       [&ui, &running](platform::HandOff hand_off) {
         ui.post([&running, hand_off = std::move(hand_off)] {
           if (running != nullptr) running->on_second_instance(hand_off);

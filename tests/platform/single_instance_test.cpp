@@ -120,5 +120,40 @@ TEST_F(SingleInstanceClaim, ReleasedLockCanBeClaimedAgain) {
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceListener>>(*again));
 }
 
+TEST_F(SingleInstanceClaim, LauncherLookHandsOverOnlyToAListener) {
+  const HandOff sent{"/home/me", {"olvane", "/tmp"}};
+  // No folder yet, then a folder others may enter: nothing is sent.
+  EXPECT_FALSE(hand_to_running_instance(paths_, sent));
+  std::filesystem::create_directory(folder_);
+  std::filesystem::permissions(folder_, std::filesystem::perms::all);
+  EXPECT_FALSE(hand_to_running_instance(paths_, sent));
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+  EXPECT_FALSE(hand_to_running_instance(paths_, sent));
+
+  // The look takes no lock: the window program's claim still wins.
+  std::promise<HandOff> received;
+  auto first = claim_single_instance(paths_, {}, [&](HandOff h) { received.set_value(h); });
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceListener>>(*first));
+
+  const auto handed = hand_to_running_instance(paths_, sent);
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(handed->delivered);
+  EXPECT_EQ(received.get_future().get(), sent);
+
+  // Left to the full claim, which refuses it; the instance hears nothing.
+  EXPECT_FALSE(hand_to_running_instance(paths_, {"", {std::string(kMaxHandOffBytes, 'a')}}));
+
+  // A socket left behind by an instance that ended answers nothing.
+  first->emplace<HandedOver>();
+  const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, paths_.socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(stale);
+  EXPECT_FALSE(hand_to_running_instance(paths_, sent));
+}
+
 }  // namespace
 }  // namespace olvane::platform

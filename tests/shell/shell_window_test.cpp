@@ -188,7 +188,10 @@ TEST_F(ShellWindow, SecondLaunchHandsOverAndExits) {
   ::chmod(runtime_dir.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
 
-  start(std::nullopt);
+  // The page shows its own start-up place first: a hand-off that came while
+  // it still started would be replaced by that place.
+  start(app::StartupPath{"C:\\usr", std::nullopt});
+  ASSERT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\usr")"; }));
   auto claim = platform::claim_single_instance(
       platform::instance_paths(context_->identifier), {}, [this](platform::HandOff hand_off) {
         ui_.post([this, hand_off = std::move(hand_off)] { shell_->on_second_instance(hand_off); });
