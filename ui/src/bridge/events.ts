@@ -46,7 +46,7 @@ export function subscribeEvents(getState: () => AppState): () => void {
     listen<MirtalStatus>("mirtal-status-changed", (status) => getState().setMirtalStatus(status)),
     listen<PcShareStatus>("pc-share-status-changed", (status) => getState().setPcShareStatus(status)),
     listen<McpStatus>("mcp-status-changed", (status) => getState().setMcpStatus(status)),
-    listen<StartupPath>("open-external-path", (startup) => void getState().openExternalPathInNewTab(startup)),
+    listen<StartupPath>("open-external-path", (startup) => void getState().receiveExternalPath(startup)),
   ];
   return () => {
     for (const unlisten of unlisteners) unlisten();

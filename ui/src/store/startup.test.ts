@@ -109,6 +109,27 @@ describe("initApp", () => {
     expect(calls.map(([name]) => name)).toEqual(["setWindowAppearance", "getSystemInfo"]);
   });
 
+  it("holds a path handed over while it starts and opens it once the panes are set", async () => {
+    let handOver = (): void => {};
+    answer(
+      "takeStartupPath",
+      () =>
+        new Promise((resolve) => {
+          handOver = () => resolve({ path: "T:\\docs", select_path: null });
+        }),
+    );
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(callsOf("takeStartupPath")).toHaveLength(1));
+    await store.getState().receiveExternalPath({ path: "T:\\otra", select_path: null });
+    expect(store.getState().heldExternalPaths).toHaveLength(1);
+    handOver();
+    await started;
+    const left = store.getState().panes.left;
+    expect(left.tabs.map((tab) => tab.path)).toEqual(["T:\\docs", "T:\\otra"]);
+    expect(left.activeTabId).toBe(left.tabs[1].id);
+    expect(store.getState().heldExternalPaths).toEqual([]);
+  });
+
   it("starts the index after 3 s when none exists, over home and the other fixed drives", async () => {
     vi.useFakeTimers();
     await store.getState().initApp();

@@ -15,6 +15,12 @@ export const kIndexDelayEmptyMs = 3000;
 
 export interface StartupSlice {
   initApp: () => Promise<void>;
+  /** False until initApp has set the panes; external paths wait for it. */
+  panesReady: boolean;
+  /** Paths handed over by later launches before the panes were set, in order. */
+  heldExternalPaths: StartupPath[];
+  /** Opens a handed-over path in a new tab, or holds it until the panes are set. */
+  receiveExternalPath: (startup: StartupPath) => Promise<void>;
 }
 
 function rightPanePath(info: SystemInfo): string {
@@ -53,7 +59,22 @@ async function orNull<T>(call: Promise<T>): Promise<T | null> {
   }
 }
 
+async function applyHeldExternalPaths(get: () => AppState, set: (partial: Partial<AppState>) => void) {
+  const held = get().heldExternalPaths;
+  set({ panesReady: true, heldExternalPaths: [] });
+  for (const startup of held) await get().openExternalPathInNewTab(startup);
+}
+
 export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = (set, get) => ({
+  panesReady: false,
+  heldExternalPaths: [],
+  receiveExternalPath: async (startup) => {
+    if (!get().panesReady) {
+      set((state) => ({ heldExternalPaths: [...state.heldExternalPaths, startup] }));
+      return;
+    }
+    await get().openExternalPathInNewTab(startup);
+  },
   initApp: async () => {
     const s = get();
     applyThemeClass(s.dark);
@@ -68,6 +89,7 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
       set({ panes: { left: freshPane("left", leftPath), right: freshPane("right", rightPanePath(info)) } });
       await get().loadPaneDirectory("left", leftPath, false);
       if (startup?.select_path) selectListedPath(get(), "left", startup.select_path);
+      await applyHeldExternalPaths(get, set);
 
       const [operations, indexStatus, cloudAccounts, mirtalStatus, pcShareStatus, defaultExplorerStatus, mcpStatus] =
         await Promise.all([
@@ -99,6 +121,7 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
       }
     } catch (e) {
       get().pushToast(`Error al inicializar sistema: ${e}`, "error");
+      if (!get().panesReady) await applyHeldExternalPaths(get, set);
     }
   },
 });
