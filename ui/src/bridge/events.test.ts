@@ -33,6 +33,8 @@ beforeEach(async () => {
   answer("listDirectory", async (path: string) => dirListing(path, ["a.txt"]));
   vi.resetModules();
   store = (await import("../store")).useAppStore;
+  // As after initApp: the panes are set, so handed-over paths open at once.
+  store.setState({ panesReady: true });
   const { subscribeEvents } = await import("./events");
   stop = subscribeEvents(store.getState);
 });
