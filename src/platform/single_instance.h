@@ -7,7 +7,7 @@
 //
 // The hand-off is UTF-8 text: the working directory, then each argument (the
 // program path first), separated by single NUL characters, no terminator. The
-// listener accepts only peers of its own uid (SO_PEERCRED) and messages up to
+// listener accepts only peers of its own uid (SO_PEERCRED) and non-empty messages up to
 // kMaxHandOffBytes. claim_single_instance blocks for at most about one second
 // of connection attempts plus the 10 s send timeout; call it on the main
 // thread before any window exists.

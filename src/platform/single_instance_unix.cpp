@@ -112,7 +112,8 @@ struct InstanceListener::Parts {
     if (!uid || !is_trusted_peer(*uid, ::geteuid())) return;
     set_timeouts(connection, kPeerReadTimeout);
     auto message = read_message(connection);
-    if (!message) return;
+    // A hand-off always names at least the working directory and the program.
+    if (!message || message->empty()) return;
     on_hand_off(decode_hand_off(*message));
     (void)send_all(connection, "1");
   }

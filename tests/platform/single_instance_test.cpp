@@ -81,7 +81,7 @@ TEST_F(SingleInstanceClaim, SecondClaimHandsOverToTheFirst) {
   EXPECT_EQ(received.get_future().get(), sent);
 }
 
-TEST_F(SingleInstanceClaim, OversizedMessageIsDropped) {
+TEST_F(SingleInstanceClaim, OversizedOrEmptyMessagesAreDropped) {
   auto first = claim_single_instance(paths_, {}, [](HandOff) { ADD_FAILURE(); });
   ASSERT_TRUE(first);
   const HandOff huge{"", {std::string(kMaxHandOffBytes, 'a')}};
@@ -89,18 +89,21 @@ TEST_F(SingleInstanceClaim, OversizedMessageIsDropped) {
   ASSERT_TRUE(refused);
   EXPECT_FALSE(std::get<HandedOver>(*refused).delivered);
 
-  // A peer that writes past the cap anyway gets no acknowledgement.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, paths_.socket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string bytes(kMaxHandOffBytes + 1, 'a');
-  (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  ::shutdown(fd, SHUT_WR);
-  char ack = 0;
-  EXPECT_LE(::recv(fd, &ack, 1, 0), 0);
-  ::close(fd);
+  // A peer that writes past the cap anyway, or connects and sends nothing,
+  // hands nothing over and gets no acknowledgement.
+  for (const std::string& bytes : {std::string(kMaxHandOffBytes + 1, 'a'), std::string()}) {
+    SCOPED_TRACE(bytes.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, paths_.socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (!bytes.empty()) (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char ack = 0;
+    EXPECT_LE(::recv(fd, &ack, 1, 0), 0);
+    ::close(fd);
+  }
 }
 
 TEST_F(SingleInstanceClaim, FolderOpenToOthersIsRefused) {
