@@ -257,6 +257,14 @@ class Walk {
 
   void start_pending() { pending_ = 1; }
 
+  // Ends the walk: the workers return once their current folder is done.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    unread_.clear();
+    work_ready_.notify_all();
+  }
+
  private:
   static constexpr std::size_t kMaxUnread = 32;  // folders held open while they wait
 
@@ -265,13 +273,6 @@ class Walk {
     results_.push_back(std::move(folder));
     if (--pending_ == 0) work_ready_.notify_all();
     result_ready_.notify_one();
-  }
-
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    unread_.clear();
-    work_ready_.notify_all();
   }
 
   bool is_mount_point(const std::string& relative) const {
@@ -327,9 +328,17 @@ OsResult<void> walk_tree(const std::string& posix_start, const WalkOptions& opti
   walk.start_pending();
   walk.add_folder(std::move(first), UniqueFd(::dup(start_fd)));
   std::vector<std::thread> workers;
-  for (unsigned i = 0; i < std::max(options.threads, 1u); ++i)
-    workers.emplace_back([&walk] { walk.run_worker(); });
-  walk.consume(sink);
+  // The workers use the walk: they are stopped and joined before it ends, also
+  // when the sink throws or a thread cannot be started.
+  try {
+    for (unsigned i = 0; i < std::max(options.threads, 1u); ++i)
+      workers.emplace_back([&walk] { walk.run_worker(); });
+    walk.consume(sink);
+  } catch (...) {
+    walk.stop();
+    for (std::thread& worker : workers) worker.join();
+    throw;
+  }
   for (std::thread& worker : workers) worker.join();
   return {};
 }
