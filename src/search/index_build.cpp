@@ -121,8 +121,10 @@ class WalkBuild {
   std::chrono::steady_clock::time_point last_progress_ = std::chrono::steady_clock::now();
 };
 
+// A walk's tables are trimmed to their lengths before publication, while the
+// cache file is written from them; a journal build's are published as built.
 void publish(const SearchEngine& engine, const BuildRequest& request, const BuildSetup& setup,
-             SearchIndex built, const char* engine_name) {
+             SearchIndex built, const char* engine_name, bool trim) {
   const std::uint64_t count = built.entries.size();
   const IndexStatus final_status = set_status(engine, [&](IndexStatus& status) {
     status.indexing = false;
@@ -132,7 +134,13 @@ void publish(const SearchEngine& engine, const BuildRequest& request, const Buil
     status.mft_available = request.mft_available;
     status.from_cache = false;
   });
-  if (setup.cache_path) (void)write_index_cache(*setup.cache_path, built, final_status);
+  const auto write_cache = [&] {
+    if (setup.cache_path) (void)write_index_cache(*setup.cache_path, built, final_status);
+  };
+  if (trim)
+    trim_tables_beside(built, write_cache);
+  else
+    write_cache();
   {
     std::unique_lock lock(engine.index->mutex);
     std::swap(engine.index->value, built);
@@ -148,15 +156,14 @@ void run_build(const SearchEngine& engine, const BuildRequest& request, const Bu
   if (request.prefer_mft && request.mft_available && setup.open_volume) {
     IndexBuilder builder(kJournalFolders);
     if (read_journal_roots(request.roots, setup.open_volume, builder))
-      return publish(engine, request, setup, builder.take(), kEngineNtfsMft);
+      return publish(engine, request, setup, builder.take(), kEngineNtfsMft, false);
     builder.clear();
   }
   WalkBuild walk(engine, setup.on_status);
   static const platform::PathMap kNoDrives;
   for (const std::string& root : request.roots)
     walk.walk_root(setup.drives ? *setup.drives : kNoDrives, root);
-  walk.builder().shrink_to_fit();
-  publish(engine, request, setup, walk.builder().take(), kEngineMemoryIndex);
+  publish(engine, request, setup, walk.builder().take(), kEngineMemoryIndex, true);
 }
 
 }  // namespace

@@ -48,28 +48,70 @@ T get_le(const unsigned char* bytes) {
   return static_cast<T>(value);
 }
 
+template <class T>
+char* store_le(char* out, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out[i] = static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+  return out + sizeof(T);
+}
+
+// Encodes the file into blocks of about kWriteBuffer bytes, each handed to
+// the file in one call; a long run of bytes (the names) goes through whole.
 class CacheWriter {
  public:
-  explicit CacheWriter(platform::FileWriter& file) : file_(file) {}
+  explicit CacheWriter(platform::FileWriter& file) : file_(file) { block_.reserve(kWriteBuffer); }
 
   template <class T>
   void number(T value) {
-    std::string bytes;
-    put_le(bytes, value);
-    raw(bytes);
+    put_le(block_, value);
+    spill();
   }
   void text(std::string_view value) {
     const std::size_t length = boundary_cut(value, kMaxCacheString);
-    number(static_cast<std::uint32_t>(length));
-    raw(value.substr(0, length));
+    put_le(block_, static_cast<std::uint32_t>(length));
+    block_.append(value.substr(0, length));
+    spill();
   }
   void raw(std::string_view bytes) {
-    if (ok_ && !file_.write(bytes.data(), bytes.size())) ok_ = false;
+    if (block_.size() + bytes.size() <= kWriteBuffer) {
+      block_.append(bytes);
+      return spill();
+    }
+    flush();
+    send(bytes);
+  }
+  void record(const IndexEntry& entry) {
+    char bytes[kEntryBytes];
+    char* at = store_le(bytes, entry.name_offset);
+    at = store_le(at, entry.name_len);
+    at = store_le(at, entry.dir_index);
+    at = store_le(at, static_cast<std::uint8_t>(entry.is_dir ? 1 : 0));
+    at = store_le(at, entry.size);
+    store_le(at, entry.modified_ms);
+    block_.append(bytes, kEntryBytes);
+    spill();
+  }
+  // Hands over what is left; false when any write failed.
+  bool finish() {
+    flush();
+    return ok_;
   }
   [[nodiscard]] bool ok() const { return ok_; }
 
  private:
+  void spill() {
+    if (block_.size() + kEntryBytes > kWriteBuffer) flush();
+  }
+  void flush() {
+    send(block_);
+    block_.clear();
+  }
+  void send(std::string_view bytes) {
+    if (ok_ && !bytes.empty() && !file_.write(bytes.data(), bytes.size())) ok_ = false;
+  }
+
   platform::FileWriter& file_;
+  std::string block_;
   bool ok_ = true;
 };
 
@@ -124,22 +166,14 @@ bool write_index_cache(const std::string& cache_path, const SearchIndex& index,
   for (std::size_t i = 0; i < folder_count; ++i) out.text(index.dirs[i]);
   out.number(static_cast<std::uint64_t>(names_length));
   out.raw(std::string_view(index.names).substr(0, names_length));
-  std::string record;
   std::uint64_t written = 0;
   for (const IndexEntry& entry : index.entries) {
     if (written == entry_count || !out.ok()) break;
     if (!all_storable && !storable(entry)) continue;
-    record.clear();
-    put_le(record, entry.name_offset);
-    put_le(record, entry.name_len);
-    put_le(record, entry.dir_index);
-    put_le(record, static_cast<std::uint8_t>(entry.is_dir ? 1 : 0));
-    put_le(record, entry.size);
-    put_le(record, entry.modified_ms);
-    out.raw(record);
+    out.record(entry);
     ++written;
   }
-  if (!out.ok() || !file->finish()) return false;
+  if (!out.finish() || !file->finish()) return false;
   if (!platform::replace_file(temporary, cache_path)) return false;
   std::error_code ignored;
   std::filesystem::remove(folder + "/search_index_v2.bin", ignored);

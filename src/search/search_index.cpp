@@ -1,6 +1,7 @@
 #include "search/search_index.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <limits>
@@ -88,6 +89,21 @@ std::string index_entry_path(const SearchIndex& index, const IndexEntry& entry) 
   return join_folder_name(index_entry_folder(index, entry), index_entry_name(index, entry));
 }
 
+void trim_tables_beside(SearchIndex& index, const std::function<void()>& reader) {
+  // The copies are made on this thread, so that they come from the heap the
+  // tables were built in; the reader runs on the pool.
+  tbb::task_group group;
+  if (reader) group.run(reader);
+  std::string names(index.names);
+  std::vector<IndexEntry> entries(index.entries);
+  index.names_folded.shrink_to_fit();
+  index.dirs_lower.shrink_to_fit();
+  group.wait();
+  index.dirs.shrink_to_fit();
+  index.names = std::move(names);
+  index.entries = std::move(entries);
+}
+
 IndexBuilder::IndexBuilder(std::size_t reserved_folders) {
   folder_numbers_.reserve(reserved_folders);
 }
@@ -127,14 +143,6 @@ void IndexBuilder::push_entry(std::string_view name, std::string_view folder, bo
   entry.modified_ms = modified_ms;
   index_.names.append(name);
   index_.entries.push_back(entry);
-}
-
-void IndexBuilder::shrink_to_fit() {
-  index_.dirs.shrink_to_fit();
-  index_.dirs_lower.shrink_to_fit();
-  index_.names.shrink_to_fit();
-  index_.entries.shrink_to_fit();
-  index_.names_folded.shrink_to_fit();
 }
 
 void IndexBuilder::clear() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ void fill_folded_names(SearchIndex& index);
 // folder is missing or empty.
 [[nodiscard]] std::string index_entry_path(const SearchIndex& index, const IndexEntry& entry);
 
+// Trims every table of `index` to its length on the calling thread while
+// `reader` runs beside it on the data-parallel pool. `reader` may read `dirs`,
+// `names` and `entries`: `names` and `entries` are copied at their lengths and
+// replace the old ones, and `dirs` is trimmed, only once it has returned.
+void trim_tables_beside(SearchIndex& index, const std::function<void()>& reader);
+
 // Fills a fresh index, one entry at a time, on one thread.
 class IndexBuilder {
  public:
@@ -74,8 +81,6 @@ class IndexBuilder {
                   std::int64_t modified_ms);
 
   [[nodiscard]] std::size_t entry_count() const { return index_.entries.size(); }
-  // Trims the tables to their lengths.
-  void shrink_to_fit();
   // Drops everything built so far.
   void clear();
   [[nodiscard]] SearchIndex take() { return std::move(index_); }
