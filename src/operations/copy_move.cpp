@@ -1,5 +1,9 @@
 #include "operations/copy_move.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "operations/conflict_rule.h"
 #include "platform/directory_reader.h"
 #include "platform/entry_create.h"
@@ -30,6 +34,7 @@ std::string copy_failure_text(const platform::CopyFailure& failure, const std::s
     case platform::CopyStage::kOpenSource:
       return quoted_failure("No se pudo abrir", source, failure.error);
     case platform::CopyStage::kCreateTarget:
+    case platform::CopyStage::kTargetTaken:
       return quoted_failure("No se pudo crear", dest, failure.error);
     case platform::CopyStage::kRead:
       return quoted_failure("Error leyendo", source, failure.error);
@@ -40,6 +45,19 @@ std::string copy_failure_text(const platform::CopyFailure& failure, const std::s
   }
   return kCancelledText;
 }
+
+// Counts a file's chunks into the progress and answers the control check.
+struct ChunkCounter {
+  CopyContext& context;
+  std::uint64_t counted = 0;
+
+  bool operator()(std::uint64_t bytes) {
+    counted += bytes;
+    context.reporter.bytes_done = saturating_add(context.reporter.bytes_done, bytes);
+    context.reporter.report_if_due();
+    return control_check(context.control).has_value();
+  }
+};
 
 Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
   const auto parent = winpath::parent(dest);
@@ -73,14 +91,54 @@ Result<void> copy_file(CopyContext& context, const std::string& source,
   } else if (platform::is_same_file(*dest_posix, source_posix)) {
     reporter.bytes_done = saturating_add(reporter.bytes_done, stat.size);
   } else {
+    ChunkCounter counter{context};
     auto copied =
-        platform::copy_file_replacing(source_posix, *dest_posix, kChunk, [&](std::uint64_t bytes) {
-          reporter.bytes_done = saturating_add(reporter.bytes_done, bytes);
-          reporter.report_if_due();
-          return control_check(context.control).has_value();
-        });
+        platform::copy_file_replacing(source_posix, *dest_posix, kChunk, std::ref(counter));
     if (!copied) return fail(copy_failure_text(copied.error(), source, *dest));
   }
+  ++reporter.files_done;
+  reporter.emit(false);
+  return {};
+}
+
+// The source folder being copied and the folder it fills, both held open.
+struct OpenPair {
+  platform::OpenFolder source;
+  platform::OpenFolder target;
+};
+
+// A file the listing found, reached by name through the open folders: one
+// look at the source, one at the target. A target that is taken, and
+// anything but a plain file, go the general way of copy_item.
+Result<void> copy_listed_file(CopyContext& context, const OpenPair& folders,
+                              const platform::DirEntry& entry, const std::string& name,
+                              const std::string& source_folder, const std::string& target_folder) {
+  const auto general = [&] {
+    return copy_item(context, winpath::join(source_folder, name),
+                     winpath::join(target_folder, name));
+  };
+  if (auto checked = control_check(context.control); !checked) return checked;
+  const auto source = platform::stat_at(folders.source.descriptor(), entry.name.c_str(),
+                                        platform::FollowLinks::kNo);
+  if (!source) return {};
+  if (source->kind != platform::FileKind::kFile) return general();
+  const auto target = platform::stat_at(folders.target.descriptor(), entry.name.c_str(),
+                                        platform::FollowLinks::kYes);
+  if (target || target.error() != std::errc::no_such_file_or_directory) return general();
+
+  ProgressReporter& reporter = context.reporter;
+  reporter.current_file = name;
+  ChunkCounter counter{context};
+  auto copied = platform::copy_new_file_at(folders.source, folders.target, entry.name, source->size,
+                                           kChunk, std::ref(counter));
+  if (!copied && copied.error().stage == platform::CopyStage::kTargetTaken) {
+    // Something took the name meanwhile: the conflict strategy decides.
+    reporter.bytes_done -= std::min(reporter.bytes_done, counter.counted);
+    return general();
+  }
+  if (!copied)
+    return fail(copy_failure_text(copied.error(), winpath::join(source_folder, name),
+                                  winpath::join(target_folder, name)));
   ++reporter.files_done;
   reporter.emit(false);
   return {};
@@ -112,12 +170,20 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
   options.detail = platform::EntryDetail::kTypes;
   auto entries = platform::read_directory(source_posix, options);
   if (!entries) return fail(io_error_text(entries.error()));
+  // Without both folders open, every entry goes the general way.
+  std::optional<OpenPair> folders;
+  if (auto from = platform::OpenFolder::open(source_posix)) {
+    if (auto to = platform::OpenFolder::open(*chosen_posix))
+      folders.emplace(OpenPair{std::move(*from), std::move(*to)});
+  }
   for (const auto& entry : *entries) {
     if (auto checked = control_check(context.control); !checked) return checked;
     const std::string name = platform::windows_name(entry.name);
-    if (auto copied = copy_item(context, winpath::join(source, name), winpath::join(chosen, name));
-        !copied)
-      return copied;
+    const bool plain = folders && !entry.is_dir && !entry.is_symlink;
+    auto copied =
+        plain ? copy_listed_file(context, *folders, entry, name, source, chosen)
+              : copy_item(context, winpath::join(source, name), winpath::join(chosen, name));
+    if (!copied) return copied;
   }
   return {};
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -14,10 +15,14 @@
 namespace olvane::platform {
 namespace {
 
-std::string temporary_sibling(const std::string& target) {
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return folder + ".olvane-" + random_token().substr(0, 16) + ".part";
+constexpr int kOpenSourceFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
+std::string temporary_name() { return ".olvane-" + unique_token() + ".part"; }
+
+// The folder part of `path` with its slash, or empty.
+std::string folder_prefix(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Errors of copy_file_range that mean "not here": use read/write instead.
@@ -34,13 +39,92 @@ tl::unexpected<CopyFailure> copy_failure(CopyStage stage, int error) {
   return tl::unexpected(CopyFailure{stage, std::error_code(error, std::generic_category())});
 }
 
+OsResult<std::size_t> read_some(int fd, std::span<char> out) {
+  for (;;) {
+    const ssize_t got = ::read(fd, out.data(), out.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return last_os_error();
+  }
+}
+
+// Closes a descriptor when it goes.
+class Closing {
+ public:
+  explicit Closing(int fd) : fd_(fd) {}
+  ~Closing() { ::close(fd_); }
+  Closing(const Closing&) = delete;
+  Closing& operator=(const Closing&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Checks what `fd` opened: a regular file, whose length it returns.
+OsResult<std::uint64_t> regular_file_size(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return last_os_error();
+  if (!S_ISREG(info.st_mode)) return os_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Moves the bytes of `input` to `output`: up to `size` when it is not 0,
+// otherwise to the end of the file.
+tl::expected<void, CopyFailure> copy_data(int input, ReplacingFile& output, std::uint64_t size,
+                                          std::size_t chunk, const ChunkCopied& on_chunk) {
+  bool use_copy_range = true;
+  std::vector<char> buffer;
+  std::uint64_t copied_total = 0;
+  while (size == 0 || copied_total < size) {
+    std::size_t moved = 0;
+    if (use_copy_range) {
+      const ssize_t copied =
+          ::copy_file_range(input, nullptr, output.descriptor(), nullptr, chunk, 0);
+      if (copied < 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (!needs_fallback(error))
+          return copy_failure(is_write_side(error) ? CopyStage::kWrite : CopyStage::kRead, error);
+        use_copy_range = false;
+        continue;
+      }
+      moved = static_cast<std::size_t>(copied);
+    } else {
+      if (buffer.empty()) buffer.resize(chunk);
+      auto got = read_some(input, buffer);
+      if (!got) return copy_failure(CopyStage::kRead, got.error().value());
+      moved = *got;
+      if (moved > 0) {
+        if (auto written = output.write({buffer.data(), moved}); !written)
+          return copy_failure(CopyStage::kWrite, written.error().value());
+      }
+    }
+    if (moved == 0) break;
+    copied_total += moved;
+    if (!on_chunk(moved)) return copy_failure(CopyStage::kStopped, ECANCELED);
+  }
+  return {};
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(int fd, std::string temporary, std::string target)
-    : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OsResult<OpenFolder> OpenFolder::open(const std::string& posix_path) {
+  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_os_error();
+  return OpenFolder(fd);
+}
+
+ReplacingFile::ReplacingFile(int folder, int fd, std::string temporary, std::string target)
+    : folder_(folder), fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : folder_(other.folder_),
+      fd_(std::exchange(other.fd_, -1)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)) {
   other.temporary_.clear();
@@ -50,17 +134,28 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 void ReplacingFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
+  if (!temporary_.empty()) ::unlinkat(folder_, std::exchange(temporary_, {}).c_str(), 0);
 }
 
-OsResult<ReplacingFile> ReplacingFile::create(const std::string& target) {
+OsResult<ReplacingFile> ReplacingFile::create_in(int folder, const std::string& prefix,
+                                                 const std::string& target) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string temporary = temporary_sibling(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return ReplacingFile(fd, std::move(temporary), target);
+    std::string temporary = prefix + temporary_name();
+    const int fd =
+        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return ReplacingFile(folder, fd, std::move(temporary), target);
     if (errno != EEXIST) return last_os_error();
   }
   return os_error(EEXIST);
+}
+
+OsResult<ReplacingFile> ReplacingFile::create(const std::string& target) {
+  return create_in(AT_FDCWD, folder_prefix(target), target);
+}
+
+OsResult<ReplacingFile> ReplacingFile::create_at(const OpenFolder& folder,
+                                                 const std::string& target) {
+  return create_in(folder.descriptor(), {}, target);
 }
 
 OsResult<void> ReplacingFile::write(std::span<const char> data) {
@@ -75,42 +170,41 @@ OsResult<void> ReplacingFile::write(std::span<const char> data) {
   return {};
 }
 
-OsResult<void> ReplacingFile::commit() {
-  if (::close(std::exchange(fd_, -1)) != 0) return last_os_error();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return last_os_error();
+OsResult<void> ReplacingFile::rename_into_place(unsigned flags) {
+  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return last_os_error();
+  if (::renameat2(folder_, temporary_.c_str(), folder_, target_.c_str(), flags) != 0) {
+    // File systems without RENAME_NOREPLACE: a plain rename, as before the check existed.
+    if (errno != EINVAL || flags == 0) return last_os_error();
+    if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0)
+      return last_os_error();
+  }
   temporary_.clear();
   return {};
 }
 
-SourceFile::SourceFile(SourceFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+OsResult<void> ReplacingFile::commit() { return rename_into_place(0); }
+
+OsResult<void> ReplacingFile::commit_if_free() { return rename_into_place(RENAME_NOREPLACE); }
+
+SourceFile::SourceFile(SourceFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
 
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 OsResult<SourceFile> SourceFile::open(const std::string& posix_path) {
-  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(posix_path.c_str(), kOpenSourceFlags);
   if (fd < 0) return last_os_error();
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd, &info) != 0)
-    error = errno;
-  else if (!S_ISREG(info.st_mode))
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  if (error != 0) {
+  const auto size = regular_file_size(fd);
+  if (!size) {
     ::close(fd);
-    return os_error(error);
+    return tl::unexpected(size.error());
   }
-  return SourceFile(fd);
+  return SourceFile(fd, *size);
 }
 
-OsResult<std::size_t> SourceFile::read(std::span<char> out) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, out.data(), out.size());
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return last_os_error();
-  }
-}
+OsResult<std::size_t> SourceFile::read(std::span<char> out) { return read_some(fd_, out); }
 
 tl::expected<void, CopyFailure> copy_file_replacing(const std::string& source,
                                                     const std::string& target, std::size_t chunk,
@@ -119,38 +213,29 @@ tl::expected<void, CopyFailure> copy_file_replacing(const std::string& source,
   if (!input) return copy_failure(CopyStage::kOpenSource, input.error().value());
   auto output = ReplacingFile::create(target);
   if (!output) return copy_failure(CopyStage::kCreateTarget, output.error().value());
-
-  bool use_copy_range = true;
-  std::vector<char> buffer;
-  for (;;) {
-    std::size_t moved = 0;
-    if (use_copy_range) {
-      const ssize_t copied =
-          ::copy_file_range(input->descriptor(), nullptr, output->descriptor(), nullptr, chunk, 0);
-      if (copied < 0) {
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (!needs_fallback(error))
-          return copy_failure(is_write_side(error) ? CopyStage::kWrite : CopyStage::kRead, error);
-        use_copy_range = false;
-        continue;
-      }
-      moved = static_cast<std::size_t>(copied);
-    } else {
-      if (buffer.empty()) buffer.resize(chunk);
-      auto got = input->read(buffer);
-      if (!got) return copy_failure(CopyStage::kRead, got.error().value());
-      moved = *got;
-      if (moved > 0) {
-        if (auto written = output->write({buffer.data(), moved}); !written)
-          return copy_failure(CopyStage::kWrite, written.error().value());
-      }
-    }
-    if (moved == 0) break;
-    if (!on_chunk(moved)) return copy_failure(CopyStage::kStopped, ECANCELED);
-  }
+  if (auto copied = copy_data(input->descriptor(), *output, input->size(), chunk, on_chunk);
+      !copied)
+    return copied;
   if (auto committed = output->commit(); !committed)
     return copy_failure(CopyStage::kWrite, committed.error().value());
+  return {};
+}
+
+tl::expected<void, CopyFailure> copy_new_file_at(const OpenFolder& from, const OpenFolder& to,
+                                                 const std::string& name, std::uint64_t size,
+                                                 std::size_t chunk, const ChunkCopied& on_chunk) {
+  // The length read before is trusted: no fstat of the opened file. O_NOFOLLOW
+  // keeps a link put there meanwhile from being followed.
+  const int fd = ::openat(from.descriptor(), name.c_str(), kOpenSourceFlags | O_NOFOLLOW);
+  if (fd < 0) return copy_failure(CopyStage::kOpenSource, errno);
+  const Closing input(fd);
+  auto output = ReplacingFile::create_at(to, name);
+  if (!output) return copy_failure(CopyStage::kCreateTarget, output.error().value());
+  if (auto copied = copy_data(fd, *output, size, chunk, on_chunk); !copied) return copied;
+  if (auto committed = output->commit_if_free(); !committed) {
+    const int error = committed.error().value();
+    return copy_failure(error == EEXIST ? CopyStage::kTargetTaken : CopyStage::kWrite, error);
+  }
   return {};
 }
 
@@ -166,7 +251,7 @@ OsResult<void> copy_link(const std::string& source, const std::string& target) {
     content.resize(content.size() * 2);
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string temporary = temporary_sibling(target);
+    const std::string temporary = folder_prefix(target) + temporary_name();
     if (::symlink(content.c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return last_os_error();

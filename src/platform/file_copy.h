@@ -3,7 +3,9 @@
 // bytes go to a hidden temporary sibling that is renamed over the target only
 // once it is complete, so a failed or stopped copy leaves the target as it
 // was. Data moves with copy_file_range (reflinks and in-kernel copies where
-// the file system allows), falling back to read/write.
+// the file system allows), falling back to read/write. Folder copies reach
+// their files by name through open folders (OpenFolder and the *at() calls),
+// so the kernel does not walk the whole path again for every file.
 //
 // Every call blocks on the file system: run it on the blocking pool. Any
 // thread; one object belongs to one thread at a time.
@@ -20,7 +22,9 @@
 namespace olvane::platform {
 
 // Where a copy went wrong, so that callers can name the side that failed.
-enum class CopyStage { kOpenSource, kCreateTarget, kRead, kWrite, kStopped };
+// kTargetTaken: copy_new_file_at found its target name taken when it came
+// to rename the finished file into place.
+enum class CopyStage { kOpenSource, kCreateTarget, kRead, kWrite, kStopped, kTargetTaken };
 
 struct CopyFailure {
   CopyStage stage = CopyStage::kRead;
@@ -34,11 +38,43 @@ using ChunkCopied = std::function<bool(std::uint64_t bytes)>;
 // Copies the regular file `source` (links followed) to `target`, replacing
 // whatever file is there only when every byte has been written. The new file
 // gets fresh timestamps and the permissions 0666 less the umask. `chunk` is
-// the most bytes moved between two calls of `on_chunk`.
+// the most bytes moved between two calls of `on_chunk`. A file is copied up
+// to the end it had when opened (to its real end when it reports no length,
+// as the files of /proc do).
 [[nodiscard]] tl::expected<void, CopyFailure> copy_file_replacing(const std::string& source,
                                                                   const std::string& target,
                                                                   std::size_t chunk,
                                                                   const ChunkCopied& on_chunk);
+
+// A folder held open so that the entries in it are reached by name.
+class OpenFolder {
+ public:
+  // Fails with the errno of open(2) (ENOENT, ENOTDIR, EACCES, ...).
+  [[nodiscard]] static OsResult<OpenFolder> open(const std::string& posix_path);
+
+  OpenFolder(OpenFolder&& other) noexcept;
+  OpenFolder& operator=(OpenFolder&&) = delete;
+  OpenFolder(const OpenFolder&) = delete;
+  ~OpenFolder();
+
+  [[nodiscard]] int descriptor() const { return fd_; }
+
+ private:
+  explicit OpenFolder(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Copies the regular file `name` of `from` (links not followed: a link there
+// fails to open with ELOOP) to the same name in `to`, where nothing was
+// found just before. `size` is the source's length as read just before; a
+// file with a length is copied up to it, so a small file takes a single
+// copy_file_range. The finished file is renamed into place only while the
+// name is still free: if something appeared there meanwhile, the copy is
+// removed and the call fails with CopyStage::kTargetTaken. Both folders must
+// stay open during the call.
+[[nodiscard]] tl::expected<void, CopyFailure> copy_new_file_at(
+    const OpenFolder& from, const OpenFolder& to, const std::string& name, std::uint64_t size,
+    std::size_t chunk, const ChunkCopied& on_chunk);
 
 // Recreates the symbolic link `source` (not followed) at `target` with the
 // same content, replacing whatever file or link is there.
@@ -65,6 +101,10 @@ class ReplacingFile {
   // Fails with the errno of creating the temporary file (ENOENT when the
   // folder is missing, EACCES, ...).
   [[nodiscard]] static OsResult<ReplacingFile> create(const std::string& target);
+  // The same for the name `target` in `folder`, which must stay open as long
+  // as this object lives.
+  [[nodiscard]] static OsResult<ReplacingFile> create_at(const OpenFolder& folder,
+                                                         const std::string& target);
 
   ReplacingFile(ReplacingFile&& other) noexcept;
   ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -75,13 +115,20 @@ class ReplacingFile {
   [[nodiscard]] OsResult<void> write(std::span<const char> data);
   // Closes the file and renames it over the target.
   [[nodiscard]] OsResult<void> commit();
+  // Closes the file and renames it to the target only if nothing is there
+  // (EEXIST otherwise, the temporary file kept until this object goes).
+  [[nodiscard]] OsResult<void> commit_if_free();
 
   [[nodiscard]] int descriptor() const { return fd_; }
 
  private:
-  ReplacingFile(int fd, std::string temporary, std::string target);
+  ReplacingFile(int folder, int fd, std::string temporary, std::string target);
+  [[nodiscard]] static OsResult<ReplacingFile> create_in(int folder, const std::string& prefix,
+                                                         const std::string& target);
+  [[nodiscard]] OsResult<void> rename_into_place(unsigned flags);
   void discard();
 
+  int folder_ = -1;  // the folder both names are relative to, or AT_FDCWD
   int fd_ = -1;
   std::string temporary_;
   std::string target_;
@@ -101,10 +148,13 @@ class SourceFile {
   [[nodiscard]] OsResult<std::size_t> read(std::span<char> out);
 
   [[nodiscard]] int descriptor() const { return fd_; }
+  // The length when it was opened (0 for the files of /proc, whatever they hold).
+  [[nodiscard]] std::uint64_t size() const { return size_; }
 
  private:
-  explicit SourceFile(int fd) : fd_(fd) {}
+  SourceFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace olvane::platform

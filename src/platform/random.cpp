@@ -3,7 +3,9 @@
 #include <sys/random.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace olvane::platform {
@@ -23,6 +25,20 @@ void append_hex(std::string& out, std::byte value) {
   const auto bits = std::to_integer<unsigned>(value);
   out += kHexDigits[bits >> 4];
   out += kHexDigits[bits & 0xF];
+}
+
+// The finaliser of splitmix64: a bijection on 64-bit values, so distinct
+// counter values give distinct tokens.
+std::uint64_t mixed(std::uint64_t value) {
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+std::uint64_t random_start() {
+  std::uint64_t start = 0;
+  fill_random(std::as_writable_bytes(std::span(&start, 1)));
+  return start;
 }
 
 }  // namespace
@@ -56,6 +72,16 @@ std::string random_token() {
   for (int uuid = 0; uuid < 2; ++uuid) {
     for (const std::byte value : uuid_v4_bytes()) append_hex(out, value);
   }
+  return out;
+}
+
+std::string unique_token() {
+  static const std::uint64_t start = random_start();
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t value = mixed(start + counter.fetch_add(1, std::memory_order_relaxed));
+  std::string out(16, '0');
+  for (auto digit = out.rbegin(); digit != out.rend(); ++digit, value >>= 4)
+    *digit = kHexDigits[value & 0xF];
   return out;
 }
 

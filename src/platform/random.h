@@ -1,6 +1,7 @@
 // Random identifiers and secrets from the kernel's generator (getrandom(2)).
 //
-// Used for operation ids (UUIDs) and for tokens that guard local servers.
+// Used for operation ids (UUIDs), for tokens that guard local servers and for
+// the names of temporary files.
 // Calls may block only while the kernel's generator is not yet seeded, which
 // happens at early boot alone; callable from any thread.
 #pragma once
@@ -21,5 +22,11 @@ void fill_random(std::span<std::byte> out);
 // Two version 4 UUIDs written as 32 lower-case hex digits each, without
 // hyphens, one after the other: 64 characters.
 [[nodiscard]] std::string random_token();
+
+// 16 lower-case hex digits that no other call in this process returns: a
+// counter started at a random point drawn once per process, scrambled by a
+// one-to-one mix. Keeps names apart across processes without a draw per
+// call; not a secret (for names that are created exclusively anyway).
+[[nodiscard]] std::string unique_token();
 
 }  // namespace olvane::platform

@@ -6,6 +6,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace olvane::platform {
 namespace {
@@ -34,6 +36,27 @@ TEST(Random, FillRandomFillsLargeBuffers) {
   fill_random(second);
   EXPECT_NE(first, second);
   fill_random(std::span<std::byte>());
+}
+
+TEST(Random, UniqueTokensNeverRepeatAcrossThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 5000;
+  std::vector<std::vector<std::string>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (auto& tokens : drawn)
+    threads.emplace_back([&tokens] {
+      for (int n = 0; n < kEach; ++n) tokens.push_back(unique_token());
+    });
+  for (auto& thread : threads) thread.join();
+  const std::regex shape("[0-9a-f]{16}");
+  std::set<std::string> seen;
+  for (const auto& tokens : drawn) {
+    for (const auto& token : tokens) {
+      EXPECT_TRUE(std::regex_match(token, shape)) << token;
+      seen.insert(token);
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 }  // namespace
