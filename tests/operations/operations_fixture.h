@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,21 +27,29 @@ using namespace std::chrono_literals;
 
 class ProgressLog {
  public:
+  // The sink shares the log's state, so an operation a failed test left
+  // running can still report after the log is gone.
   explicit ProgressLog(bridge::EventHub& events) {
-    events.add_sink([this](const bridge::Event& event) {
+    events.add_sink([state = state_](const bridge::Event& event) {
       if (event.name != bridge::event_name::kOperationProgress) return;
-      std::lock_guard lock(mutex_);
-      events_.push_back(nlohmann::json::parse(event.payload));
-      arrived_.notify_all();
-      if (on_event_) on_event_(events_.back());
+      std::lock_guard lock(state->mutex);
+      state->events.push_back(nlohmann::json::parse(event.payload));
+      state->arrived.notify_all();
+      if (state->on_event) state->on_event(state->events.back());
     });
   }
+  ~ProgressLog() {
+    std::lock_guard lock(state_->mutex);
+    state_->on_event = nullptr;
+  }
+  ProgressLog(const ProgressLog&) = delete;
+  ProgressLog& operator=(const ProgressLog&) = delete;
 
   // Waits until `done` holds for the events so far; false after the deadline.
   bool wait_until(const std::function<bool(const std::vector<nlohmann::json>&)>& done,
                   std::chrono::milliseconds deadline = 20s) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, deadline, [&] { return done(events_); });
+    std::unique_lock lock(state_->mutex);
+    return state_->arrived.wait_for(lock, deadline, [&] { return done(state_->events); });
   }
 
   // Waits for `count` events of `id` with `status`.
@@ -70,20 +79,20 @@ class ProgressLog {
   }
 
   std::vector<nlohmann::json> of(const std::string& id) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     std::vector<nlohmann::json> picked;
-    for (const auto& event : events_)
+    for (const auto& event : state_->events)
       if (event["id"] == id) picked.push_back(event);
     return picked;
   }
   std::vector<nlohmann::json> all() {
-    std::lock_guard lock(mutex_);
-    return events_;
+    std::lock_guard lock(state_->mutex);
+    return state_->events;
   }
   // Runs on the UI thread for every event, under the log's lock.
   void on_event(std::function<void(const nlohmann::json&)> callback) {
-    std::lock_guard lock(mutex_);
-    on_event_ = std::move(callback);
+    std::lock_guard lock(state_->mutex);
+    state_->on_event = std::move(callback);
   }
 
   static bool is_final(const nlohmann::json& event) {
@@ -92,10 +101,13 @@ class ProgressLog {
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<nlohmann::json> events_;
-  std::function<void(const nlohmann::json&)> on_event_;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<nlohmann::json> events;
+    std::function<void(const nlohmann::json&)> on_event;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 inline std::string json_text(const std::string& text) {
@@ -153,8 +165,9 @@ class OperationsTest : public ::testing::Test {
 
   // Enqueues and waits for the final event.
   nlohmann::json run(const std::string& kind, const std::vector<std::string>& sources,
-                     const std::string& destination, const std::string& strategy = "rename") {
-    return log_.wait_final(enqueue(kind, sources, destination, strategy));
+                     const std::string& destination, const std::string& strategy = "rename",
+                     std::chrono::milliseconds deadline = 20s) {
+    return log_.wait_final(enqueue(kind, sources, destination, strategy), deadline);
   }
 
   TempDir root_;
