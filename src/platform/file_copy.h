@@ -38,9 +38,9 @@ using ChunkCopied = std::function<bool(std::uint64_t bytes)>;
 // Copies the regular file `source` (links followed) to `target`, replacing
 // whatever file is there only when every byte has been written. The new file
 // gets fresh timestamps and the permissions 0666 less the umask. `chunk` is
-// the most bytes moved between two calls of `on_chunk`. A file is copied up
-// to the end it had when opened (to its real end when it reports no length,
-// as the files of /proc do).
+// the most bytes moved between two calls of `on_chunk`. The copy ends once
+// the length the file had when opened has moved (at its real end when it
+// reports no length, as the files of /proc do).
 [[nodiscard]] tl::expected<void, CopyFailure> copy_file_replacing(const std::string& source,
                                                                   const std::string& target,
                                                                   std::size_t chunk,
@@ -67,8 +67,8 @@ class OpenFolder {
 // Copies the regular file `name` of `from` (links not followed: a link there
 // fails to open with ELOOP) to the same name in `to`, where nothing was
 // found just before. `size` is the source's length as read just before; a
-// file with a length is copied up to it, so a small file takes a single
-// copy_file_range. The finished file is renamed into place only while the
+// file with a length is copied until that many bytes have moved, so a small
+// file takes a single copy_file_range. The finished file is renamed into place only while the
 // name is still free: if something appeared there meanwhile, the copy is
 // removed and the call fails with CopyStage::kTargetTaken. Both folders must
 // stay open during the call.
