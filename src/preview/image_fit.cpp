@@ -36,6 +36,20 @@ std::vector<Span> area_spans(std::uint32_t in, std::uint32_t out) {
   return spans;
 }
 
+// The column pass of one source row: each output column's area average.
+template <class T>
+void narrow_row(const T* row, const std::vector<Span>& columns, std::size_t bands, float* dest) {
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    const Span& span = columns[x];
+    for (std::size_t b = 0; b < bands; ++b) {
+      double sum = 0;
+      for (std::size_t k = 0; k < span.weights.size(); ++k)
+        sum += span.weights[k] * row[(span.first + k) * bands + b];
+      dest[x * bands + b] = static_cast<float>(sum);
+    }
+  }
+}
+
 template <class T>
 void resample(const Picture& in, Picture& out) {
   const auto* source = reinterpret_cast<const T*>(in.samples.data());
@@ -47,16 +61,8 @@ void resample(const Picture& in, Picture& out) {
   std::vector<float> narrow(static_cast<std::size_t>(out.width) * in.height * bands);
   for (std::uint32_t y = 0; y < in.height; ++y) {
     const T* row = source + static_cast<std::size_t>(y) * in.width * bands;
-    float* dest = narrow.data() + static_cast<std::size_t>(y) * out.width * bands;
-    for (std::uint32_t x = 0; x < out.width; ++x) {
-      const Span& span = columns[x];
-      for (std::size_t b = 0; b < bands; ++b) {
-        double sum = 0;
-        for (std::size_t k = 0; k < span.weights.size(); ++k)
-          sum += span.weights[k] * row[(span.first + k) * bands + b];
-        dest[x * bands + b] = static_cast<float>(sum);
-      }
-    }
+    narrow_row(row, columns, bands,
+               narrow.data() + static_cast<std::size_t>(y) * out.width * bands);
   }
   constexpr double kMax = (1 << (8 * sizeof(T))) - 1;
   const std::size_t stride = static_cast<std::size_t>(out.width) * bands;
@@ -97,15 +103,7 @@ bool stream_resample(VipsImage* image, Picture& out) {
     for (std::uint32_t y = top; y < top + static_cast<std::uint32_t>(strip.height); ++y) {
       const auto* row =
           reinterpret_cast<const T*>(VIPS_REGION_ADDR(region.get(), 0, static_cast<int>(y)));
-      for (std::uint32_t x = 0; x < out.width; ++x) {
-        const Span& span = columns[x];
-        for (std::size_t b = 0; b < bands; ++b) {
-          double sum = 0;
-          for (std::size_t k = 0; k < span.weights.size(); ++k)
-            sum += span.weights[k] * row[(span.first + k) * bands + b];
-          narrow[x * bands + b] = static_cast<float>(sum);
-        }
-      }
+      narrow_row(row, columns, bands, narrow.data());
       for (std::uint32_t o = open_row; o < out.height && rows[o].first <= y; ++o) {
         const Span& span = rows[o];
         if (y - span.first >= span.weights.size()) {
