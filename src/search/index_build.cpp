@@ -46,18 +46,6 @@ std::string root_folder_text(const std::string& root) {
   return trimmed.empty() ? root : trimmed;
 }
 
-std::string folder_text(const std::string& root_text, const std::string& relative) {
-  std::string folder = root_text;
-  std::size_t begin = 0;
-  while (begin < relative.size()) {
-    std::size_t end = relative.find('/', begin);
-    if (end == std::string::npos) end = relative.size();
-    folder = join_folder_name(folder, platform::windows_name(relative.substr(begin, end - begin)));
-    begin = end + 1;
-  }
-  return folder;
-}
-
 IndexStatus set_status(const SearchEngine& engine, const std::function<void(IndexStatus&)>& edit) {
   std::unique_lock lock(engine.status->mutex);
   edit(engine.status->value);
@@ -83,7 +71,7 @@ class WalkBuild {
     if (!posix) return;
     const std::string root_text = root_folder_text(root);
     const platform::FolderSink sink = [&](platform::WalkFolder& folder) {
-      const std::string parent = folder_text(root_text, folder.relative);
+      const std::string parent = walked_folder_text(root_text, folder.relative);
       for (const platform::WalkEntry& entry : folder.entries)
         push(parent, folder.name(entry), entry);
       return true;

@@ -26,18 +26,6 @@ bool is_scan_dir_allowed(const platform::WalkFolder& folder, const platform::Wal
          name != "system volume information";
 }
 
-std::string windows_folder(const std::string& start, const std::string& relative) {
-  std::string folder = start;
-  std::size_t begin = 0;
-  while (begin < relative.size()) {
-    std::size_t end = relative.find('/', begin);
-    if (end == std::string::npos) end = relative.size();
-    folder = join_folder_name(folder, platform::windows_name(relative.substr(begin, end - begin)));
-    begin = end + 1;
-  }
-  return folder;
-}
-
 std::string posix_child(const std::string& start, const std::string& relative,
                         std::string_view name) {
   std::string path = start;
@@ -79,7 +67,7 @@ LiveScanResult live_scan_search(const std::string& start_folder, const platform:
     });
   };
   const platform::FolderSink sink = [&](platform::WalkFolder& folder) {
-    const std::string parent = windows_folder(start_folder, folder.relative);
+    const std::string parent = walked_folder_text(start_folder, folder.relative);
     for (const platform::WalkEntry& entry : folder.entries) {
       const std::string_view raw_name = folder.name(entry);
       if (examined == limits.max_entries) return false;

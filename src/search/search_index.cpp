@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/directory_reader.h"
 #include "search/match_fold.h"
 
 namespace olvane::search {
@@ -83,6 +84,18 @@ std::string join_folder_name(std::string_view folder, std::string_view name) {
   if (!folder.empty() && folder.back() != '\\') path.push_back('\\');
   path.append(name);
   return path;
+}
+
+std::string walked_folder_text(const std::string& start, const std::string& relative) {
+  std::string folder = start;
+  std::size_t begin = 0;
+  while (begin < relative.size()) {
+    std::size_t end = relative.find('/', begin);
+    if (end == std::string::npos) end = relative.size();
+    folder = join_folder_name(folder, platform::windows_name(relative.substr(begin, end - begin)));
+    begin = end + 1;
+  }
+  return folder;
 }
 
 std::string index_entry_path(const SearchIndex& index, const IndexEntry& entry) {

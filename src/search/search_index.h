@@ -59,6 +59,10 @@ void fill_folded_names(SearchIndex& index);
 // `folder`, a "\" unless it is empty or ends with one, then `name`.
 [[nodiscard]] std::string join_folder_name(std::string_view folder, std::string_view name);
 
+// The Windows form of a walked folder: `start` joined with each component of
+// `relative` ("a/b", as the walker gives it), each name in its Windows form.
+[[nodiscard]] std::string walked_folder_text(const std::string& start, const std::string& relative);
+
 // Folder, "\" unless the folder ends with one, name: "C:\Docs" + "a.txt" ->
 // "C:\Docs\a.txt", "C:\" + "a.txt" -> "C:\a.txt"; the name alone when the
 // folder is missing or empty.
