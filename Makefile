@@ -26,6 +26,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@bash scripts/setup --bench
 	@bash bench/run
 
 clean:

@@ -1,8 +1,8 @@
 // What the drive list shows about the volume that holds a folder: the Linux
 // stand-in for GetDriveTypeW, GetVolumeInformationW and GetDiskFreeSpaceExW.
 // The mount comes from /proc/self/mountinfo (the deepest mount point holding
-// the folder), the label from /dev/disk/by-label, removability from
-// /sys/dev/block, the sizes from statvfs.
+// the folder; statfs names the type when no entry holds it), the label from /dev/disk/by-label,
+// removability from /sys/dev/block, the sizes from statvfs.
 //
 // Calls read the file system and block (blocking pool). Any thread.
 #pragma once
@@ -48,6 +48,10 @@ struct VolumeInfo {
 // The kind of a mount from its file-system type and, for block devices, the
 // removable flag of the device.
 [[nodiscard]] DriveKind drive_kind(const MountInfo& mount);
+
+// The file-system type name for a statfs f_type ("ext4" for ext2/3/4,
+// "xfs", "tmpfs", "overlay", "fuse", ...), or empty when it is not known.
+[[nodiscard]] std::string_view fs_type_from_magic(std::uint64_t magic);
 
 // The mounts of this process's namespace; empty when mountinfo cannot be read.
 [[nodiscard]] std::vector<MountInfo> read_mounts();

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
@@ -158,6 +159,28 @@ DriveKind drive_kind(const MountInfo& mount) {
   return DriveKind::kFixed;
 }
 
+std::string_view fs_type_from_magic(std::uint64_t magic) {
+  struct Known {
+    std::uint64_t magic;
+    std::string_view name;
+  };
+  static constexpr Known kKnown[] = {
+      {0xEF53, "ext4"},         {0x58465342, "xfs"},        {0x9123683E, "btrfs"},
+      {0x01021994, "tmpfs"},    {0x858458F6, "ramfs"},      {0x794C7630, "overlay"},
+      {0x2FC12FC1, "zfs"},      {0xF2F52010, "f2fs"},       {0x6969, "nfs"},
+      {0xFF534D42, "cifs"},     {0xFE534D42, "smb3"},       {0x65735546, "fuse"},
+      {0x4D44, "vfat"},         {0x2011BAB0, "exfat"},      {0x5346544E, "ntfs"},
+      {0x9660, "iso9660"},      {0x15013346, "udf"},        {0x73717368, "squashfs"},
+      {0x01021997, "9p"},       {0x00C36400, "ceph"},       {0x9FA0, "proc"},
+      {0x62656572, "sysfs"},    {0x1CD1, "devpts"},         {0x63677270, "cgroup2"},
+      {0x27E0EB, "cgroup"},     {0x3153464A, "jfs"},        {0x52654973, "reiserfs"},
+      {0xCA451A4E, "bcachefs"}, {0x42494E4D, "binfmt_misc"}};
+  for (const Known& known : kKnown) {
+    if (known.magic == magic) return known.name;
+  }
+  return {};
+}
+
 std::vector<MountInfo> read_mounts() {
   std::ifstream file("/proc/self/mountinfo");
   if (!file) return {};
@@ -174,6 +197,13 @@ VolumeInfo volume_info(const std::vector<MountInfo>& mounts, const std::string& 
     info.fs_type = mount->fs_type;
     info.kind = drive_kind(*mount);
     info.label = label_of(*mount);
+  } else if (struct statfs kind{}; statfs(posix_path.c_str(), &kind) == 0) {
+    // No mount entry holds the path (a chroot, some containers): the kernel
+    // still knows the file system.
+    MountInfo unlisted;
+    unlisted.fs_type = fs_type_from_magic(static_cast<std::uint64_t>(kind.f_type));
+    info.fs_type = unlisted.fs_type;
+    info.kind = unlisted.fs_type.empty() ? DriveKind::kUnknown : drive_kind(unlisted);
   }
   struct statvfs sizes {};
   if (statvfs(posix_path.c_str(), &sizes) == 0) {

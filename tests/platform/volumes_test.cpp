@@ -68,14 +68,47 @@ TEST(Volumes, KindsFromFileSystemTypes) {
   }
 }
 
-TEST(Volumes, DescribesTheRootVolume) {
-  const VolumeInfo root = volume_info(read_mounts(), "/");
-  EXPECT_FALSE(root.fs_type.empty());
-  EXPECT_GT(root.total_bytes, 0u);
-  EXPECT_LE(root.free_bytes, root.total_bytes);
-  EXPECT_NE(root.kind, DriveKind::kUnknown);
+TEST(Volumes, DescribesTheRootVolumeWithOrWithoutItsOwnMountEntry) {
+  // A chroot or a container may list no mount for "/": the type then comes
+  // from the kernel, so the system drive never looks unformatted.
+  struct Case {
+    const char* name;
+    std::vector<MountInfo> mounts;
+  };
+  const Case cases[] = {
+      {"this process's mounts", read_mounts()},
+      {"a root entry", parse_mountinfo(kMountinfo)},
+      {"no root entry", parse_mountinfo("23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+                                        "25 22 0:30 / /tmp rw - tmpfs tmpfs rw\n")},
+      {"no mounts at all", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VolumeInfo root = volume_info(c.mounts, "/");
+    EXPECT_FALSE(root.fs_type.empty());
+    EXPECT_GT(root.total_bytes, 0u);
+    EXPECT_LE(root.free_bytes, root.total_bytes);
+    EXPECT_NE(root.kind, DriveKind::kUnknown);
+  }
   const VolumeInfo proc = volume_info(read_mounts(), "/proc/self");
   EXPECT_TRUE(is_pseudo_file_system(proc.fs_type));
+  const VolumeInfo unlisted_proc = volume_info({}, "/proc/self");
+  EXPECT_EQ(unlisted_proc.fs_type, "proc");
+  EXPECT_EQ(unlisted_proc.kind, DriveKind::kUnknown);
+}
+
+TEST(Volumes, NamesFileSystemsFromTheirMagicNumbers) {
+  struct Case {
+    std::uint64_t magic;
+    std::string_view name;
+  };
+  const Case cases[] = {{0xEF53, "ext4"},      {0x58465342, "xfs"},     {0x9123683E, "btrfs"},
+                        {0x01021994, "tmpfs"}, {0x794C7630, "overlay"}, {0x2FC12FC1, "zfs"},
+                        {0x6969, "nfs"},       {0xFF534D42, "cifs"},    {0x65735546, "fuse"},
+                        {0x9FA0, "proc"},      {0x12345678, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    EXPECT_EQ(fs_type_from_magic(c.magic), c.name);
+  }
 }
 
 }  // namespace
