@@ -8,9 +8,9 @@ build=${BUILD:-build}
 ninja -C "$build" olvane_app_driver >/dev/null
 driver=$(realpath "$build/bench/olvane_app_driver")
 # BENCH_SCALE shrinks the data (0.05 for a quick run); BENCH_RUNS repeats
-# each timed side and keeps the best.
+# each timed side (5 by default), keeps the best and reports the median.
 scale=${BENCH_SCALE:-1}
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 # BENCH_DIR keeps the data in a folder of your choice (left in place).
 if [ -n "${BENCH_DIR:-}" ]; then
   work=$BENCH_DIR
@@ -25,7 +25,6 @@ scaled() { awk -v n="$1" -v s="$scale" 'BEGIN { v = int(n * s); print (v < 1 ? 1
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 meets() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "MISSED") }'; }
 
@@ -41,35 +40,50 @@ settle() {
   if [ "$cold_cache" = yes ]; then echo 3 >/proc/sys/vm/drop_caches; fi
 }
 
+# median of the numbers given as arguments.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# spread LABEL TIMES...: best and median of the runs, on stderr so that the
+# reader sees how far they spread; prints the best on stdout.
+spread() {
+  local label=$1 best
+  shift
+  best=$(printf '%s\n' "$@" | sort -g | head -n 1)
+  echo "spread: $label: best=${best}s median=$(median "$@")s of $# runs" >&2
+  echo "$best"
+}
+
 # best_of CLEANUP COMMAND...: the best wall time of $runs runs of an outside
 # tool, CLEANUP (evaluated) and settle before each; its output is kept in
 # $work/last.txt.
 best_of() {
-  local cleanup=$1 best=1e30 start
+  local cleanup=$1 start times=()
   shift
   for _ in $(seq "$runs"); do
     eval "$cleanup"
     settle
     start=$(now)
     "$@" >"$work/last.txt"
-    best=$(min "$best" "$(elapsed "$start")")
+    times+=("$(elapsed "$start")")
   done
-  echo "$best"
+  local command="$*"
+  spread "${command//$work\//}" "${times[@]}"
 }
 
 # ours_best CLEANUP DRIVER-ARGS...: the same for the driver, whose own
 # seconds= figure (the work alone, without starting the application) is
 # taken; its last output is kept in $work/last.txt.
 ours_best() {
-  local cleanup=$1 best=1e30
+  local cleanup=$1 times=()
   shift
   for _ in $(seq "$runs"); do
     eval "$cleanup"
     settle
     "$driver" "$@" >"$work/last.txt"
-    best=$(min "$best" "$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$work/last.txt")")
+    times+=("$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$work/last.txt")")
   done
-  echo "$best"
+  local command="${*:2}"
+  spread "ours ${command//$work\//}" "${times[@]}"
 }
 
 echo "load: $(uptime | sed 's/.*load average/load average/')"
