@@ -13,6 +13,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_removal.h"
 #include "platform/file_stat.h"
+#include "platform/volumes.h"
 #include "platform/windows_path.h"
 
 namespace olvane::operations {
@@ -233,24 +234,54 @@ bool is_inside(const std::string& folder, const std::string& path) {
   return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
 }
 
-// Writes one file entry to `out_posix` through a temporary sibling.
-Result<void> extract_file(zip_file_t* file, const std::string& out_posix,
+// The names of the levels from `top` down to `posix`, a path inside it:
+// "/d", "/d/a/b" -> {a, b}.
+std::vector<std::string> levels_below(const std::string& top, const std::string& posix) {
+  std::vector<std::string> levels;
+  const std::string_view rest = std::string_view(posix).substr(top.size());
+  for (std::size_t at = 0; at < rest.size();) {
+    const std::size_t end = std::min(rest.find('/', at), rest.size());
+    if (end > at) levels.emplace_back(rest.substr(at, end - at));
+    at = end + 1;
+  }
+  return levels;
+}
+
+std::string more_than_declared(const std::string& name) {
+  return "La entrada '" + name + "' del ZIP contiene más datos de los que declara";
+}
+
+// Writes one file entry as `name` in `folder`, through a temporary sibling;
+// stops as soon as the entry gives more than the `declared` bytes.
+Result<void> extract_file(zip_file_t* file, const platform::OpenFolder& folder,
+                          const std::string& name, std::uint64_t declared,
                           const OperationControl& control, ProgressReporter& reporter,
                           std::vector<char>& buffer) {
-  auto out = platform::ReplacingFile::create(out_posix);
+  auto out = platform::ReplacingFile::create_at(folder, name);
   if (!out) return fail(io_error_text(out.error()));
+  std::uint64_t written = 0;
   for (;;) {
     if (auto checked = control_check(control); !checked) return checked;
     const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
     if (got < 0) return fail(read_failure_text(file));
     if (got == 0) break;
-    if (auto written = out->write({buffer.data(), static_cast<std::size_t>(got)}); !written)
-      return fail(io_error_text(written.error()));
+    written += static_cast<std::uint64_t>(got);
+    if (written > declared) return fail(more_than_declared(reporter.current_file));
+    if (auto wrote = out->write({buffer.data(), static_cast<std::size_t>(got)}); !wrote)
+      return fail(io_error_text(wrote.error()));
     reporter.bytes_done = saturating_add(reporter.bytes_done, static_cast<std::uint64_t>(got));
     reporter.report_if_due();
   }
   if (auto committed = out->commit(); !committed) return fail(io_error_text(committed.error()));
   return {};
+}
+
+// Refuses an archive whose declared sizes do not fit where it is extracted.
+Result<void> check_room(const std::string& destination_posix, std::uint64_t needed) {
+  const auto room = platform::available_bytes(destination_posix);
+  if (!room || *room >= needed) return {};
+  return fail("No hay espacio suficiente para extraer el ZIP: necesita " + std::to_string(needed) +
+              " bytes y el destino tiene " + std::to_string(*room) + " bytes libres");
 }
 
 using ZipFile = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
@@ -344,9 +375,10 @@ Result<void> extract_zip(const platform::PathMap& drives, const std::string& arc
 
   const auto destination_posix = drives.to_posix(destination);
   if (!destination_posix) return fail(io_error_text(not_found()));
+  if (auto room = check_room(*destination_posix, bytes); !room) return room;
   if (auto made = platform::create_folder_tree(*destination_posix); !made)
     return fail(io_error_text(made.error()));
-  const auto top = platform::canonical_path(*destination_posix);
+  auto top = platform::OpenFolder::open(*destination_posix);
   if (!top) return fail(io_error_text(top.error()));
   std::vector<char> buffer(kBuffer);
 
@@ -359,18 +391,28 @@ Result<void> extract_zip(const platform::PathMap& drives, const std::string& arc
     const auto relative = safe_relative_path(name);
     if (!relative || relative->empty()) continue;
     reporter.current_file = name;
-    const std::string out = winpath::join(destination, *relative);
-    const auto out_posix = drives.to_posix(out);
-    if (!out_posix) continue;
+    const auto out_posix = drives.to_posix(winpath::join(destination, *relative));
+    if (!out_posix || !is_inside(*destination_posix, *out_posix)) continue;
+    std::vector<std::string> levels = levels_below(*destination_posix, *out_posix);
     const bool is_folder = winpath::is_separator(name.back());
-    const std::string folder = is_folder ? *out_posix : out_posix->substr(0, out_posix->rfind('/'));
-    if (auto made = platform::create_folder_tree(folder); !made)
-      return fail(io_error_text(made.error()));
-    // A link already in the destination must not lead the entry outside it.
-    const auto real_folder = platform::canonical_path(folder);
-    if (!real_folder || !is_inside(*top, *real_folder)) continue;
+    std::string leaf;
     if (!is_folder) {
-      if (auto written = extract_file(file.get(), *out_posix, control, reporter, buffer); !written)
+      if (levels.empty()) continue;
+      leaf = std::move(levels.back());
+      levels.pop_back();
+    }
+    // Every level is made through the open level above it, never through a
+    // link: an entry under a link already in the destination is left out.
+    auto folder = platform::create_folders_at(*top, levels);
+    if (!folder && folder.error() == std::errc::too_many_symbolic_link_levels) continue;
+    if (!folder) return fail(io_error_text(folder.error()));
+    if (!is_folder) {
+      zip_stat_t stat;
+      const std::uint64_t declared =
+          zip_stat_index(zip, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+      if (auto written =
+              extract_file(file.get(), *folder, leaf, declared, control, reporter, buffer);
+          !written)
         return written;
     }
     ++reporter.files_done;

@@ -7,7 +7,11 @@
 // leaves no archive behind. extract_zip always replaces existing files, writes
 // each file to a temporary sibling first, never creates links (a link entry
 // becomes a file holding its target's text) and writes nothing outside the
-// destination folder.
+// destination folder: its folders are made level by level through the open
+// destination, and an entry whose way leads through a link already there is
+// left out. An archive whose declared sizes exceed the free space of the
+// destination is refused before anything is made, and an entry that gives
+// more bytes than it declares stops the extraction.
 #pragma once
 
 #include <optional>

@@ -58,6 +58,35 @@ OsResult<void> create_folder_tree(const std::string& posix_path) {
   return made;
 }
 
+OsResult<OpenFolder> create_folders_at(const OpenFolder& top,
+                                       const std::vector<std::string>& names) {
+  std::vector<OpenFolder> levels;  // levels[i] is the folder names[i]
+  std::vector<std::size_t> created;
+  const auto holder = [&](std::size_t index) {
+    return index == 0 ? top.descriptor() : levels[index - 1].descriptor();
+  };
+  const auto failed = [&](int error) -> OsResult<OpenFolder> {
+    for (auto undo = created.rbegin(); undo != created.rend(); ++undo)
+      ::unlinkat(holder(*undo), names[*undo].c_str(), AT_REMOVEDIR);
+    return os_error(error);
+  };
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    const std::string& name = names[index];
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+      return failed(EINVAL);
+    if (::mkdirat(holder(index), name.c_str(), 0777) == 0)
+      created.push_back(index);
+    else if (errno != EEXIST)
+      return failed(errno);
+    const OpenFolder& parent = index == 0 ? top : levels.back();
+    auto opened = OpenFolder::open_at(parent, name);
+    if (!opened) return failed(opened.error().value());
+    levels.push_back(std::move(*opened));
+  }
+  if (levels.empty()) return OpenFolder::open_at(top, ".");
+  return std::move(levels.back());
+}
+
 OsResult<void> create_new_file(const std::string& posix_path) {
   const int fd =
       ::open(posix_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/file_copy.h"
 #include "platform/result.h"
 
 namespace olvane::platform {
@@ -18,6 +20,15 @@ namespace olvane::platform {
 // call created are removed again and the errno of the failing mkdir is
 // returned.
 [[nodiscard]] OsResult<void> create_folder_tree(const std::string& posix_path);
+
+// Opens the folder that `names` leads to from `top`, one level at a time
+// through the open folders, creating each missing level (0777 less the umask)
+// as it goes; no names gives `top` again. A link on the way is never
+// followed, whatever it points to: it fails with ELOOP, and a file there with
+// ENOTDIR. A name that is empty, "." or ".." or holds "/" fails with EINVAL.
+// When a level fails, the levels this call created are removed again.
+[[nodiscard]] OsResult<OpenFolder> create_folders_at(const OpenFolder& top,
+                                                     const std::vector<std::string>& names);
 
 // Creates `posix_path` as a new empty file (permissions 0666 less the umask)
 // and closes it. Never opens an existing file, nor follows a link at the path

@@ -119,6 +119,19 @@ OsResult<OpenFolder> OpenFolder::open(const std::string& posix_path) {
   return OpenFolder(fd);
 }
 
+OsResult<OpenFolder> OpenFolder::open_at(const OpenFolder& parent, const std::string& name) {
+  const int fd =
+      ::openat(parent.fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return OpenFolder(fd);
+  const int error = errno;
+  // O_DIRECTORY answers ENOTDIR for a link too; tell the two apart.
+  struct stat info {};
+  if (error == ENOTDIR && ::fstatat(parent.fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(info.st_mode))
+    return os_error(ELOOP);
+  return os_error(error);
+}
+
 ReplacingFile::ReplacingFile(int folder, int fd, std::string temporary, std::string target)
     : folder_(folder), fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
 

@@ -51,6 +51,11 @@ class OpenFolder {
  public:
   // Fails with the errno of open(2) (ENOENT, ENOTDIR, EACCES, ...).
   [[nodiscard]] static OsResult<OpenFolder> open(const std::string& posix_path);
+  // The folder `name` inside `parent`, reached without following a link: a
+  // link there fails with ELOOP, anything else that is not a folder with
+  // ENOTDIR.
+  [[nodiscard]] static OsResult<OpenFolder> open_at(const OpenFolder& parent,
+                                                    const std::string& name);
 
   OpenFolder(OpenFolder&& other) noexcept;
   OpenFolder& operator=(OpenFolder&&) = delete;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace olvane::platform {
 
 enum class DriveKind { kRemovable, kFixed, kNetwork, kCdrom, kRamdisk, kUnknown };
@@ -59,5 +61,11 @@ struct VolumeInfo {
 // Everything above for the volume holding `posix_path`.
 [[nodiscard]] VolumeInfo volume_info(const std::vector<MountInfo>& mounts,
                                      const std::string& posix_path);
+
+// The bytes an unprivileged user may still write on the volume that holds
+// `posix_path`, or would hold it: for a path that does not exist yet, the
+// nearest folder above it that does is asked (GetDiskFreeSpaceExW's
+// FreeBytesAvailable). Fails with the errno of statvfs.
+[[nodiscard]] OsResult<std::uint64_t> available_bytes(const std::string& posix_path);
 
 }  // namespace olvane::platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,17 @@ VolumeInfo volume_info(const std::vector<MountInfo>& mounts, const std::string& 
     info.free_bytes = static_cast<std::uint64_t>(sizes.f_bfree) * sizes.f_frsize;
   }
   return info;
+}
+
+OsResult<std::uint64_t> available_bytes(const std::string& posix_path) {
+  std::string path = posix_path;
+  struct statvfs sizes {};
+  while (::statvfs(path.c_str(), &sizes) != 0) {
+    const auto slash = path.find_last_of('/');
+    if (errno != ENOENT || slash == std::string::npos || path == "/") return last_os_error();
+    path.resize(slash == 0 ? 1 : slash);
+  }
+  return static_cast<std::uint64_t>(sizes.f_bavail) * sizes.f_frsize;
 }
 
 }  // namespace olvane::platform

@@ -153,6 +153,74 @@ TEST_F(ZipArchive, HostileEntriesStayInsideTheDestination) {
   EXPECT_FALSE(stdfs::exists("/tmp/evil2.txt"));
 }
 
+TEST_F(ZipArchive, FoldersAreNeverMadeThroughLinks) {
+  stdfs::create_directories(on_disk("outside"));
+  stdfs::create_directories(on_disk("dest/inner"));
+  stdfs::create_directory_symlink(on_disk("outside"), on_disk("dest/link"));
+  stdfs::create_directory_symlink(on_disk("dest/inner"), on_disk("dest/inlink"));
+  stdfs::create_directory_symlink(on_disk("nowhere"), on_disk("dest/dangling"));
+  ASSERT_EQ(python("import zipfile\n"
+                   "with zipfile.ZipFile('links.zip', 'w') as z:\n"
+                   "    z.writestr('link/newdir/', '')\n"
+                   "    z.writestr('link/newdir2/f.txt', 'x')\n"
+                   "    z.writestr('link/f.txt', 'x')\n"
+                   "    z.writestr('inlink/made/', '')\n"
+                   "    z.writestr('dangling/new/f.txt', 'x')\n"
+                   "    z.writestr('ok/deep/er/', '')\n"
+                   "    z.writestr('ok/file.txt', 'fine')\n"
+                   "    z.writestr('a/../b/c.txt', 'c')\n"),
+            0);
+  const auto final_event = run("extract_zip", {d("links.zip")}, d("dest"));
+  ASSERT_EQ(final_event["status"], "completed") << final_event.dump();
+  EXPECT_EQ(final_event["files_total"], 8);
+  EXPECT_EQ(final_event["files_done"], 3);
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"outside/newdir", false},  {"outside/newdir2", false}, {"outside/f.txt", false},
+      {"dest/inner/made", false}, {"nowhere", false},         {"dest/ok/deep/er", true},
+      {"dest/ok/file.txt", true}, {"dest/b/c.txt", true},     {"dest/a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(stdfs::exists(on_disk(c.path)), c.exists);
+  }
+  EXPECT_TRUE(stdfs::is_empty(on_disk("outside")));
+  EXPECT_TRUE(stdfs::is_symlink(on_disk("dest/link")));
+  EXPECT_EQ(read_file(on_disk("dest/ok/file.txt")), "fine");
+}
+
+TEST_F(ZipArchive, EntriesGivingMoreThanTheyDeclareStopTheExtraction) {
+  // Each archive's x.bin holds 1 MiB and its size fields claim 10 bytes.
+  for (const std::string method : {"ZIP_DEFLATED", "ZIP_STORED"}) {
+    SCOPED_TRACE(method);
+    ASSERT_EQ(python("import struct, zipfile\n"
+                     "with zipfile.ZipFile('liar.zip', 'w', zipfile." +
+                     method +
+                     ") as z:\n"
+                     "    z.writestr('first.txt', 'ok')\n"
+                     "    z.writestr('x.bin', bytes(1 << 20))\n"
+                     "data = bytearray(open('liar.zip', 'rb').read())\n"
+                     "with zipfile.ZipFile('liar.zip') as z:\n"
+                     "    info = z.getinfo('x.bin')\n"
+                     "struct.pack_into('<I', data, info.header_offset + 22, 10)\n"
+                     "central = data.rindex(b'PK\\x01\\x02')  # the last entry's\n"
+                     "struct.pack_into('<I', data, central + 24, 10)\n"
+                     "open('liar.zip', 'wb').write(data)\n"),
+              0);
+    stdfs::remove_all(on_disk("dest"));
+    const auto final_event = run("extract_zip", {d("liar.zip")}, d("dest"));
+    EXPECT_EQ(final_event["status"], "error");
+    EXPECT_EQ(final_event["error"],
+              "La entrada 'x.bin' del ZIP contiene más datos de los que declara");
+    EXPECT_EQ(read_file(on_disk("dest/first.txt")), "ok");
+    EXPECT_EQ(
+        std::distance(stdfs::directory_iterator(on_disk("dest")), stdfs::directory_iterator()), 1);
+  }
+}
+
 TEST_F(ZipArchive, FailedExtractionLeavesNoHalfWrittenFile) {
   put("dest/big.txt", "previous");
   ASSERT_EQ(python("import zipfile\n"

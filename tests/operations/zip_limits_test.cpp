@@ -86,5 +86,44 @@ TEST_F(ZipLimits, SeventyThousandEntriesPassTheOutsideJudges) {
             0);
 }
 
+TEST_F(ZipLimits, ArchivesLargerThanTheFreeSpaceAreRefused) {
+  // A file system of 4 MiB of its own, where mounting is allowed.
+  stdfs::create_directories(on_disk("small"));
+  if (run_quietly("mount -t tmpfs -o size=4m tmpfs '" + on_disk("small").string() + "'") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string point;
+    ~Unmount() { run_quietly("umount '" + point + "'"); }
+  } unmount{on_disk("small").string()};
+  struct Case {
+    std::string archive;
+    std::uint64_t bytes;  // of zeros, in one entry
+    bool fits;
+  };
+  const Case cases[] = {{"fits.zip", 1 << 20, true}, {"bomb.zip", 8 << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ASSERT_EQ(run_quietly("cd '" + root_.path().string() +
+                          "' && python3 -c \"import zipfile\n"
+                          "with zipfile.ZipFile('" +
+                          c.archive + "', 'w', zipfile.ZIP_DEFLATED) as z:\n" +
+                          "    z.writestr('zeros.bin', bytes(" + std::to_string(c.bytes) + "))\""),
+              0);
+    const std::string folder = "small/" + c.archive + ".out";
+    const auto final_event = run("extract_zip", {d(c.archive)}, d(folder));
+    if (c.fits) {
+      ASSERT_EQ(final_event["status"], "completed") << final_event.dump();
+      EXPECT_EQ(stdfs::file_size(on_disk(folder + "/zeros.bin")), c.bytes);
+      continue;
+    }
+    EXPECT_EQ(final_event["status"], "error");
+    EXPECT_TRUE(final_event["error"].get<std::string>().starts_with(
+        "No hay espacio suficiente para extraer el ZIP: necesita " + std::to_string(c.bytes) +
+        " bytes y el destino tiene "))
+        << final_event.dump();
+    EXPECT_FALSE(stdfs::exists(on_disk(folder)));
+  }
+}
+
 }  // namespace
 }  // namespace olvane::operations

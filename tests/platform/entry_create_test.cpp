@@ -1,6 +1,10 @@
 #include "platform/entry_create.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
 
 #include "platform/temp_dir.h"
 
@@ -73,6 +77,50 @@ TEST(CreateNewFile, CreatesOnlyWhatIsNotThere) {
   EXPECT_EQ(read_file(dir / "kept.txt"), "content");
   EXPECT_FALSE(stdfs::exists(dir / "elsewhere.txt"));
   EXPECT_FALSE(stdfs::exists(dir / "missing"));
+}
+
+TEST(CreateFoldersAt, MakesLevelsThroughOpenFoldersNeverThroughLinks) {
+  TempDir dir;
+  stdfs::create_directories(dir / "top/there");
+  stdfs::create_directories(dir / "outside");
+  stdfs::create_directory_symlink(dir / "outside", dir / "top/link");
+  stdfs::create_directory_symlink(dir / "top/there", dir / "top/inlink");
+  write_file(dir / "top/file", "x");
+  auto top = OpenFolder::open(dir / "top");
+  ASSERT_TRUE(top);
+  struct Case {
+    std::vector<std::string> names;
+    std::optional<std::errc> error;
+    std::string made;  // below top, when it succeeds
+  };
+  const Case cases[] = {
+      {{"a", "b", "c"}, std::nullopt, "a/b/c"},
+      {{"there", "d"}, std::nullopt, "there/d"},
+      {{}, std::nullopt, ""},
+      {{"link", "x"}, std::errc::too_many_symbolic_link_levels, ""},
+      {{"inlink"}, std::errc::too_many_symbolic_link_levels, ""},
+      {{"file", "x"}, std::errc::not_a_directory, ""},
+      {{"fresh", ".."}, std::errc::invalid_argument, ""},
+      {{"fresh", "x/y"}, std::errc::invalid_argument, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.names));
+    auto made = create_folders_at(*top, c.names);
+    if (c.error) {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error(), *c.error);
+    } else {
+      ASSERT_TRUE(made) << made.error().message();
+      struct stat opened {};
+      struct stat expected {};
+      ASSERT_EQ(fstat(made->descriptor(), &opened), 0);
+      ASSERT_EQ(stat((stdfs::path(dir / "top") / c.made).c_str(), &expected), 0);
+      EXPECT_EQ(opened.st_ino, expected.st_ino);
+    }
+    EXPECT_TRUE(stdfs::is_empty(dir / "outside"));
+    EXPECT_FALSE(stdfs::exists(dir / "top/fresh")) << "levels made by a failed call are removed";
+    EXPECT_FALSE(stdfs::exists(dir / "top/there/x"));
+  }
 }
 
 }  // namespace
