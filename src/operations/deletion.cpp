@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "platform/error_text.h"
+#include "platform/file_copy.h"
 #include "platform/file_removal.h"
 #include "platform/file_stat.h"
+#include "platform/known_folders.h"
 #include "platform/trash.h"
 #include "platform/windows_path.h"
 
@@ -22,8 +24,45 @@ std::string system_error_text(std::error_code error) {
   return error.message() + " (" + code + ")";
 }
 
+enum class Guarded { kNone, kDriveRoot, kProfile };
+
+// Whether `posix` is, whatever its spelling, the folder of a drive or the
+// user's profile folder. A link to one of them is only a link.
+Guarded guarded_folder(const platform::PathMap& drives, const std::string& posix) {
+  const auto itself = platform::stat_path(posix, platform::FollowLinks::kNo);
+  if (!itself || itself->kind != platform::FileKind::kDirectory) return Guarded::kNone;
+  for (const char letter : drives.letters()) {
+    if (const auto root = drives.root(letter); root && platform::is_same_file(posix, *root))
+      return Guarded::kDriveRoot;
+  }
+  const auto profile = platform::known_folder_path(platform::KnownFolder::kProfile);
+  if (profile && platform::is_same_file(posix, *profile)) return Guarded::kProfile;
+  return Guarded::kNone;
+}
+
+// Refuses the whole list before anything goes when it names a drive root or
+// the profile folder.
+Result<void> refuse_guarded(const platform::PathMap& drives,
+                            const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    const auto posix = drives.to_posix(path);
+    if (!posix) continue;
+    switch (guarded_folder(drives, *posix)) {
+      case Guarded::kDriveRoot:
+        return fail("Error eliminando '" + path + "': no se puede eliminar la raíz de una unidad");
+      case Guarded::kProfile:
+        return fail("Error eliminando '" + path +
+                    "': no se puede eliminar la carpeta personal del usuario");
+      case Guarded::kNone:
+        break;
+    }
+  }
+  return {};
+}
+
 Result<void> delete_permanently(const platform::PathMap& drives,
                                 const std::vector<std::string>& paths) {
+  if (auto allowed = refuse_guarded(drives, paths); !allowed) return allowed;
   for (const auto& path : paths) {
     const auto posix = drives.to_posix(path);
     if (!posix) continue;
@@ -44,8 +83,12 @@ tl::expected<std::string, std::string> resolve_for_trash(const platform::PathMap
   if (path.empty()) return tl::unexpected(std::string("the path is empty"));
   const auto posix = drives.to_posix(path);
   if (!posix) return tl::unexpected("could not resolve '" + path + "': " + not_found().message());
-  if (*posix == "/" || !winpath::file_name(path) || winpath::file_name(path) == "..")
+  const Guarded guarded = guarded_folder(drives, *posix);
+  if (*posix == "/" || !winpath::file_name(path) || winpath::file_name(path) == ".." ||
+      guarded == Guarded::kDriveRoot)
     return tl::unexpected("cannot move a drive root to the Trash: '" + path + "'");
+  if (guarded == Guarded::kProfile)
+    return tl::unexpected("cannot move the user's profile folder to the Trash: '" + path + "'");
   if (const auto parent = winpath::parent(path)) {
     const auto parent_posix = drives.to_posix(*parent);
     if (!parent_posix || !platform::stat_path(*parent_posix, platform::FollowLinks::kYes))

@@ -16,6 +16,10 @@ namespace olvane::operations {
 
 // An empty list succeeds at once.
 //
+// Neither mode ever deletes the folder of a drive or the user's profile
+// folder, however the path spells it ("D:\docs\..\.." is D:\): such a path
+// fails the whole call before anything is deleted.
+//
 // permanent: each path in order; a folder is removed with its whole tree, a
 // file or link (links are never followed) on its own; a path that does not
 // exist is skipped. The first failure stops with "Error eliminando '{}': {}";

@@ -1,5 +1,6 @@
 // delete_entries through the command bridge: permanent removal, and the
 // desktop Trash judged by gio and trash-cli.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -109,6 +110,70 @@ TEST_F(Deletion, TrashSendsNothingWhenAnyPathFails) {
     EXPECT_TRUE(stdfs::exists(on_disk("a.txt")));
     EXPECT_TRUE(stdfs::exists(on_disk("c.txt")));
   }
+}
+
+// The user's profile folder is D:\home for these tests.
+class GuardedDeletion : public Deletion {
+ protected:
+  GuardedDeletion() {
+    if (const char* home = std::getenv("HOME")) saved_home_ = home;
+    ::setenv("HOME", on_disk("home").c_str(), 1);
+  }
+  ~GuardedDeletion() override {
+    if (saved_home_)
+      ::setenv("HOME", saved_home_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
+  }
+
+ private:
+  std::optional<std::string> saved_home_;
+};
+
+TEST_F(GuardedDeletion, DriveRootsAndTheProfileFolderAreNeverDeleted) {
+  put("a.txt", "a");
+  put("home/notes.txt", "n");
+  stdfs::create_directory_symlink(on_disk("home"), on_disk("homelink"));
+  std::string root_through_c = "C:" + root_.path().string();
+  std::replace(root_through_c.begin(), root_through_c.end(), '/', '\\');
+  const std::string root_text = "no se puede eliminar la raíz de una unidad";
+  const std::string profile_text = "no se puede eliminar la carpeta personal del usuario";
+  struct Case {
+    std::string refused;  // the path named in the failure
+    std::vector<std::string> paths;
+    std::string permanent_text;
+    std::string trash_text;
+  };
+  const Case cases[] = {
+      {"D:\\", {"D:\\"}, root_text, "cannot move a drive root"},
+      {"D:\\docs\\..\\..", {d("a.txt"), "D:\\docs\\..\\.."}, root_text, "cannot move a drive root"},
+      {root_through_c, {d("a.txt"), root_through_c}, root_text, "cannot move a drive root"},
+      {d("home"), {d("a.txt"), d("home")}, profile_text, "cannot move the user's profile folder"},
+      {"D:\\x\\..\\home",
+       {"D:\\x\\..\\home"},
+       profile_text,
+       "cannot move the user's profile folder"},
+  };
+  for (const bool permanent : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.refused + (permanent ? " permanently" : " to the Trash"));
+      const auto reply = remove(c.paths, permanent);
+      ASSERT_TRUE(reply);
+      EXPECT_FALSE(reply->ok);
+      if (permanent)
+        EXPECT_EQ(reply->body, "Error eliminando '" + c.refused + "': " + c.permanent_text);
+      else
+        EXPECT_EQ(reply->body, "No se pudo enviar a la Papelera de reciclaje: " + c.trash_text +
+                                   " to the Trash: '" + c.refused + "'");
+      EXPECT_EQ(read_file(on_disk("a.txt")), "a");
+      EXPECT_EQ(read_file(on_disk("home/notes.txt")), "n");
+    }
+  }
+  // A link to the profile folder is only a link.
+  const auto reply = remove({d("homelink")}, true);
+  ASSERT_TRUE(reply && reply->ok) << reply->body;
+  EXPECT_FALSE(stdfs::is_symlink(on_disk("homelink")));
+  EXPECT_EQ(read_file(on_disk("home/notes.txt")), "n");
 }
 
 TEST_F(Deletion, PermanentIsRequired) {
