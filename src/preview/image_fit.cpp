@@ -175,15 +175,20 @@ Picture picture_like(VipsImage* image, std::uint32_t width, std::uint32_t height
 }
 
 // Loads, turns upright and normalises an image file's bytes, ready to be
-// read once from top to bottom.
-VipsImagePtr open_decoded(const std::string& bytes, std::string_view extension) {
-  if (!start_vips()) return nullptr;
+// read once from top to bottom. Only the header is read here: the pixels are
+// decoded as they are read.
+tl::expected<VipsImagePtr, DecodeFailure> open_decoded(const std::string& bytes,
+                                                       std::string_view extension) {
+  const auto unreadable = tl::unexpected(DecodeFailure::kUnreadable);
+  if (!start_vips()) return unreadable;
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   vips_error_clear();
   if (loader == nullptr) loader = loader_for_extension(extension);
-  if (loader == nullptr) return nullptr;
+  if (loader == nullptr) return unreadable;
   VipsImagePtr image(load_image_buffer(bytes, loader, VIPS_ACCESS_SEQUENTIAL));
-  if (!image || VIPS_IMAGE_SIZEOF_IMAGE(image.get()) > kDecodeMemoryLimit) return nullptr;
+  if (!image) return unreadable;
+  if (VIPS_IMAGE_SIZEOF_IMAGE(image.get()) > kDecodeMemoryLimit)
+    return tl::unexpected(DecodeFailure::kTooLarge);
   // A photo taken sideways carries its turn in EXIF: show it upright.
   const char* used_loader = nullptr;
   const bool is_jpeg = vips_image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
@@ -197,6 +202,7 @@ VipsImagePtr open_decoded(const std::string& bytes, std::string_view extension) 
   }
   if (image && !normalise(image)) image.reset();
   vips_error_clear();
+  if (!image) return unreadable;
   return image;
 }
 
@@ -301,8 +307,9 @@ Picture fit_within_320(const Picture& picture) {
 }
 
 std::optional<Picture> decode_picture(const std::string& bytes, std::string_view extension) {
-  VipsImagePtr image = open_decoded(bytes, extension);
-  if (!image) return std::nullopt;
+  auto opened = open_decoded(bytes, extension);
+  if (!opened) return std::nullopt;
+  const VipsImagePtr image = std::move(*opened);
   Picture picture =
       picture_like(image.get(), static_cast<std::uint32_t>(vips_image_get_width(image.get())),
                    static_cast<std::uint32_t>(vips_image_get_height(image.get())));
@@ -316,9 +323,11 @@ std::optional<Picture> decode_picture(const std::string& bytes, std::string_view
   return picture;
 }
 
-std::optional<Picture> decode_fitted(const std::string& bytes, std::string_view extension) {
-  VipsImagePtr image = open_decoded(bytes, extension);
-  if (!image) return std::nullopt;
+tl::expected<Picture, DecodeFailure> decode_fitted(const std::string& bytes,
+                                                   std::string_view extension) {
+  auto opened = open_decoded(bytes, extension);
+  if (!opened) return tl::unexpected(opened.error());
+  const VipsImagePtr image = std::move(*opened);
   const auto [width, height] =
       fit_size(static_cast<std::uint32_t>(vips_image_get_width(image.get())),
                static_cast<std::uint32_t>(vips_image_get_height(image.get())));
@@ -326,7 +335,7 @@ std::optional<Picture> decode_fitted(const std::string& bytes, std::string_view 
   const bool resampled = fitted.sixteen_bit ? stream_resample<std::uint16_t>(image.get(), fitted)
                                             : stream_resample<std::uint8_t>(image.get(), fitted);
   vips_error_clear();
-  if (!resampled) return std::nullopt;
+  if (!resampled) return tl::unexpected(DecodeFailure::kUnreadable);
   return fitted;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <utility>
 #include <vector>
 
@@ -56,10 +57,14 @@ struct EncodedImage {
 [[nodiscard]] std::optional<Picture> decode_picture(const std::string& bytes,
                                                     std::string_view extension);
 
+// Why `decode_fitted` gave no picture. kTooLarge is known from the header
+// alone, before any pixel is decoded.
+enum class DecodeFailure { kUnreadable, kTooLarge };
+
 // `decode_picture` and `fit_within_320` in one go, the full-size pixels read
 // strip by strip and never held whole: same result, a fraction of the memory.
-[[nodiscard]] std::optional<Picture> decode_fitted(const std::string& bytes,
-                                                   std::string_view extension);
+[[nodiscard]] tl::expected<Picture, DecodeFailure> decode_fitted(const std::string& bytes,
+                                                                 std::string_view extension);
 
 // Fits the picture into the box and encodes it: PNG in its own colour type
 // with fast compression and adaptive filtering when it has alpha, else 8-bit

@@ -38,8 +38,13 @@ std::optional<EncodedImage> render(const std::string& posix_path, std::string_vi
                                    extension) != std::end(kDecodedExtensions);
   if (decodable) {
     if (auto bytes = read_whole(posix_path)) {
-      if (auto fitted = decode_fitted(*bytes, extension)) {
+      auto fitted = decode_fitted(*bytes, extension);
+      if (fitted) {
         if (auto encoded = encode_fitted(*fitted)) return encoded;
+      } else if (fitted.error() == DecodeFailure::kTooLarge) {
+        // Refused from its header; the desktop's thumbnailer would spend
+        // seconds decoding the same pixels.
+        return std::nullopt;
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "preview/thumbnail_response.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/text_case.h"
 #include "preview/env_override.h"
@@ -130,6 +131,46 @@ TEST_F(ThumbnailTest, StatusesWithoutHeaders) {
   }
   std::lock_guard lock(cache_.mutex);
   EXPECT_EQ(cache_.value.size(), 1u) << "only the broken file is remembered";
+}
+
+TEST_F(ThumbnailTest, PicturesTooLargeToDecodeAreRefusedFromTheirHeader) {
+  // A thumbnailer for PNG files that only notes each file it is asked for.
+  const auto script =
+      tree_.file(".bin/thumbnailer",
+                 "#!/bin/sh\necho \"$1\" >> '" + (tree_.root() / "runs").string() + "'\nexit 1\n");
+  chmod(script.c_str(), 0755);
+  tree_.file(".share/thumbnailers/png.thumbnailer",
+             "[Thumbnailer Entry]\nExec=" + script.string() + " %i %o\nMimeType=image/png;\n");
+  // 25,000 by 25,000 grey pixels: 625 MB decoded, 0.6 MB on disk.
+  const auto maker = tree_.file("make_huge.py", R"(import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+z = zlib.compressobj(1)
+data = b''.join(z.compress(bytes(25001)) for _ in range(25000)) + z.flush()
+header = struct.pack('>IIBBBBB', 25000, 25000, 8, 0, 0, 0, 0)
+open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) +
+                              chunk(b'IDAT', data) + chunk(b'IEND', b''))
+)");
+  run_tool("python3 " + shell_quoted(maker) + " " + shell_quoted(tree_.root() / "huge.png"));
+  make("small.png", "-size 40x20 xc:red");
+  tree_.file("broken.png", "not a png at all");
+  struct Case {
+    std::string file;
+    int status;
+    bool thumbnailer_asked;
+  };
+  const Case cases[] = {
+      {"huge.png", 404, false},
+      {"small.png", 200, false},
+      // Other decoding failures still go to the desktop's thumbnailers.
+      {"broken.png", 404, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(tree_.root() / "runs");
+    EXPECT_EQ(request(c.file).status, c.status);
+    EXPECT_EQ(std::filesystem::exists(tree_.root() / "runs"), c.thumbnailer_asked);
+  }
 }
 
 TEST_F(ThumbnailTest, SmallSvgPassesThroughUncached) {
