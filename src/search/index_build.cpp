@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/directory_reader.h"
+#include "platform/file_copy.h"
 #include "platform/memory_trim.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
@@ -140,17 +142,32 @@ void publish(const SearchEngine& engine, const BuildRequest& request, const Buil
   announce(setup.on_status, final_status);
 }
 
+// The roots in their order, each folder once, under its first spelling:
+// "C:\data", "c:/data/", "C:\x\..\data" and a link to it are one root.
+std::vector<std::string> distinct_roots(const platform::PathMap& drives,
+                                        const std::vector<std::string>& roots) {
+  std::vector<std::string> kept;
+  std::unordered_set<std::string> seen;
+  for (const std::string& root : roots) {
+    const auto posix = drives.to_posix(root);
+    std::string folder = posix ? platform::canonical_path(*posix).value_or(*posix) : root;
+    if (seen.insert(std::move(folder)).second) kept.push_back(root);
+  }
+  return kept;
+}
+
 void run_build(const SearchEngine& engine, const BuildRequest& request, const BuildSetup& setup) {
+  static const platform::PathMap kNoDrives;
+  const platform::PathMap& drives = setup.drives ? *setup.drives : kNoDrives;
+  const std::vector<std::string> roots = distinct_roots(drives, request.roots);
   if (request.prefer_mft && request.mft_available && setup.open_volume) {
     IndexBuilder builder(kJournalFolders);
-    if (read_journal_roots(request.roots, setup.open_volume, builder))
+    if (read_journal_roots(roots, setup.open_volume, builder))
       return publish(engine, request, setup, builder.take(), kEngineNtfsMft, false);
     builder.clear();
   }
   WalkBuild walk(engine, setup.on_status);
-  static const platform::PathMap kNoDrives;
-  for (const std::string& root : request.roots)
-    walk.walk_root(setup.drives ? *setup.drives : kNoDrives, root);
+  for (const std::string& root : roots) walk.walk_root(drives, root);
   publish(engine, request, setup, walk.builder().take(), kEngineMemoryIndex, true);
 }
 

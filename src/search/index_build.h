@@ -2,7 +2,9 @@
 // marks the status; `build_search_index` then reads the roots (from change
 // journals when asked and possible, else by walking them with 2 threads per
 // root, skipping the exclusion list), publishes the new index, writes the
-// cache file and reports the final status.
+// cache file and reports the final status. A folder given as a root more than
+// once, in any spelling or through a link, is read once, under the spelling
+// it was first given.
 //
 // Acceptance never blocks for long (UI thread); the build blocks on the disk
 // for as long as the walk takes (one blocking-pool thread).

@@ -133,6 +133,43 @@ TEST(IndexBuild, FolderTextsKeepTheRootAsPassed) {
   }
 }
 
+TEST(IndexBuild, EqualRootsAreReadOnce) {
+  TempTree tree;
+  tree.file("a/x.txt");
+  tree.file("a/sub/y.txt");
+  tree.folder("b");
+  std::filesystem::create_directory_symlink(tree.root() / "a", tree.root() / "alink");
+  const auto drives = olvane::testing::drive_d(tree);
+  const std::set<std::string> under_a = {"D:\\a\\x.txt", "D:\\a\\sub", "D:\\a\\sub\\y.txt"};
+  struct Case {
+    std::string label;
+    std::vector<std::string> roots;
+    std::size_t entries;
+    std::set<std::string> paths;
+  };
+  const Case cases[] = {
+      {"twice", {"D:\\a", "D:\\a"}, 3, under_a},
+      {"other spellings and a link",
+       {"D:\\a", "d:/a/", "D:\\b\\..\\a", "D:\\a\\.", "D:\\alink"},
+       3,
+       under_a},
+      {"ten thousand times", std::vector<std::string>(10'000, "D:\\a"), 3, under_a},
+      // A folder inside another root is a root of its own.
+      {"nested", {"D:\\a", "D:\\a\\sub"}, 4, under_a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SearchEngine engine;
+    Recorder recorder;
+    const BuildRequest request{c.roots, false, false};
+    ASSERT_TRUE(accept_index_build(engine, request, recorder.sink()));
+    build_search_index(engine, request, setup_for(drives, recorder));
+    EXPECT_EQ(engine.index->value.entries.size(), c.entries);
+    EXPECT_EQ(index_paths(engine.index->value), c.paths);
+    EXPECT_EQ(engine.current_status().roots, c.roots);
+  }
+}
+
 TEST(IndexBuild, ExcludedRootIndexesNothing) {
   TempTree tree;
   tree.file("src/node_modules/pkg/index.js");
