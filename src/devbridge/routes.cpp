@@ -64,6 +64,11 @@ runtime::Task<Response> call_command(Routes& routes, Request& request, std::stri
 }
 
 Response emit_event(Routes& routes, const Request& request) {
+  // The argument reader's parse first: it refuses nesting deeper than command
+  // arguments may go, which would otherwise exhaust the stack below.
+  if (auto checked = bridge::parse_arg_value(request.body()); !checked)
+    return status_response(http::status::bad_request, request.version(),
+                           "invalid JSON: " + checked.error());
   // Ordered, so the payload keeps its members in the order they were sent.
   const auto body = nlohmann::ordered_json::parse(request.body(), nullptr, false);
   if (body.is_discarded() || !body.is_object() || !body.contains("event") ||

@@ -56,6 +56,22 @@ std::optional<ByteRange> parse_range(std::string_view spec, std::uint64_t size) 
   return ByteRange{start, last};
 }
 
+// Everything a file that reports no length (those of /proc) holds, read up
+// to `limit` bytes; none when the read fails or the file holds more.
+std::optional<std::string> read_unsized(platform::ReadableFile& file, std::size_t limit) {
+  constexpr std::size_t kPiece = 65'536;
+  std::string bytes;
+  for (;;) {
+    const std::size_t old_size = bytes.size();
+    bytes.resize(old_size + kPiece);
+    const auto got = file.read_some(bytes.data() + old_size, kPiece);
+    if (!got) return std::nullopt;
+    bytes.resize(old_size + *got);
+    if (*got == 0) return bytes;
+    if (bytes.size() > limit) return std::nullopt;
+  }
+}
+
 }  // namespace
 
 HttpAnswer serve_file_request(const platform::PathMap& drives, std::string_view method,
@@ -70,16 +86,23 @@ HttpAnswer serve_file_request(const platform::PathMap& drives, std::string_view 
   if (!size) return bare_status(404);
   std::string mime = platform::mime_type_for_extension(preview_extension(*path));
   const bool head = method == "HEAD";
+  // A length of 0 may mean that the kernel does not know it: such a file is
+  // answered whole with the bytes it actually gives.
+  std::optional<std::string> unsized;
+  if (*size == 0) {
+    unsized = read_unsized(*file, kUnsizedFileLimit);
+    if (!unsized) return bare_status(500);
+  }
 
   ByteRange range{0, *size - 1};
   int status = 200;
-  if (const auto spec = range_header(headers)) {
+  if (const auto spec = range_header(headers); spec && !unsized) {
     if (const auto asked = parse_range(*spec, *size)) {
       range = *asked;
       status = 206;
     }
   }
-  const std::uint64_t length = *size == 0 ? 0 : range.end - range.start + 1;
+  const std::uint64_t length = unsized ? unsized->size() : range.end - range.start + 1;
   HttpAnswer answer{status,
                     {{"Content-Type", std::move(mime)},
                      {"Accept-Ranges", "bytes"},
@@ -91,7 +114,11 @@ HttpAnswer serve_file_request(const platform::PathMap& drives, std::string_view 
                                                      std::to_string(range.end) + "/" +
                                                      std::to_string(*size));
   answer.headers.emplace_back("Access-Control-Allow-Origin", "*");
-  if (!head) answer.stream = std::make_shared<FileSlice>(std::move(*file), range.start, length);
+  if (head) return answer;
+  if (unsized)
+    answer.body = std::move(*unsized);
+  else
+    answer.stream = std::make_shared<FileSlice>(std::move(*file), range.start, length);
   return answer;
 }
 

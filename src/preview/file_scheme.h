@@ -5,6 +5,7 @@
 // run at once; each opens the file itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,8 @@
 namespace olvane::preview {
 
 inline constexpr std::uint64_t kDefaultRangeLength = 4'194'304;
+// The most a file that reports no length is read for one answer.
+inline constexpr std::size_t kUnsizedFileLimit = 67'108'864;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -30,7 +33,11 @@ using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 // Access-Control-Allow-Origin. A HEAD request gets the same status and
 // headers with no body.
 //
-// The body is not read here: the answer's `stream` holds the open file and
+// A file that reports a length of 0 (as those of /proc do, whatever they
+// hold) is read here, whole and range or not: 200 with the bytes read, or 500
+// when the read fails or gives more than kUnsizedFileLimit.
+//
+// Any other body is not read here: the answer's `stream` holds the open file and
 // the range, and the host reads it while sending, so no file is held in
 // memory whole. When the file shrinks meanwhile the stream fails and the host
 // drops the answer unfinished (its headers have gone out already).

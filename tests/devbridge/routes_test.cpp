@@ -54,6 +54,11 @@ std::string err_envelope(std::string_view text) {
   return out + "}";
 }
 
+// "[[[...]]]": `depth` arrays, each inside the one before.
+std::string nested_arrays(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
 TEST(DevbridgeRoutes, AnswersEachRequest) {
   testing::TestApp app;
   auto plain = app.make_routes(kPort, false);
@@ -261,6 +266,14 @@ TEST(DevbridgeRoutes, AnswersEachRequest) {
       {"calls without hooks", false, get, "/test/calls", authed, "", http::status::not_found, ""},
       {"emit with a bad body", true, post, "/test/emit", authed, R"({"payload":1})",
        http::status::bad_request, "expected", true},
+      {"emit nested as deep as arguments may", true, post, "/test/emit", authed,
+       R"({"event":"x","payload":)" + nested_arrays(127) + "}", ok, R"({"ok":null})"},
+      {"emit nested deeper", true, post, "/test/emit", authed,
+       R"({"event":"x","payload":)" + nested_arrays(128) + "}", http::status::bad_request,
+       "invalid JSON", true},
+      {"emit nested 100,000 deep", true, post, "/test/emit", authed,
+       R"({"event":"x","payload":)" + nested_arrays(100000) + "}", http::status::bad_request,
+       "invalid JSON", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

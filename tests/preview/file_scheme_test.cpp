@@ -172,5 +172,43 @@ TEST(FileScheme, FailuresHaveNoHeadersAndNoBody) {
   EXPECT_EQ(sent_body(plus), "plus");
 }
 
+TEST(FileScheme, FilesWithoutALengthAreServedWithWhatTheyHold) {
+  const auto drives = platform::PathMap::from_drives_text("P:=/proc/self");
+  struct Case {
+    std::string path;
+    std::string method;
+    std::optional<std::string> range;
+    int status;
+  };
+  const Case cases[] = {
+      {"P:\\status", "GET", std::nullopt, 200},
+      {"P:\\status", "GET", "bytes=0-", 200},
+      {"P:\\status", "HEAD", std::nullopt, 200},
+      // Far more than any answer may hold: refused once the bound is passed.
+      {"P:\\pagemap", "GET", std::nullopt, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.method + " " + c.range.value_or("(no range)"));
+    HeaderPairs headers;
+    if (c.range) headers.emplace_back("Range", *c.range);
+    const HttpAnswer answer = serve_file_request(drives, c.method, file_uri(c.path), headers);
+    ASSERT_EQ(answer.status, c.status);
+    if (c.status != 200) {
+      EXPECT_TRUE(answer.headers.empty());
+      continue;
+    }
+    ASSERT_EQ(answer.headers.size(), 4u);
+    const std::uint64_t length = std::stoull(answer.headers[2].second);
+    EXPECT_GT(length, 0u);
+    if (c.method == "HEAD") {
+      EXPECT_TRUE(sent_body(answer).empty());
+      continue;
+    }
+    const std::string body = sent_body(answer);
+    EXPECT_TRUE(body.starts_with("Name:")) << body.substr(0, 40);
+    EXPECT_EQ(body.size(), length);
+  }
+}
+
 }  // namespace
 }  // namespace olvane::preview
