@@ -1,5 +1,5 @@
 // Runs one piece of work through an Application the way the page does, for
-// the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh), which time the
+// the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh, rename.sh), which time the
 // outside tool on the same data in the same run. The drive B: is mapped to
 // the folder given first; every path after it is relative to that folder.
 //
@@ -15,6 +15,12 @@
 //       RUNS renders through the "olvane-thumb" responder, each on a fresh
 //       copy of FILE (so the cache never answers); prints the best seconds=
 //       and the size of the answer.
+//   olvane_app_driver FOLDER rename-preview|rename-execute SUBFOLDER RULE-JSON
+//       every file of SUBFOLDER, in name order, through preview_bulk_rename
+//       three times in one process (prints the best seconds=, the first
+//       call's first_seconds= and rows=) or through execute_bulk_rename and then
+//       undo_bulk_rename (prints seconds= for the execution, undo_seconds=
+//       and the counts), so the folder ends as it began.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -151,11 +157,68 @@ int run_thumb(olvane::testing::TestApp& app, const stdfs::path& folder, const st
   return answer.status == 200 ? 0 : 1;
 }
 
+// One call through the bridge; prints the failure and gives null on one.
+nlohmann::json call_timed(olvane::testing::TestApp& app, const std::string& command,
+                          const std::string& args, double& seconds) {
+  const auto start = Clock::now();
+  const auto reply = app.call(command, args);
+  seconds = seconds_since(start);
+  if (!reply || !reply->ok) {
+    std::fprintf(stderr, "%s failed: %s\n", command.c_str(), reply ? reply->body.c_str() : "");
+    return nullptr;
+  }
+  return nlohmann::json::parse(reply->body);
+}
+
+int run_rename(olvane::testing::TestApp& app, const stdfs::path& folder, const std::string& mode,
+               const std::string& subfolder, const std::string& rule_json) {
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(folder / subfolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> paths;
+  for (const auto& name : names) paths.push_back(on_b(subfolder + "/" + name));
+  olvane::json::Writer args;
+  args.begin_object();
+  args.key("paths").string_list(paths);
+  args.key("rule").raw(rule_json);
+  args.end_object();
+  const std::string call_args = args.take();
+
+  double seconds = 0;
+  if (mode == "rename-preview") {
+    // The window previews in a process that has run before; the first call
+    // also starts the worker threads and warms the allocator.
+    double first = 0;
+    const auto rows = call_timed(app, "preview_bulk_rename", call_args, first);
+    if (rows.is_null()) return 1;
+    seconds = first;
+    for (int run = 0; run < 2; ++run) {
+      double again = 0;
+      if (call_timed(app, "preview_bulk_rename", call_args, again).is_null()) return 1;
+      seconds = std::min(seconds, again);
+    }
+    std::printf("seconds=%.3f first_seconds=%.3f rows=%zu\n", seconds, first, rows.size());
+    return 0;
+  }
+  const auto result = call_timed(app, "execute_bulk_rename", call_args, seconds);
+  if (result.is_null()) return 1;
+  double undo_seconds = 0;
+  const auto undone = call_timed(app, "undo_bulk_rename",
+                                 nlohmann::json{{"batchId", result["id"]}}.dump(), undo_seconds);
+  if (undone.is_null()) return 1;
+  std::printf("seconds=%.3f undo_seconds=%.3f renamed=%s undone=%s\n", seconds, undo_seconds,
+              result["renamed_count"].dump().c_str(), undone.dump().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: olvane_app_driver FOLDER operation|hashes|thumb ...\n");
+    std::fprintf(stderr,
+                 "usage: olvane_app_driver FOLDER "
+                 "operation|hashes|thumb|rename-preview|rename-execute ...\n");
     return 2;
   }
   const stdfs::path folder = stdfs::absolute(argv[1]);
@@ -164,6 +227,8 @@ int main(int argc, char** argv) {
       std::nullopt, olvane::platform::PathMap::from_drives_text("B:=" + folder.string()));
   if (mode == "operation" && argc >= 6)
     return run_operation(app, argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
+  if ((mode == "rename-preview" || mode == "rename-execute") && argc >= 5)
+    return run_rename(app, folder, mode, argv[3], argv[4]);
   const int runs = argc > 4 ? std::stoi(argv[4]) : 3;
   if (mode == "hashes") return run_hashes(app, argv[3], runs);
   if (mode == "thumb") return run_thumb(app, folder, argv[3], runs);

@@ -1,8 +1,12 @@
 // Commands of the file operations: the queue, deletion, grouping and bulk
 // rename.
 #include "app/command_table.h"
+#include "fs/file_entry.h"
+#include "operations/bulk_rename.h"
+#include "operations/bulk_rename_execution.h"
 #include "operations/bulk_rename_rule.h"
 #include "operations/deletion.h"
+#include "operations/grouping.h"
 #include "operations/operation_kind.h"
 #include "operations/operation_manager.h"
 #include "operations/operation_queue.h"
@@ -25,11 +29,15 @@ Task<void> delete_entries(Call& call) {
 
 Task<void> group_entries_into_folder(Call& call) {
   auto args = call.args();
-  (void)args.text("parent");
-  (void)args.text("folderName");
-  (void)args.text_list("paths");
-  reply_not_available(call);
-  co_return;
+  auto parent = args.text("parent");
+  auto folder_name = args.text("folderName");
+  auto paths = args.text_list("paths");
+  const auto app = call.app();
+  call.reply(co_await runtime::run_blocking([&] {
+               return operations::group_entries_into_folder_blocking(app.drives(), parent,
+                                                                     folder_name, paths);
+             }),
+             fs::write_file_entry);
 }
 
 void enqueue_operation(Call& call) {
@@ -76,19 +84,29 @@ void list_operations(Call& call) {
   call.reply_json(std::move(writer));
 }
 
-// preview_bulk_rename, execute_bulk_rename: paths, rule.
-void bulk_rename(Call& call) {
+void preview_bulk_rename(Call& call) {
   (void)call.state<OperationManager>("ops");
   auto args = call.args();
-  (void)args.text_list("paths");
-  (void)args.record<operations::BulkRenameRule>("rule");
-  reply_not_available(call);
+  const auto paths = args.text_list("paths");
+  const auto rule = args.record<operations::BulkRenameRule>("rule");
+  call.reply(operations::plan_bulk_rename(call.app().drives(), paths, rule),
+             operations::write_preview_rows);
+}
+
+void execute_bulk_rename(Call& call) {
+  const auto& ops = call.state<OperationManager>("ops");
+  auto args = call.args();
+  const auto paths = args.text_list("paths");
+  const auto rule = args.record<operations::BulkRenameRule>("rule");
+  call.reply(operations::execute_bulk_rename(call.app().drives(), *ops.rename_batches, paths, rule),
+             operations::write_bulk_rename_result);
 }
 
 void undo_bulk_rename(Call& call) {
-  (void)call.state<OperationManager>("ops");
-  (void)call.args().text("batchId");
-  reply_not_available(call);
+  const auto& ops = call.state<OperationManager>("ops");
+  const auto batch_id = call.args().text("batchId");
+  call.reply(operations::undo_bulk_rename(call.app().drives(), *ops.rename_batches, batch_id),
+             [](json::Writer& writer, std::uint64_t count) { writer.u64(count); });
 }
 
 }  // namespace
@@ -104,8 +122,8 @@ void add_operation_commands(std::vector<bridge::CommandSpec>& table) {
   table.push_back(sync_command("cancel_operation", cancel_operation));
   table.push_back(sync_command("clear_finished_operations", clear_finished_operations));
   table.push_back(sync_command("list_operations", list_operations));
-  table.push_back(sync_command("preview_bulk_rename", bulk_rename));
-  table.push_back(sync_command("execute_bulk_rename", bulk_rename));
+  table.push_back(sync_command("preview_bulk_rename", preview_bulk_rename));
+  table.push_back(sync_command("execute_bulk_rename", execute_bulk_rename));
   table.push_back(sync_command("undo_bulk_rename", undo_bulk_rename));
 }
 

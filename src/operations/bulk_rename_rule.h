@@ -12,14 +12,14 @@
 namespace olvane::operations {
 
 struct BulkRenameRule {
-  std::string find;
-  std::string replace;
+  std::string find{};
+  std::string replace{};
   bool use_regex = false;
   bool case_sensitive = false;
-  std::string prefix;
-  std::string suffix;
-  std::string case_mode;                        // "lower", "upper", "title"; other: no change
-  std::optional<std::int64_t> numbering_start;  // none: no numbering
+  std::string prefix{};
+  std::string suffix{};
+  std::string case_mode{};                        // "lower", "upper", "title"; other: no change
+  std::optional<std::int64_t> numbering_start{};  // none: no numbering
   std::uint64_t numbering_pad = 0;
   bool include_extension = false;
 

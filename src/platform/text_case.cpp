@@ -33,27 +33,71 @@ UCaseMap* root_case_map() {
   return map.get();
 }
 
-}  // namespace
+using CaseMapFunction = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*,
+                                         std::int32_t, UErrorCode*);
 
-std::string to_lower_full(std::string_view utf8) {
-  if (is_ascii(utf8)) return ascii_lower(utf8);
+// `utf8` through one of ICU's full case mappings with the root locale's rules.
+std::string map_case(CaseMapFunction mapping, std::string_view utf8) {
   const auto source_length = static_cast<std::int32_t>(utf8.size());
-  // Lower-casing may lengthen a text; on overflow ICU reports the size it needs.
+  // A mapping may lengthen a text; on overflow ICU reports the size it needs.
   std::string out(utf8.size() + utf8.size() / 2 + 4, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     const std::int32_t written =
-        ucasemap_utf8ToLower(root_case_map(), out.data(), static_cast<std::int32_t>(out.size()),
-                             utf8.data(), source_length, &status);
+        mapping(root_case_map(), out.data(), static_cast<std::int32_t>(out.size()), utf8.data(),
+                source_length, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(written), '\0');
       continue;
     }
-    if (U_FAILURE(status)) throw std::runtime_error("ucasemap_utf8ToLower failed");
+    if (U_FAILURE(status)) throw std::runtime_error("ICU case mapping failed");
     out.resize(static_cast<std::size_t>(written));
     return out;
   }
-  throw std::runtime_error("ucasemap_utf8ToLower kept overflowing");
+  throw std::runtime_error("ICU case mapping kept overflowing");
+}
+
+// Alphabetic or numeric in the Unicode sense (letters, marks that are
+// alphabetic, digits, letter numbers and other numbers such as "½").
+bool is_alphanumeric(UChar32 code_point) {
+  if (u_hasBinaryProperty(code_point, UCHAR_ALPHABETIC)) return true;
+  const auto type = u_charType(code_point);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+}  // namespace
+
+std::string to_lower_full(std::string_view utf8) {
+  if (is_ascii(utf8)) return ascii_lower(utf8);
+  return map_case(ucasemap_utf8ToLower, utf8);
+}
+
+std::string to_upper_full(std::string_view utf8) {
+  if (is_ascii(utf8)) return ascii_upper(utf8);
+  return map_case(ucasemap_utf8ToUpper, utf8);
+}
+
+std::string to_title_words(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const char* data = utf8.data();
+  const auto length = static_cast<std::int64_t>(utf8.size());
+  bool in_word = false;
+  for (std::int64_t at = 0; at < length;) {
+    const std::int64_t start = at;
+    UChar32 code_point = 0;
+    U8_NEXT(data, at, length, code_point);
+    const std::string_view character =
+        utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start));
+    if (code_point < 0 || !is_alphanumeric(code_point)) {
+      out += character;
+      in_word = false;
+      continue;
+    }
+    out += in_word ? to_lower_full(character) : to_upper_full(character);
+    in_word = true;
+  }
+  return out;
 }
 
 std::string ascii_lower(std::string_view text) {

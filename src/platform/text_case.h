@@ -15,6 +15,15 @@ namespace olvane::platform {
 // "ÀB" -> "àb"); bytes that are not well-formed UTF-8 are copied unchanged.
 [[nodiscard]] std::string to_lower_full(std::string_view utf8);
 
+// Full Unicode upper-casing with the root locale's rules ("ß" -> "SS").
+[[nodiscard]] std::string to_upper_full(std::string_view utf8);
+
+// Each word, a run of characters that are alphabetic or numeric in the
+// Unicode sense, gets its first character upper-cased and the others
+// lower-cased, each by its own full mapping; every other character is copied
+// and ends the word: "hola MUNDO_feliz-día 2do" -> "Hola Mundo_Feliz-Día 2do".
+[[nodiscard]] std::string to_title_words(std::string_view utf8);
+
 // Only the letters A to Z / a to z change; every other byte is copied.
 [[nodiscard]] std::string ascii_lower(std::string_view text);
 [[nodiscard]] std::string ascii_upper(std::string_view text);

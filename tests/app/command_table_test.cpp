@@ -72,7 +72,7 @@ std::vector<CommandRow> command_rows() {
       {"clipboard_get_files", S, "", "{}"},
       {"delete_entries", B, "paths", object(R"("paths":["C:\\a"],"permanent":false)")},
       {"group_entries_into_folder", B, "parent",
-       object(R"("parent":"C:\\","folderName":"g","paths":["C:\\a"])")},
+       object(R"("parent":"C:\\proc\\none","folderName":"g","paths":["C:\\a"])")},
       {"enqueue_operation", S, "kind",
        object(R"("kind":"copy","sources":["C:\\a"],"destination":"C:\\b",)"
               R"("conflictStrategy":{"skip":null})")},
@@ -136,7 +136,8 @@ std::string missing_key_text(const std::string& command, const std::string& key)
 bool fails_with_sample_args(const std::string& name) {
   return name == "create_folder" || name == "create_file" || name == "rename_entry" ||
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
-         name == "show_properties" || name == "delete_entries";
+         name == "show_properties" || name == "delete_entries" ||
+         name == "group_entries_into_folder" || name == "undo_bulk_rename";
 }
 
 // Commands whose bodies exist answer for real; the others read their
@@ -148,11 +149,11 @@ bool is_built(const std::string& name) {
          name == "set_window_appearance" || name == "watch_directory" ||
          name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
-         name == "search_files" || name == "get_file_preview" ||
-         name == "compute_file_hashes" || name == "enqueue_operation" ||
-         name == "pause_operation" || name == "resume_operation" || name == "cancel_operation" ||
-         name == "clear_finished_operations" || name == "list_operations" ||
-         fails_with_sample_args(name);
+         name == "search_files" || name == "get_file_preview" || name == "compute_file_hashes" ||
+         name == "enqueue_operation" || name == "pause_operation" || name == "resume_operation" ||
+         name == "cancel_operation" || name == "clear_finished_operations" ||
+         name == "list_operations" || name == "preview_bulk_rename" ||
+         name == "execute_bulk_rename" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

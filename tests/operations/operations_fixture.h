@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,14 @@ class OperationsTest : public ::testing::Test {
   void put(const std::string& relative, const std::string& content) const {
     std::filesystem::create_directories(on_disk(relative).parent_path());
     write_file(on_disk(relative), content);
+  }
+
+  // The names in a folder below the root.
+  std::set<std::string> names_in(const std::string& relative) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(on_disk(relative)))
+      names.insert(entry.path().filename().string());
+    return names;
   }
 
   nlohmann::json call_ok(const std::string& command, const std::string& args) {

@@ -35,6 +35,27 @@ TEST(TextCase, LowerAndUpper) {
   EXPECT_EQ(to_lower_full(long_text + "Ä"), std::string(5000, 'a') + "ä");
 }
 
+TEST(TextCase, FullUpperAndTitleWords) {
+  struct Case {
+    std::string input;
+    std::string upper;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"hola MUNDO_feliz-día 2do", "HOLA MUNDO_FELIZ-DÍA 2DO", "Hola Mundo_Feliz-Día 2do"},
+      {"straße ßa", "STRASSE SSA", "Straße SSa"},
+      {"ǆemal ½x", "ǄEMAL ½X", "Ǆemal ½x"},
+      {"ÉCOLE.été", "ÉCOLE.ÉTÉ", "École.Été"},
+      {"a\xFFb c", "A\xFFB C", "A\xFFB C"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(to_upper_full(c.input), c.upper);
+    EXPECT_EQ(to_title_words(c.input), c.title);
+  }
+}
+
 TEST(TextCase, TrimUnicodeWhitespace) {
   struct Case {
     std::string input;
