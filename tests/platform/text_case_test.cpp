@@ -46,7 +46,12 @@ TEST(TextCase, FullUpperAndTitleWords) {
       {"straße ßa", "STRASSE SSA", "Straße SSa"},
       {"ǆemal ½x", "ǄEMAL ½X", "Ǆemal ½x"},
       {"ÉCOLE.été", "ÉCOLE.ÉTÉ", "École.Été"},
-      {"a\xFFb c", "A\xFFB C", "A\xFFB C"},
+      {"a\xFF"
+       "b c",
+       "A\xFF"
+       "B C",
+       "A\xFF"
+       "B C"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
