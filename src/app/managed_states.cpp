@@ -8,10 +8,10 @@
 #include "fs/watcher_manager.h"
 #include "home/home_activity_cache.h"
 #include "mcp/mcp_server.h"
+#include "mcp/mcp_settings_file.h"
 #include "mirtal/mirtal_manager.h"
 #include "operations/operation_manager.h"
 #include "pc_share/pc_share_server.h"
-#include "platform/random.h"
 #include "preview/thumbnail_cache.h"
 #include "search/search_engine.h"
 
@@ -29,10 +29,8 @@ void manage_states(bridge::StateRegistry& states, runtime::Runtime& runtime,
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
   auto ops = std::make_shared<operations::OperationManager>(executor);
   auto analyzer = std::make_shared<disk_analyzer::DiskAnalyzer>();
-  mcp::McpConfig mcp_settings;
-  mcp_settings.token = platform::random_token();
   auto mcp = std::make_shared<mcp::McpServer>(*search, *cloud, *mirtal, *analyzer, *ops,
-                                              std::move(mcp_settings));
+                                              mcp::load_mcp_config());
 
   states.manage(std::make_shared<StartupPathState>(std::move(startup_path)));
   states.manage(thumbnails);

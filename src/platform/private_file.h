@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -76,6 +77,17 @@ class FileReader {
   std::uint64_t file_size_;
   std::uint64_t position_ = 0;
 };
+
+// Writes `bytes` to a new file at `posix_path` with exactly `mode`: whatever
+// is left at the name (a stale temporary file, a link) is removed first, then
+// the file is created exclusively and never through a link, written, synced
+// and closed. A file that could not be written in full is removed again.
+[[nodiscard]] OsResult<void> write_new_file(const std::string& posix_path, std::string_view bytes,
+                                            unsigned mode);
+
+// The permission bits of the file at `posix_path` (links followed); none when
+// there is no such file.
+[[nodiscard]] std::optional<unsigned> file_permissions(const std::string& posix_path);
 
 // rename(2): `to` is replaced in one step.
 [[nodiscard]] OsResult<void> replace_file(const std::string& from, const std::string& to);

@@ -143,6 +143,36 @@ OsResult<void> FileReader::read_exact(void* data, std::size_t size) {
   return {};
 }
 
+OsResult<void> write_new_file(const std::string& posix_path, std::string_view bytes,
+                              unsigned mode) {
+  if (::unlink(posix_path.c_str()) != 0 && errno != ENOENT) return last_os_error();
+  const int fd = ::open(posix_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  if (fd < 0) return last_os_error();
+  int failure = 0;
+  // The umask may have taken bits away from the mode asked for.
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) failure = errno;
+  std::size_t written = 0;
+  while (failure == 0 && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n >= 0)
+      written += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      failure = errno;
+  }
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0) return {};
+  ::unlink(posix_path.c_str());
+  return os_error(failure);
+}
+
+std::optional<unsigned> file_permissions(const std::string& posix_path) {
+  struct stat info {};
+  if (::stat(posix_path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<unsigned>(info.st_mode & 07777);
+}
+
 OsResult<void> replace_file(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return last_os_error();
   return {};

@@ -7,6 +7,7 @@
 #include "app/startup_path_json.h"
 #include "bridge/events.h"
 #include "json/writer.h"
+#include "mcp/mcp_endpoint.h"
 #include "media_server/media_responder.h"
 #include "search/index_tasks.h"
 #include "search/search_engine.h"
@@ -64,7 +65,7 @@ Shell::~Shell() {
 void Shell::setup() {
   const bridge::AppHandle app = app_.handle();
   // Phone companion discovery task: starts here.
-  // MCP server: app handle stored, settings written back, started when enabled.
+  if (const auto mcp = app_.states().find<mcp::McpServer>()) mcp::setup_mcp_server(*mcp, app);
   if (const auto search = app_.states().find<search::SearchEngine>()) {
     search::start_index_startup_load(app, *search);
     search::start_index_maintenance(app, *search);
