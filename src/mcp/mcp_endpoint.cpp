@@ -6,8 +6,8 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <mutex>
@@ -119,8 +119,9 @@ runtime::Task<Response> post_mcp(const McpServer& server, std::string_view body)
 
 bool presents_token(std::string_view authorization, std::string_view token) {
   constexpr std::string_view kBearer = "Bearer ";
-  const std::string_view presented =
-      authorization.starts_with(kBearer) ? authorization.substr(kBearer.size()) : std::string_view();
+  const std::string_view presented = authorization.starts_with(kBearer)
+                                         ? authorization.substr(kBearer.size())
+                                         : std::string_view();
   return !token.empty() && presented.size() == token.size() &&
          CRYPTO_memcmp(presented.data(), token.data(), token.size()) == 0;
 }
@@ -158,8 +159,8 @@ runtime::Task<bool> write_all(beast::tcp_stream& stream, std::string_view bytes)
 }
 
 runtime::Task<void> write_response(beast::tcp_stream& stream, const Response& response) {
-  if (co_await write_all(stream, response_head(response.status, response.body.size(),
-                                               response.extra)))
+  if (co_await write_all(stream,
+                         response_head(response.status, response.body.size(), response.extra)))
     co_await write_all(stream, response.body);
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -267,8 +268,8 @@ void start_mcp_server(const McpServer& server, const bridge::AppHandle& app) {
       acceptor->close(ignored);
     });
   };
-  runtime::spawn_detached(*control.strand,
-                          run_server(server, app.runtime().executor(), acceptor, stopped, port, generation));
+  runtime::spawn_detached(*control.strand, run_server(server, app.runtime().executor(), acceptor,
+                                                      stopped, port, generation));
 }
 
 void stop_mcp_server(const McpServer& server) {

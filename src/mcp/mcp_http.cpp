@@ -112,9 +112,10 @@ RequestHead parse_request_head(std::string_view head) {
 }
 
 std::string response_head(unsigned status, std::size_t body_bytes, const ExtraHeaders& extra) {
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason_text(status)) +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " +
-                     std::to_string(body_bytes) + "\r\nConnection: close\r\n";
+  std::string head =
+      "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason_text(status)) +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_bytes) +
+      "\r\nConnection: close\r\n";
   for (const auto& [name, value] : extra) head += name + ": " + value + "\r\n";
   head += "\r\n";
   return head;

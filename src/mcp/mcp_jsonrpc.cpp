@@ -64,7 +64,8 @@ json resources_list_result() {
 runtime::Task<json> system_resource(const McpServer& server) {
   const auto app = server.app();
   const platform::PathMap drives = app ? app->drives() : platform::PathMap();
-  co_return system_info_to_json(co_await runtime::run_blocking([&] { return fs::system_info(drives); }));
+  co_return system_info_to_json(
+      co_await runtime::run_blocking([&] { return fs::system_info(drives); }));
 }
 
 // The result of resources/read, or the error when the uri is unknown.
@@ -94,8 +95,8 @@ runtime::Task<json> call_tool_result(const McpServer& server, const json& params
   const auto start = std::chrono::steady_clock::now();
   auto outcome = co_await call_tool(name, arguments, server);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  const auto elapsed_ms = static_cast<std::uint64_t>(
-      std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 0));
+  const auto elapsed_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 0));
   if (!outcome) {
     push_mcp_log(server, std::move(name), outcome.error(), elapsed_ms, false);
     co_return tool_content(outcome.error(), true);

@@ -17,7 +17,7 @@ namespace olvane::mcp {
 // The reply to `message`, or nothing for a notification or a message without
 // an id. Runs on the connection's task; suspends while a tool runs.
 runtime::Task<std::optional<nlohmann::json>> handle_jsonrpc(McpServer server,
-                                                             nlohmann::json message);
+                                                            nlohmann::json message);
 
 [[nodiscard]] nlohmann::json ui_context_to_json(const McpUiContext& context);
 [[nodiscard]] nlohmann::json system_info_to_json(const fs::SystemInfo& info);

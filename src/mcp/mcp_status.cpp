@@ -91,7 +91,8 @@ void emit_mcp_status(const McpServer& server) {
   std::shared_lock lock(server.app_handle->mutex);
   const auto& app = server.app_handle->value;
   if (!app) return;
-  app->emit(bridge::event_name::kMcpStatusChanged, mcp_status_json(mcp_status(server, app->drives())));
+  app->emit(bridge::event_name::kMcpStatusChanged,
+            mcp_status_json(mcp_status(server, app->drives())));
 }
 
 void push_mcp_log(const McpServer& server, std::string tool, std::string detail,

@@ -168,7 +168,7 @@ json tool_definitions() {
 }
 
 runtime::Task<tl::expected<json, std::string>> call_tool(std::string name, json arguments,
-                                                          McpServer server) {
+                                                         McpServer server) {
   (void)arguments;
   (void)server;
   const bool known = std::any_of(std::begin(kTools), std::end(kTools),

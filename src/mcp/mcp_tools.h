@@ -21,7 +21,7 @@ inline constexpr std::size_t kToolCount = 14;
 // client reads. Until the tools are wired, a known tool answers
 // "No disponible todavía: <name>".
 runtime::Task<tl::expected<nlohmann::json, std::string>> call_tool(std::string name,
-                                                                  nlohmann::json arguments,
-                                                                  McpServer server);
+                                                                   nlohmann::json arguments,
+                                                                   McpServer server);
 
 }  // namespace olvane::mcp

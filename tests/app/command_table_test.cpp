@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/test_app.h"
+#include "mcp/mcp_fixture.h"
 #include "mcp/mcp_server.h"
 
 namespace olvane::app {
@@ -143,11 +144,10 @@ bool fails_with_sample_args(const std::string& name) {
 // Commands whose bodies exist answer for real; the others read their
 // arguments and then say they are not available yet.
 bool is_built(const std::string& name) {
-  return name == "take_startup_path" || name == "mcp_update_ui_context" ||
-         name == "list_directory" || name == "get_entries_by_paths" ||
-         name == "count_folder_items" || name == "get_system_info" ||
-         name == "set_window_appearance" || name == "watch_directory" ||
-         name == "unwatch_directory" || name == "start_search_index" ||
+  return name == "take_startup_path" || name.starts_with("mcp_") || name == "list_directory" ||
+         name == "get_entries_by_paths" || name == "count_folder_items" ||
+         name == "get_system_info" || name == "set_window_appearance" ||
+         name == "watch_directory" || name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
          name == "search_files" || name == "get_file_preview" || name == "compute_file_hashes" ||
          name == "enqueue_operation" || name == "pause_operation" || name == "resume_operation" ||
@@ -179,6 +179,7 @@ TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
 }
 
 TEST(CommandTable, ReadsTheFirstDeclaredArgumentFirst) {
+  olvane::testing::ScopedHome home;  // the MCP commands write settings
   TestApp app;
   for (const auto& row : command_rows()) {
     SCOPED_TRACE(row.name);
@@ -195,6 +196,7 @@ TEST(CommandTable, ReadsTheFirstDeclaredArgumentFirst) {
 }
 
 TEST(CommandTable, AcceptsEveryDeclaredArgument) {
+  olvane::testing::ScopedHome home;  // the MCP commands write settings
   TestApp app;
   for (const auto& row : command_rows()) {
     SCOPED_TRACE(row.name);

@@ -13,16 +13,15 @@ namespace olvane::mcp {
 namespace {
 
 using nlohmann::json;
-using testing::eventually;
 using testing::EventLog;
+using testing::eventually;
 using testing::read_file;
 
 const std::string kToken(64, 'a');
 
 std::uint16_t free_port() {
   boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor probe(
-      io, {boost::asio::ip::address_v4::loopback(), 0});
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
   return probe.local_endpoint().port();
 }
 
@@ -52,14 +51,13 @@ class McpCommands : public ::testing::Test {
     return json::parse(reply->body);
   }
   json update(bool enabled, std::uint16_t port, bool allow_write = false) {
-    return call("mcp_update_config",
-                json{{"config",
-                      {{"enabled", enabled},
-                       {"port", port},
-                       {"allow_write", allow_write},
-                       {"allow_cloud_mobile", false},
-                       {"token", "ignored"}}}}
-                    .dump());
+    return call("mcp_update_config", json{{"config",
+                                           {{"enabled", enabled},
+                                            {"port", port},
+                                            {"allow_write", allow_write},
+                                            {"allow_cloud_mobile", false},
+                                            {"token", "ignored"}}}}
+                                         .dump());
   }
 
   testing::ScopedHome home_;
@@ -93,9 +91,9 @@ TEST_F(McpCommands, UpdateKeepsTheStoredTokenMendsLowPortsAndSaves) {
   EXPECT_EQ(status["config"]["token"], kToken);
   EXPECT_EQ(read_file(home_.settings_file()),
             mcp_settings_text(McpConfig{false, 1024, true, false, kToken}));
-  const auto rejected = app_.call("mcp_update_ui_context",
-                                  R"({"ctx":{"active_pane":"right","left_path":"a",)"
-                                  R"("right_path":"b","split_view":true}})");
+  const auto rejected =
+      app_.call("mcp_update_ui_context", R"({"ctx":{"active_pane":"right","left_path":"a",)"
+                                         R"("right_path":"b","split_view":true}})");
   EXPECT_FALSE(rejected->ok);
   EXPECT_EQ(server().ui_context_copy(), McpUiContext{});
 }
@@ -148,14 +146,13 @@ TEST_F(McpCommands, QuickPortChangesEndRunningOnTheLastPort) {
 TEST_F(McpCommands, RegistrationIsReportedAndAnnounced) {
   setup();
   const std::size_t before = events_.count();
-  EXPECT_TRUE(call("mcp_set_antigravity_registration", R"({"enable":true})")
-                  ["registered_in_antigravity"]);
-  EXPECT_EQ(events_.count() > before || eventually([&] { return events_.count() > before; }),
-            true);
+  EXPECT_TRUE(
+      call("mcp_set_antigravity_registration", R"({"enable":true})")["registered_in_antigravity"]);
+  EXPECT_EQ(events_.count() > before || eventually([&] { return events_.count() > before; }), true);
   // A new port no longer matches the entry.
   EXPECT_FALSE(update(false, 5000)["registered_in_antigravity"]);
-  EXPECT_FALSE(call("mcp_set_antigravity_registration", R"({"enable":false})")
-                   ["registered_in_antigravity"]);
+  EXPECT_FALSE(
+      call("mcp_set_antigravity_registration", R"({"enable":false})")["registered_in_antigravity"]);
 }
 
 class McpCommandsWithShortToken : public McpCommands {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "mcp/mcp_http.h"
+
+#include <gtest/gtest.h>
 
 namespace olvane::mcp {
 namespace {
@@ -30,16 +30,23 @@ TEST(McpHttpHead, ReadsTheRequestLineAndTheHeadersThatMatter) {
 
 TEST(McpHttpHead, ContentLengthIsDecimalWithinSixtyFourBitsOrZero) {
   const std::pair<const char*, std::uint64_t> cases[] = {
-      {"17", 17},  {"+0", 0},         {"abc", 0}, {"1e3", 0}, {"-5", 0},
-      {"+", 0},    {"", 0},           {"2097153", 2097153},
-      {"18446744073709551615", UINT64_MAX},     {"18446744073709551616", 0},
+      {"17", 17},
+      {"+0", 0},
+      {"abc", 0},
+      {"1e3", 0},
+      {"-5", 0},
+      {"+", 0},
+      {"", 0},
+      {"2097153", 2097153},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", 0},
   };
   for (const auto& [value, length] : cases) {
     SCOPED_TRACE(value);
-    EXPECT_EQ(parse_request_head(std::string("GET / HTTP/1.1\r\nContent-Length: ") + value +
-                                 "\r\n\r\n")
-                  .content_length,
-              length);
+    EXPECT_EQ(
+        parse_request_head(std::string("GET / HTTP/1.1\r\nContent-Length: ") + value + "\r\n\r\n")
+            .content_length,
+        length);
   }
 }
 

@@ -1,3 +1,5 @@
+#include "mcp/mcp_jsonrpc.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
@@ -5,7 +7,6 @@
 
 #include "app/test_app.h"
 #include "mcp/mcp_fixture.h"
-#include "mcp/mcp_jsonrpc.h"
 #include "mcp/mcp_status.h"
 #include "mcp/mcp_tools.h"
 
@@ -59,8 +60,7 @@ TEST_F(McpJsonRpc, RepliesCarryTheIdAndSortedMembers) {
 TEST_F(McpJsonRpc, ContextResourceIsTheLiveContextIndented) {
   {
     std::unique_lock lock(server().ui_context->mutex);
-    server().ui_context->value =
-        McpUiContext{"right", "C:\\a", "C:\\b", true, {"C:\\a\\x.txt"}};
+    server().ui_context->value = McpUiContext{"right", "C:\\a", "C:\\b", true, {"C:\\a\\x.txt"}};
   }
   const auto reply = handle(
       json::parse(R"({"id":1,"method":"resources/read","params":{"uri":"olvane://context"}})"));
@@ -71,8 +71,8 @@ TEST_F(McpJsonRpc, ContextResourceIsTheLiveContextIndented) {
             "{\n  \"active_pane\": \"right\",\n  \"left_path\": \"C:\\\\a\",\n"
             "  \"right_path\": \"C:\\\\b\",\n  \"selected_paths\": [\n"
             "    \"C:\\\\a\\\\x.txt\"\n  ],\n  \"split_view\": true\n}");
-  const auto miss = handle(json::parse(
-      R"({"id":1,"method":"resources/read","params":{"uri":"olvane://system "}})"));
+  const auto miss = handle(
+      json::parse(R"({"id":1,"method":"resources/read","params":{"uri":"olvane://system "}})"));
   EXPECT_EQ((*miss)["error"]["message"], "Recurso desconocido: olvane://system ");
 }
 
@@ -110,7 +110,8 @@ TEST_F(McpJsonRpc, EveryToolCallLeavesOneLogEntryAndTheLogKeepsThirty) {
 TEST(McpLogEntryJson, KeepsTheFieldOrder) {
   olvane::json::Writer writer;
   write_mcp_log_entry(writer, McpLogEntry{5, "t", "d", 3, true});
-  EXPECT_EQ(writer.take(), R"({"timestamp_ms":5,"tool":"t","detail":"d","elapsed_ms":3,"ok":true})");
+  EXPECT_EQ(writer.take(),
+            R"({"timestamp_ms":5,"tool":"t","detail":"d","elapsed_ms":3,"ok":true})");
 }
 
 TEST(McpToolCallDetail, PicksTheFirstStringMember) {

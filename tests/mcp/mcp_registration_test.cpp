@@ -1,8 +1,9 @@
+#include "mcp/mcp_registration.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "mcp/mcp_fixture.h"
-#include "mcp/mcp_registration.h"
 
 namespace olvane::mcp {
 namespace {

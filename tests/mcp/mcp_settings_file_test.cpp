@@ -1,7 +1,8 @@
+#include "mcp/mcp_settings_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "mcp/mcp_settings_file.h"
 #include "mcp/mcp_fixture.h"
 
 namespace olvane::mcp {
@@ -32,20 +33,25 @@ TEST(McpSettingsFile, DecodesOnlyAStrictSettingsObject) {
        false},
       {"a key given twice", settings(kSwitches + R"(,"enabled":false)"), false},
       {"trailing data", settings(kSwitches) + " {}", false},
-      {"port above 65535", settings(R"("enabled":true,"port":65536,"allow_write":true,)"
-                                    R"("allow_cloud_mobile":true)"),
+      {"port above 65535",
+       settings(R"("enabled":true,"port":65536,"allow_write":true,)"
+                R"("allow_cloud_mobile":true)"),
        false},
-      {"negative port", settings(R"("enabled":true,"port":-1,"allow_write":true,)"
-                                 R"("allow_cloud_mobile":true)"),
+      {"negative port",
+       settings(R"("enabled":true,"port":-1,"allow_write":true,)"
+                R"("allow_cloud_mobile":true)"),
        false},
-      {"port as a float", settings(R"("enabled":true,"port":5000.0,"allow_write":true,)"
-                                   R"("allow_cloud_mobile":true)"),
+      {"port as a float",
+       settings(R"("enabled":true,"port":5000.0,"allow_write":true,)"
+                R"("allow_cloud_mobile":true)"),
        false},
-      {"port as a string", settings(R"("enabled":true,"port":"5000","allow_write":true,)"
-                                    R"("allow_cloud_mobile":true)"),
+      {"port as a string",
+       settings(R"("enabled":true,"port":"5000","allow_write":true,)"
+                R"("allow_cloud_mobile":true)"),
        false},
-      {"switch as a number", settings(R"("enabled":1,"port":5000,"allow_write":true,)"
-                                      R"("allow_cloud_mobile":true)"),
+      {"switch as a number",
+       settings(R"("enabled":1,"port":5000,"allow_write":true,)"
+                R"("allow_cloud_mobile":true)"),
        false},
       {"token as a number", settings(kSwitches + R"(,"token":5)"), false},
       {"an array", "[" + settings(kSwitches) + "]", false},

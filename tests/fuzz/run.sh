@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds each fuzz target with clang's libFuzzer (plus AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs it for FUZZ_SECONDS (default 20) from
+# its seed corpus. Without clang it says so and does nothing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${FUZZ_SECONDS:-20}
+out=${FUZZ_BUILD:-build-fuzz}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ is not installed; skipped"
+  exit 0
+fi
+mkdir -p "$out"
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -Isrc)
+
+# target name, then the sources it needs besides its own file.
+build_and_run() {
+  local name=$1
+  shift
+  clang++ "${flags[@]}" "tests/fuzz/$name.cpp" "$@" -licuuc -o "$out/$name"
+  local corpus="$out/$name-corpus"
+  mkdir -p "$corpus"
+  cp -n tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  echo "fuzz: $name for ${seconds}s"
+  "$out/$name" -max_total_time="$seconds" -max_len=40000 -print_final_stats=1 "$corpus"
+}
+
+build_and_run mcp_http_head_fuzz src/mcp/mcp_http.cpp src/platform/utf8.cpp \
+  src/platform/text_case.cpp src/json/writer.cpp src/json/float_format.cpp
