@@ -1,7 +1,8 @@
 // Runs one piece of work through an Application the way the page does, for
-// the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh, rename.sh), which time the
-// outside tool on the same data in the same run. The drive B: is mapped to
-// the folder given first; every path after it is relative to that folder.
+// the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh, rename.sh,
+// duplicates.sh, disk_usage.sh, folder_sizes.sh), which time the outside tool
+// on the same data in the same run. The drive B: is mapped to the folder given
+// first; every path after it is relative to that folder.
 //
 //   olvane_app_driver FOLDER operation KIND DESTINATION SOURCE...
 //       enqueue_operation (kind copy, move, compress_zip or extract_zip),
@@ -21,14 +22,26 @@
 //       call's first_seconds= and rows=) or through execute_bulk_rename and then
 //       undo_bulk_rename (prints seconds= for the execution, undo_seconds=
 //       and the counts), so the folder ends as it began.
+//   olvane_app_driver FOLDER reply COMMAND ARGS_JSON RUNS
+//       calls COMMAND RUNS times (paths in ARGS_JSON on B:); prints the best
+//       seconds= and then the last reply's JSON on a line of its own.
+//   olvane_app_driver FOLDER folder_sizes BIG MANY
+//       folder-size scans: the first update of B:\BIG (one large
+//       subfolder), a rescan of B:\MANY once its subfolders are cached, and
+//       a cancel of a scan of B:\BIG; prints first_update_ms=,
+//       cached_rescan_ms= and cancel_to_final_ms=.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/test_app.h"
@@ -212,13 +225,92 @@ int run_rename(olvane::testing::TestApp& app, const stdfs::path& folder, const s
   return 0;
 }
 
+int run_reply(olvane::testing::TestApp& app, const std::string& command, const std::string& args,
+              int runs) {
+  double best = 1e300;
+  std::optional<olvane::bridge::Reply> reply;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    reply = app.call(command, args);
+    best = std::min(best, seconds_since(start));
+    if (!reply || !reply->ok) {
+      std::fprintf(stderr, "%s failed: %s\n", command.c_str(), reply ? reply->body.c_str() : "");
+      return 1;
+    }
+  }
+  std::printf("seconds=%.3f\n%s\n", best, reply->body.c_str());
+  return 0;
+}
+
+// Times the "folder-size-update" events of the scans this driver starts.
+class ScanClock {
+ public:
+  explicit ScanClock(olvane::bridge::EventHub& events) {
+    events.add_sink([this](const olvane::bridge::Event& event) {
+      if (event.name != olvane::bridge::event_name::kFolderSizeUpdate) return;
+      const auto payload = nlohmann::json::parse(event.payload);
+      std::lock_guard lock(mutex_);
+      auto& times = scans_[payload["scan_id"].get<std::string>()];
+      if (!times.first) times.first = Clock::now();
+      if (payload["done"].get<bool>()) times.done = Clock::now();
+      changed_.notify_all();
+    });
+  }
+  struct Times {
+    std::optional<Clock::time_point> first;
+    std::optional<Clock::time_point> done;
+  };
+  Times wait_done(const std::string& scan_id) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return scans_[scan_id].done.has_value(); });
+    return scans_[scan_id];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, Times> scans_;
+};
+
+std::string start_scan(olvane::testing::TestApp& app, const std::string& root) {
+  olvane::json::Writer args;
+  args.begin_object();
+  args.key("root").string(on_b(root));
+  args.end_object();
+  return nlohmann::json::parse(app.call("calculate_folder_sizes", args.take())->body);
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+int run_folder_sizes(olvane::testing::TestApp& app, const std::string& big,
+                     const std::string& many) {
+  ScanClock clock(app.app().events());
+  auto start = Clock::now();
+  const auto first = clock.wait_done(start_scan(app, big));
+  const double first_update = ms_between(start, *first.first);
+  clock.wait_done(start_scan(app, many));  // fills the cache
+  start = Clock::now();
+  const auto cached = clock.wait_done(start_scan(app, many));
+  const double cached_rescan = ms_between(start, *cached.done);
+  const std::string scan_id = start_scan(app, big);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  start = Clock::now();
+  app.call("cancel_folder_size_scan", R"({"scanId":")" + scan_id + R"("})");
+  const auto cancelled = clock.wait_done(scan_id);
+  std::printf("first_update_ms=%.1f cached_rescan_ms=%.1f cancel_to_final_ms=%.1f\n", first_update,
+              cached_rescan, ms_between(start, *cancelled.done));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: olvane_app_driver FOLDER "
-                 "operation|hashes|thumb|rename-preview|rename-execute ...\n");
+                 "operation|hashes|thumb|rename-preview|rename-execute|reply|folder_sizes ...\n");
     return 2;
   }
   const stdfs::path folder = stdfs::absolute(argv[1]);
@@ -229,9 +321,11 @@ int main(int argc, char** argv) {
     return run_operation(app, argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
   if ((mode == "rename-preview" || mode == "rename-execute") && argc >= 5)
     return run_rename(app, folder, mode, argv[3], argv[4]);
-  const int runs = argc > 4 ? std::stoi(argv[4]) : 3;
+  const int runs = argc > 4 && mode != "reply" && mode != "folder_sizes" ? std::stoi(argv[4]) : 3;
   if (mode == "hashes") return run_hashes(app, argv[3], runs);
   if (mode == "thumb") return run_thumb(app, folder, argv[3], runs);
+  if (mode == "reply" && argc >= 6) return run_reply(app, argv[3], argv[4], std::stoi(argv[5]));
+  if (mode == "folder_sizes" && argc >= 5) return run_folder_sizes(app, argv[3], argv[4]);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

@@ -53,6 +53,22 @@ spread() {
   echo "$best"
 }
 
+# cache_pass warm|cold PREWARM...: the page cache state of the timed runs
+# that follow: warm reads the data first with PREWARM, cold drops the cache
+# before each run. Fails for cold where dropping it is not allowed.
+drop_allowed=$cold_cache
+cache_pass() {
+  local mode=$1
+  shift
+  if [ "$mode" = cold ]; then
+    [ "$drop_allowed" = yes ] || { echo "cold cache: not allowed here (needs root), skipped"; return 1; }
+    cold_cache=yes
+  else
+    cold_cache=no
+    "$@" >/dev/null
+  fi
+}
+
 # best_of CLEANUP COMMAND...: the best wall time of $runs runs of an outside
 # tool, CLEANUP (evaluated) and settle before each; its output is kept in
 # $work/last.txt.

@@ -1,4 +1,5 @@
 // Commands of previews and storage analysis.
+#include <boost/asio/post.hpp>
 #include <shared_mutex>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_path.h"
 #include "disk_analyzer/disk_analyzer.h"
+#include "disk_analyzer/disk_usage.h"
+#include "disk_analyzer/folder_size_scan.h"
+#include "duplicates/duplicate_finder.h"
 #include "mirtal/mirtal_manager.h"
 #include "platform/text_case.h"
 #include "preview/file_hashes.h"
@@ -62,11 +66,15 @@ Result<preview::FilePreview> phone_preview(mirtal::MirtalManager& manager, std::
 
 Task<void> find_duplicate_files(Call& call) {
   auto args = call.args();
-  (void)args.text("root");
-  (void)args.optional_unsigned("minSizeBytes", UnsignedWidth::kU64).value_or(1024);
-  (void)args.optional_unsigned("maxDepth", UnsignedWidth::kUsize).value_or(0);
-  reply_not_available(call);
-  co_return;
+  const std::string root = args.text("root");
+  const std::uint64_t min_size =
+      args.optional_unsigned("minSizeBytes", UnsignedWidth::kU64).value_or(1024);
+  const std::uint64_t max_depth =
+      args.optional_unsigned("maxDepth", UnsignedWidth::kUsize).value_or(0);
+  const platform::PathMap& drives = call.app().drives();
+  auto report = co_await runtime::run_blocking(
+      [&] { return duplicates::find_duplicates(drives, root, min_size, max_depth); });
+  call.reply(report, duplicates::write_duplicate_report);
 }
 
 Task<void> get_file_preview(Call& call) {
@@ -94,24 +102,39 @@ Task<void> compute_file_hashes(Call& call) {
 }
 
 void calculate_folder_sizes(Call& call) {
-  (void)call.state<DiskAnalyzer>("analyzer");
-  (void)call.args().text("root");
-  reply_not_available(call);
+  DiskAnalyzer& analyzer = call.state<DiskAnalyzer>("analyzer");
+  const std::string root = call.args().text("root");
+  const disk_analyzer::ScanTicket ticket = disk_analyzer::register_folder_size_scan(analyzer);
+  const bridge::AppHandle app = call.app();
+  boost::asio::post(app.runtime().blocking().executor(), [app, root, ticket, analyzer] {
+    disk_analyzer::run_folder_size_scan(app.drives(), root, ticket, analyzer,
+                                        [&app](const disk_analyzer::FolderSizeUpdate& update) {
+                                          json::Writer writer;
+                                          disk_analyzer::write_folder_size_update(writer, update);
+                                          app.emit(bridge::event_name::kFolderSizeUpdate,
+                                                   writer.take());
+                                        });
+  });
+  json::Writer writer;
+  writer.string(ticket.scan_id);
+  call.reply_json(std::move(writer));
 }
 
 void cancel_folder_size_scan(Call& call) {
-  (void)call.state<DiskAnalyzer>("analyzer");
-  (void)call.args().text("scanId");
-  reply_not_available(call);
+  DiskAnalyzer& analyzer = call.state<DiskAnalyzer>("analyzer");
+  disk_analyzer::cancel_folder_size_scan(analyzer, call.args().text("scanId"));
+  call.reply_null();
 }
 
 Task<void> analyze_disk_usage(Call& call) {
   (void)call.state<DiskAnalyzer>("analyzer");
   auto args = call.args();
-  (void)args.text("root");
-  (void)args.unsigned_int("maxDepth", UnsignedWidth::kUsize);
-  reply_not_available(call);
-  co_return;
+  const std::string root = args.text("root");
+  const std::uint64_t max_depth = args.unsigned_int("maxDepth", UnsignedWidth::kUsize);
+  const platform::PathMap& drives = call.app().drives();
+  auto report = co_await runtime::run_blocking(
+      [&] { return disk_analyzer::disk_usage_tree(drives, root, max_depth); });
+  call.reply(report, disk_analyzer::write_disk_usage_report);
 }
 
 }  // namespace

@@ -108,6 +108,19 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+bool is_one_of_ascii_lower(std::string_view text, std::span<const std::string_view> lower_names) {
+  for (std::string_view name : lower_names) {
+    if (name.size() != text.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < name.size(); ++i) {
+      const char c = text[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

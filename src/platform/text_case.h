@@ -6,6 +6,7 @@
 // and may be called from any thread. Ill-formed UTF-8 is left as it is.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ namespace olvane::platform {
 // Only the letters A to Z / a to z change; every other byte is copied.
 [[nodiscard]] std::string ascii_lower(std::string_view text);
 [[nodiscard]] std::string ascii_upper(std::string_view text);
+
+// Whether `text`, its ASCII letters lowered, is one of `lower_names` (which
+// must already be lower-case): the test of a name against a fixed list.
+[[nodiscard]] bool is_one_of_ascii_lower(std::string_view text,
+                                         std::span<const std::string_view> lower_names);
 
 // `text` without the leading and trailing characters that have the Unicode
 // White_Space property (spaces, tabs, line ends, U+00A0, U+3000, ...).

@@ -35,6 +35,7 @@ struct WalkEntry {
   std::uint16_t name_len = 0;
   bool is_dir = false;        // a folder; a link never counts as one
   bool is_symlink = false;    // a symbolic link (a reparse point)
+  bool is_regular = false;    // a regular file: the only kind that may be opened
   bool has_metadata = false;  // size and modified_ms were read
 };
 

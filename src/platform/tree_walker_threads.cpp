@@ -91,12 +91,14 @@ bool read_type(int dir_fd, const char* name, unsigned char d_type, WalkEntry& en
     if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &info) == 0) {
       entry.is_dir = S_ISDIR(info.stx_mode);
       entry.is_symlink = S_ISLNK(info.stx_mode);
+      entry.is_regular = S_ISREG(info.stx_mode);
       return true;
     }
     if (errno == ENOENT) return false;
   }
   entry.is_dir = d_type == DT_DIR;
   entry.is_symlink = d_type == DT_LNK;
+  entry.is_regular = d_type == DT_REG;
   return true;
 }
 

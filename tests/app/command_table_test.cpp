@@ -89,12 +89,12 @@ std::vector<CommandRow> command_rows() {
       {"get_index_status", S, "", "{}"},
       {"load_search_index_cache", B, "", "{}"},
       {"search_files", B, "query", object(R"("query":)" + std::string(kQuery))},
-      {"find_duplicate_files", B, "root", object(R"("root":"C:\\")")},
+      {"find_duplicate_files", B, "root", object(R"("root":"C:\\etc\\ssl")")},
       {"get_file_preview", B, "path", object(R"("path":"C:\\etc\\passwd")")},
       {"compute_file_hashes", B, "path", object(R"("path":"C:\\etc\\passwd")")},
-      {"calculate_folder_sizes", S, "root", object(R"("root":"C:\\")")},
+      {"calculate_folder_sizes", S, "root", object(R"("root":"C:\\etc\\ssl")")},
       {"cancel_folder_size_scan", S, "scanId", object(R"("scanId":"x")")},
-      {"analyze_disk_usage", B, "root", object(R"("root":"C:\\","maxDepth":2)")},
+      {"analyze_disk_usage", B, "root", object(R"("root":"C:\\etc\\ssl","maxDepth":2)")},
       {"cloud_get_accounts", S, "", "{}"},
       {"cloud_connect_oauth", A, "config", object(R"("config":)" + std::string(kOAuth))},
       {"cloud_connect_token", A, "provider",
@@ -153,7 +153,9 @@ bool is_built(const std::string& name) {
          name == "enqueue_operation" || name == "pause_operation" || name == "resume_operation" ||
          name == "cancel_operation" || name == "clear_finished_operations" ||
          name == "list_operations" || name == "preview_bulk_rename" ||
-         name == "execute_bulk_rename" || fails_with_sample_args(name);
+         name == "execute_bulk_rename" || name == "find_duplicate_files" ||
+         name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
+         name == "analyze_disk_usage" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

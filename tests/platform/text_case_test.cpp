@@ -61,6 +61,21 @@ TEST(TextCase, FullUpperAndTitleWords) {
   }
 }
 
+TEST(TextCase, OneOfAsciiLower) {
+  static constexpr std::string_view kNames[] = {"windows", "$recycle.bin", ".git"};
+  struct Case {
+    std::string_view text;
+    bool found;
+  };
+  const Case cases[] = {{"WINDOWS", true},   {"$Recycle.Bin", true}, {".Git", true},
+                        {"windows ", false}, {"window", false},      {"WİNDOWS", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(is_one_of_ascii_lower(c.text, kNames), c.found);
+  }
+}
+
 TEST(TextCase, TrimUnicodeWhitespace) {
   struct Case {
     std::string input;

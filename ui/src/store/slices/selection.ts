@@ -8,6 +8,25 @@ import { activeTab } from "../paneModel";
 import { ignoreFailure, patchPane } from "../patch";
 import type { AppState } from "../types";
 
+// Updates of scans no pane knows yet. A small folder's scan can finish before
+// the reply with its id reaches the page (events and replies travel apart),
+// so its updates wait here until triggerFolderSizeScan stores the id.
+const kEarlyScansKept = 8;
+const earlyUpdates = new Map<string, FolderSizeUpdate[]>();
+
+function keepEarlyUpdate(update: FolderSizeUpdate) {
+  const kept = earlyUpdates.get(update.scan_id);
+  if (kept) return void kept.push(update);
+  if (earlyUpdates.size >= kEarlyScansKept) earlyUpdates.delete(earlyUpdates.keys().next().value!);
+  earlyUpdates.set(update.scan_id, [update]);
+}
+
+function takeEarlyUpdates(scanId: string): FolderSizeUpdate[] {
+  const kept = earlyUpdates.get(scanId) ?? [];
+  earlyUpdates.delete(scanId);
+  return kept;
+}
+
 export interface RowModifiers {
   shift: boolean;
   ctrl: boolean;
@@ -74,12 +93,15 @@ export const createSelectionSlice: StateCreator<AppState, [], [], SelectionSlice
     try {
       const scanId = await api.calculateFolderSizes(path);
       set((s) => patchPane(s, id, { folderScanId: scanId, folderScanDone: false }));
+      for (const update of takeEarlyUpdates(scanId)) get().applyFolderSizeUpdate(update);
     } catch {
       // The listing stays usable without folder sizes.
     }
   },
 
-  applyFolderSizeUpdate: (update) =>
+  applyFolderSizeUpdate: (update) => {
+    const known = (["left", "right"] as const).some((id) => get().panes[id].folderScanId === update.scan_id);
+    if (!known) return keepEarlyUpdate(update);
     set((s) => {
       let panes = s.panes;
       for (const id of ["left", "right"] as const) {
@@ -95,5 +117,6 @@ export const createSelectionSlice: StateCreator<AppState, [], [], SelectionSlice
         panes = { ...panes, [id]: { ...pane, folderSizes, folderScanDone: pane.folderScanDone || update.done } };
       }
       return { panes };
-    }),
+    });
+  },
 });
