@@ -1,7 +1,7 @@
 // Shared pieces of the browser tests: the loopback bridge process and a
 // headless Chromium from the system (never a downloaded browser).
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { access, mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -134,4 +134,19 @@ export async function openBrowser() {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+export const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
+
+// Polls `probe` until it returns true; the disk and the back end change on their own time.
+export async function eventually(probe, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error(`still not true: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }

@@ -2,12 +2,12 @@
 // selection, folder counts, drag and drop through the operation queue, tabs,
 // and the error and empty states, over drive T:.
 import assert from "node:assert/strict";
-import { access, mkdir, readdir, writeFile } from "node:fs/promises";
+import { mkdir, readdir, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import { eventually, exists, makeFixture, openBrowser, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 100_000;
@@ -56,20 +56,7 @@ async function footer(page) {
   return page.getByTestId("pane-footer-left").textContent();
 }
 
-const exists = (path) =>
-  access(path).then(
-    () => true,
-    () => false,
-  );
 
-// Polls `probe` until it returns true; the disk and the back end change on their own time.
-async function eventually(probe, what, timeoutMs = kTimeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await probe())) {
-    if (Date.now() > deadline) throw new Error(`still not true: ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 describe("pane over a fixture drive", () => {
   let fixture;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "app/application.h"
 #include "platform/single_instance.h"
@@ -253,6 +255,74 @@ TEST_F(ShellWindow, WindowOperationsReachGtk) {
 
   call("plugin:window|close");
   EXPECT_TRUE(pump_until([&] { return closed_; }));
+}
+
+// The page's own title bar works the real window: a drag on its free area
+// moves it, a double click there maximizes it, and its close button closes it.
+TEST_F(ShellWindow, TitleBarMovesMaximizesAndCloses) {
+  start(std::nullopt);
+  GtkWindow* window = shell_->window().window();
+  ASSERT_TRUE(pump_until([&] { return frame().width == 1220; }));
+  // Where the page draws an element, in screen pixels of the window.
+  const auto centre_of = [&](const std::string& selector) {
+    const auto json =
+        in_page("const r = document.querySelector('" + selector +
+                "').getBoundingClientRect();"
+                "return Math.round(r.x + r.width / 2) + ',' + Math.round(r.y + r.height / 2);");
+    const std::string text = json.value_or("\"0,0\"");
+    const auto comma = text.find(',');
+    const GdkRectangle r = frame();
+    return std::pair{r.x + std::stoi(text.substr(1, comma - 1)),
+                     r.y + std::stoi(text.substr(comma + 1, text.size() - comma - 2))};
+  };
+  std::string id = command_output("xdotool search --onlyvisible --name '^Olvane$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  ASSERT_FALSE(id.empty());
+  const auto geometry = [&] { return command_output("xdotool getwindowgeometry " + id); };
+  ASSERT_TRUE(pump_until([&] {
+    return in_page("return !!document.querySelector('[data-testid=\"drag-area\"]');") == "true";
+  }));
+
+  const std::string before = geometry();
+  const GdkRectangle start_frame = frame();
+  auto [x, y] = centre_of("[data-testid=\"drag-area\"]");
+  ASSERT_EQ(run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                        " mousedown 1"),
+            0);
+  pump_until([] { return false; }, 300ms);
+  for (int step = 1; step <= 20; ++step) {
+    run_command("xdotool mousemove " + std::to_string(x + 10 * step) + " " +
+                std::to_string(y + 6 * step));
+    pump_until([] { return false; }, 40ms);
+  }
+  run_command("xdotool mouseup 1");
+  // The window manager takes the drag over a few pointer steps in, so the
+  // window follows only part of the way.
+  ASSERT_TRUE(pump_until([&] {
+    return frame().x >= start_frame.x + 40 && frame().y >= start_frame.y + 24;
+  })) << "before:\n"
+      << before << "after:\n"
+      << geometry();
+  EXPECT_NE(geometry(), before);
+  EXPECT_EQ(frame().width, 1220);
+
+  std::tie(x, y) = centre_of("[data-testid=\"drag-area\"]");
+  run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+              " click --repeat 2 --delay 60 1");
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_maximized(window); })) << geometry();
+  // The page hears the change: the button becomes "Restaurar tamaño" and the borders go.
+  EXPECT_TRUE(pump_until([&] {
+    return in_page(
+               "return !!document.querySelector('[aria-label=\"Restaurar tamaño\"]') && "
+               "!document.querySelector('[data-testid=\"resize-borders\"]');") == "true";
+  }));
+
+  std::tie(x, y) = centre_of("header [aria-label=\"Cerrar\"]");
+  run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+  pump_until([] { return false; }, 300ms);
+  run_command("xdotool click 1");
+  EXPECT_TRUE(pump_until([&] { return closed_; })) << "close button at " << x << "," << y << "\n"
+                                                   << geometry();
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ export function App() {
   const splitView = useAppStore((s) => s.splitView);
   const showInspector = useAppStore(selectShowInspector);
   return (
-    <div className="flex h-full flex-col border border-white/6 bg-[var(--mica-tint)]">
+    <div className="flex h-full flex-col bg-[var(--mica-tint)] text-[var(--text-primary)]">
       <ResizeBorders />
       <TitleBar />
       <div className="flex min-h-0 flex-1">
         {sidebarOpen && <Sidebar />}
-        <main className={`flex min-w-0 flex-1 ${splitView ? "is-split" : ""}`} data-testid="workspace">
+        <main className={`workspace flex min-w-0 flex-1 ${splitView ? "is-split" : ""}`} data-testid="workspace">
           <PaneView pane="left" />
           {splitView && <PaneView pane="right" />}
         </main>

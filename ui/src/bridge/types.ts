@@ -141,6 +141,8 @@ export interface CloudAccountStatus {
   zero_trace: boolean;
   client_id_saved: string | null;
   redirect_uri: string;
+  can_refresh: boolean;
+  token_expired: boolean;
 }
 
 export interface MirtalStatus {

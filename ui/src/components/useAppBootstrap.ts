@@ -1,9 +1,11 @@
-// Start-up of the application root: runs initApp, subscribes to the events and
-// starts the MCP context push; all of it ends when the root unmounts.
+// Start-up of the application root: runs initApp, subscribes to the events,
+// starts the MCP context push and installs the global key handler; all of it
+// ends when the root unmounts.
 import { useEffect } from "react";
 
 import { subscribeEvents } from "../bridge/events";
 import { startMcpContextPush } from "../bridge/mcpContext";
+import { handleGlobalKey } from "../shortcuts/keymap";
 import { useAppStore } from "../store";
 
 let started = false;
@@ -17,7 +19,10 @@ export function useAppBootstrap(): void {
     }
     const endEvents = subscribeEvents(useAppStore.getState);
     const endPush = startMcpContextPush(useAppStore);
+    const onKey = (event: KeyboardEvent) => void handleGlobalKey(event, useAppStore.getState());
+    window.addEventListener("keydown", onKey, true);
     return () => {
+      window.removeEventListener("keydown", onKey, true);
       endPush();
       endEvents();
     };

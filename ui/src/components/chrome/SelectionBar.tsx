@@ -1,12 +1,60 @@
-// The bar under the workspace that tells what is selected.
-import { useAppStore } from "../../store";
+// The floating bar shown while the active pane has a selection. Its buttons
+// press the keys of the global shortcuts on the window.
+import { ClipboardPaste, Copy, PenLine, Scissors, Trash2, type LucideIcon } from "lucide-react";
+
+import { formatBytes } from "../../lib/format";
+import { useAppStore, type AppState } from "../../store";
+
+/** The total size of the selected files among all the pane's entries (folders add nothing). */
+export function selectedFilesSize(s: AppState): number {
+  const pane = s.panes[s.activePane];
+  if (pane.selectedPaths.length === 0) return 0;
+  const selected = new Set(pane.selectedPaths);
+  let total = 0;
+  for (const entry of pane.entries) if (!entry.is_dir && selected.has(entry.path)) total += entry.size;
+  return total;
+}
+
+function press(key: string, ctrl = false): void {
+  window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: ctrl, bubbles: true, cancelable: true }));
+}
+
+interface Action {
+  label: string;
+  Icon: LucideIcon;
+  className?: string;
+  run: () => void;
+  onlySingle?: boolean;
+}
+
+const kActions: Action[] = [
+  { label: "Copiar", Icon: Copy, className: "sp-primary", run: () => press("c", true) },
+  { label: "Cortar", Icon: Scissors, run: () => press("x", true) },
+  { label: "Pegar", Icon: ClipboardPaste, run: () => press("v", true) },
+  { label: "Renombrar", Icon: PenLine, run: () => press("F2"), onlySingle: true },
+  { label: "Eliminar", Icon: Trash2, className: "sp-danger", run: () => press("Delete") },
+];
 
 export function SelectionBar() {
   const count = useAppStore((s) => s.panes[s.activePane].selectedPaths.length);
+  const size = useAppStore(selectedFilesSize);
   if (count === 0) return null;
   return (
-    <div data-testid="selection-bar" className="px-3 py-1 text-xs text-[var(--text-secondary)]">
-      {count} seleccionado(s)
+    <div role="toolbar" aria-label="Acciones de selección" data-testid="selection-bar" className="sel-pill">
+      <span className="sp-count">
+        <b>{count}</b>
+        {count === 1 ? "seleccionado" : "seleccionados"}
+        {size > 0 && <span className="text-[var(--text-muted)]">{formatBytes(size)}</span>}
+      </span>
+      <span className="mx-1 h-[18px] w-px bg-[var(--border-strong)]" />
+      {kActions
+        .filter((action) => !action.onlySingle || count === 1)
+        .map(({ label, Icon, className, run }) => (
+          <button key={label} type="button" className={`sp-a ${className ?? ""}`} onClick={run}>
+            <Icon size={14} />
+            {label}
+          </button>
+        ))}
     </div>
   );
 }

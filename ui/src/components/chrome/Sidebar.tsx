@@ -1,29 +1,33 @@
-// The sidebar: quick-access folders and drives.
+// The 232 px navigation column: home and quick access, storage, devices,
+// tags, workspaces and settings. Every action acts on the active pane.
+import { Settings } from "lucide-react";
+
 import { useAppStore } from "../../store";
-import { HOME_PATH, usableDrives } from "../../lib/paths";
+import { activeTab } from "../../store/paneModel";
+import { kOpenMenuEvent } from "./MoreMenu";
+import { NavItem } from "./NavItem";
+import { DevicesSection, SpacesSection, TagsSection } from "./OrganizeSections";
+import { QuickAccess } from "./QuickAccess";
+import { StorageSection } from "./StorageSection";
 
 export function Sidebar() {
-  const items = useAppStore((s) => s.pinnedHomeItems);
-  const info = useAppStore((s) => s.systemInfo);
-  const activePane = useAppStore((s) => s.activePane);
-  const navigate = useAppStore((s) => s.navigate);
-  const places = [
-    { key: "home", name: "Inicio", path: HOME_PATH },
-    ...items.map((item) => ({ key: item.id, name: item.name, path: item.path })),
-    ...usableDrives(info).map((drive) => ({ key: drive.path, name: drive.label || drive.path, path: drive.path })),
-  ];
+  const location = useAppStore((s) => activeTab(s.panes[s.activePane]).path);
   return (
-    <nav data-testid="sidebar" className="flex w-52 shrink-0 flex-col gap-0.5 overflow-y-auto p-2 text-[13px]">
-      {places.map((place) => (
-        <button
-          key={place.key}
-          data-place={place.path}
-          className="truncate rounded px-2 py-1 text-left hover:bg-white/8"
-          onClick={() => void navigate(activePane, place.path)}
-        >
-          {place.name}
-        </button>
-      ))}
+    <nav data-testid="sidebar" className="panel-side flex w-[232px] shrink-0 flex-col overflow-y-auto px-[10.5px] pb-2 select-none">
+      <QuickAccess location={location} />
+      <StorageSection location={location} />
+      <DevicesSection location={location} />
+      <div className="mt-3">
+        <TagsSection location={location} />
+        <SpacesSection location={location} />
+      </div>
+      <div className="mt-auto pt-3">
+        <NavItem
+          icon={<Settings size={16} />}
+          label="Ajustes"
+          onClick={() => window.dispatchEvent(new Event(kOpenMenuEvent))}
+        />
+      </div>
     </nav>
   );
 }

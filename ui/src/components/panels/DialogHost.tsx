@@ -1,25 +1,31 @@
-// The name-entry and delete dialogs and the toast stack; the dialogs' views
-// come later, the toasts are shown now.
+// Mounted once, last in the root: the name-entry dialog, the delete
+// confirmation and the toast stack, each shown while its store field is set.
+import { useState } from "react";
+
 import { useAppStore } from "../../store";
+import { DeleteDialog } from "./DeleteDialog";
+import { NameDialog } from "./NameDialog";
+import { ToastStack } from "./ToastStack";
 
 export function DialogHost() {
-  const toasts = useAppStore((s) => s.toasts);
-  const dismissToast = useAppStore((s) => s.dismissToast);
+  const inputModal = useAppStore((s) => s.inputModal);
+  const confirmDelete = useAppStore((s) => s.confirmDelete);
+  // One busy flag guards both dialogs.
+  const [busy, setBusy] = useState(false);
+  const guard = async (work: () => Promise<unknown>) => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      await work();
+    } finally {
+      setBusy(false);
+    }
+  };
   return (
-    <div className="pointer-events-none fixed right-[1rem] bottom-[2.25rem] z-50 flex flex-col gap-[0.5rem]">
-      {toasts.map((toast) => (
-        <div
-          key={toast.id}
-          data-testid="toast"
-          data-tone={toast.tone}
-          className="pointer-events-auto flex max-w-[24rem] items-start gap-2 rounded-lg border border-white/10 bg-zinc-900 px-3 py-2 text-xs shadow-lg"
-        >
-          <span className="flex-1">{toast.message}</span>
-          <button aria-label="Cerrar" onClick={() => dismissToast(toast.id)}>
-            ×
-          </button>
-        </div>
-      ))}
-    </div>
+    <>
+      {inputModal && <NameDialog request={inputModal} busy={busy} guard={guard} />}
+      {confirmDelete && <DeleteDialog request={confirmDelete} busy={busy} guard={guard} />}
+      <ToastStack />
+    </>
   );
 }

@@ -47,7 +47,7 @@ function EntryRowView(props: EntryRowProps) {
     >
       <span
         className={`row-ck flex size-[14px] shrink-0 items-center justify-center rounded-[4px] border ${
-          selected ? "border-[#8fa7c4] bg-[#8fa7c4]" : "invisible border-white/30 group-hover:visible"
+          selected ? "border-[#8fa7c4] bg-[#8fa7c4]" : "invisible border-[var(--border-strong)] group-hover:visible"
         }`}
       >
         {selected && <Check size={10} strokeWidth={3} color="black" />}

@@ -24,7 +24,7 @@ function FolderTotals({ pane, visible }: { pane: PaneId; visible: FileEntry[] })
     <span>
       {state.totalDirs} carpetas · {state.totalFiles} archivos
       {chosen.size > 0 && (
-        <span className="ml-2 text-[var(--accent,#8fa7c4)]" data-testid={`pane-selection-${pane}`}>
+        <span className="ml-2 text-[var(--accent)]" data-testid={`pane-selection-${pane}`}>
           {chosen.size} selec.{size > 0 ? ` (${formatBytes(size)})` : ""}
         </span>
       )}
@@ -38,13 +38,13 @@ export function PaneFooter({ pane, visible, deepRunning }: { pane: PaneId; visib
   const elapsedUs = useAppStore((s) => s.panes[pane].elapsedUs);
   return (
     <footer
-      className="flex h-[21px] shrink-0 items-center gap-3 bg-white/3 px-3 text-[11px] text-[var(--text-secondary)]"
+      className="flex h-[21px] shrink-0 items-center gap-3 bg-[var(--surface-hover)] px-3 text-[11px] text-[var(--text-secondary)]"
       data-testid={`pane-footer-${pane}`}
     >
       <span className="min-w-0 flex-1 truncate">
         {onHome ? <HomeTotals /> : <FolderTotals pane={pane} visible={visible} />}
       </span>
-      {deepRunning && <span className="text-[var(--accent,#8fa7c4)]">Buscando subcarpetas...</span>}
+      {deepRunning && <span className="text-[var(--accent)]">Buscando subcarpetas...</span>}
       {scanning && <span className="text-amber-400">Calculando tamaños...</span>}
       {!onHome && (
         <span

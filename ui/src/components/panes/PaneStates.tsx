@@ -21,11 +21,11 @@ export function PaneError({ pane, path, error }: { pane: PaneId; path: string; e
       <p className="text-[10.5px] text-[var(--text-secondary)]">{error}</p>
       <div className="mt-2 flex gap-2 text-xs">
         {provider && (
-          <button type="button" className="rounded-md bg-white/8 px-3 py-1" onClick={() => reconnect(provider)}>
+          <button type="button" className="rounded-md bg-[var(--surface-hover)] px-3 py-1" onClick={() => reconnect(provider)}>
             Reconectar {kProviderLabels[provider]}
           </button>
         )}
-        <button type="button" className="rounded-md bg-white/8 px-3 py-1" onClick={() => void navigate(pane, HOME_PATH)}>
+        <button type="button" className="rounded-md bg-[var(--surface-hover)] px-3 py-1" onClick={() => void navigate(pane, HOME_PATH)}>
           Ir a Inicio
         </button>
       </div>

@@ -13,7 +13,7 @@ export function PaneTabs({ pane }: { pane: PaneId }) {
   return (
     <div className="flex h-[28px] shrink-0 items-center gap-1 overflow-x-auto px-2" role="tablist" data-testid={`tabs-${pane}`}>
       <span
-        className={`size-[7px] shrink-0 rounded-full ${isActivePane ? "bg-[var(--accent,#8fa7c4)]" : "bg-white/40"}`}
+        className={`size-[7px] shrink-0 rounded-full ${isActivePane ? "bg-[var(--accent)]" : "bg-[var(--text-muted)]"}`}
       />
       {tabs.map((tab) => {
         const active = tab.id === activeTabId;
@@ -24,7 +24,7 @@ export function PaneTabs({ pane }: { pane: PaneId }) {
             aria-selected={active}
             data-tab-path={tab.path}
             className={`group flex h-[21px] max-w-[140px] cursor-default items-center gap-1 rounded-md px-2 text-[11px] ${
-              active ? "bg-white/10 ring-1 ring-white/10" : "text-[var(--text-secondary)] hover:bg-white/5"
+              active ? "bg-[var(--surface-active)] ring-1 ring-[var(--border-subtle)]" : "text-[var(--text-secondary)] hover:bg-[var(--surface-hover)]"
             }`}
             onClick={() => selectTab(pane, tab.id)}
           >
@@ -48,7 +48,7 @@ export function PaneTabs({ pane }: { pane: PaneId }) {
       <button
         type="button"
         title="Nueva pestaña en este panel"
-        className="shrink-0 rounded p-1 hover:bg-white/8"
+        className="shrink-0 rounded p-1 hover:bg-[var(--surface-hover)]"
         onClick={() => void addTab(pane)}
       >
         <Plus size={12} />

@@ -5,6 +5,7 @@ import type { PaneId } from "../../bridge/types";
 import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { HomeView } from "../home/HomeView";
 import { PaneToolbar } from "../toolbar/PaneToolbar";
 import { ColumnHeader } from "./ColumnHeader";
 import { EntryList } from "./EntryList";
@@ -42,11 +43,7 @@ export function PaneView({ pane }: { pane: PaneId }) {
 
   let content;
   if (onHome) {
-    content = (
-      <div data-testid={`home-${pane}`} className="flex-1 p-4 text-sm text-[var(--text-secondary)]">
-        Inicio
-      </div>
-    );
+    content = <HomeView paneId={pane} filterText={tab.filterText} />;
   } else if (state.error !== null) {
     content = <PaneError pane={pane} path={tab.path} error={state.error} />;
   } else if (visible.length === 0 && !state.loading) {
@@ -63,14 +60,13 @@ export function PaneView({ pane }: { pane: PaneId }) {
   return (
     <section
       tabIndex={0}
-      className={`relative flex min-w-0 flex-1 flex-col outline-none ${
-        splitView && pane === "right" ? "border-l border-white/8" : ""
+      className={`panel relative flex min-w-0 flex-1 flex-col outline-none ${
+        splitView && isActive ? "pane-active" : ""
       } ${splitView && !isActive ? "opacity-90" : ""}`}
       data-testid={`pane-${pane}`}
       onMouseDown={() => !isActive && useAppStore.getState().setActivePane(pane)}
       onKeyDown={handleKeyDown}
     >
-      {splitView && isActive && <span className="absolute inset-x-0 top-0 h-[2px] bg-[var(--accent,#8fa7c4)]" />}
       {splitView && <PaneTabs pane={pane} />}
       <PaneToolbar paneId={pane} compact={splitView && !isActive} />
       <div ref={body} className="flex min-h-0 flex-1 flex-col">

@@ -25,7 +25,7 @@ export function SizeCell({ entry, facts, selected }: { entry: FileEntry; facts: 
       >
         {folder.text}
       </span>
-      <span className="size-meter h-[3px] w-[34px] shrink-0 overflow-hidden rounded-full bg-white/6">
+      <span className="size-meter h-[3px] w-[34px] shrink-0 overflow-hidden rounded-full bg-[var(--surface-hover)]">
         {percent > 0 && (
           <span
             className="block h-full rounded-full"

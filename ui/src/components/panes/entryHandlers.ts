@@ -43,7 +43,7 @@ export function entryEvents(entry: FileEntry, index: number, handlers: EntryHand
 
 /** Row and tile look, first match wins: drop target, selected, hover. */
 export function entryLook(dropTarget: boolean, selected: boolean): string {
-  if (dropTarget) return "border-[var(--accent,#8fa7c4)] bg-[#8fa7c4]/15";
-  if (selected) return "border-[#8fa7c4]/45 bg-[#8fa7c4]/18";
-  return "border-transparent hover:bg-white/5";
+  if (dropTarget) return "border-[var(--accent)] bg-[var(--accent-soft)]";
+  if (selected) return "border-[var(--surface-selected-border)] bg-[var(--surface-selected)]";
+  return "border-transparent hover:bg-[var(--surface-hover)]";
 }

@@ -58,7 +58,7 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
       <ToolButton title="Nuevo archivo" label={from(940, "Archivo")} onClick={() => newItem("new_file", "nuevo.txt")}>
         <FilePlus size={13} />
       </ToolButton>
-      <span className="mx-1 h-4 w-px bg-white/10" />
+      <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
       <ToolButton title="Copiar (Ctrl+C)" disabled={!hasSelection} onClick={() => void store().copySelectionToClipboard(paneId, false)}>
         <Copy size={13} />
       </ToolButton>
@@ -68,7 +68,7 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
       <ToolButton title="Pegar (Ctrl+V)" onClick={() => void store().pasteFromClipboard(paneId)}>
         <ClipboardPaste size={13} />
       </ToolButton>
-      <span className="mx-1 h-4 w-px bg-white/10" />
+      <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
       <ToolButton title="Renombrado masivo con Regex y vista previa" label={from(820, "Renombrar lote")} onClick={handleBulkRename}>
         <WandSparkles size={13} />
       </ToolButton>

@@ -13,7 +13,7 @@ function KindBadge({ path }: { path: string }) {
   const remote = "flex shrink-0 items-center gap-1 rounded px-1.5 text-[10px] text-[#30D158] bg-[#30D158]/15";
   if (isHomePath(path))
     return (
-      <span className="flex shrink-0 items-center gap-1 rounded bg-[#8fa7c4]/15 px-1.5 text-[10px] text-[var(--accent,#8fa7c4)]">
+      <span className="flex shrink-0 items-center gap-1 rounded bg-[#8fa7c4]/15 px-1.5 text-[10px] text-[var(--accent)]">
         <House size={10} /> Inicio
       </span>
     );
@@ -76,7 +76,7 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
   return (
     <div
       className={`flex h-[24.5px] min-w-0 flex-1 items-center gap-1.5 rounded-md border px-2 text-[12px] ${
-        editing || isActive ? "border-white/20 bg-white/5" : "border-white/8 bg-white/3"
+        editing || isActive ? "border-[var(--border-strong)] bg-[var(--surface-hover)]" : "border-[var(--border-subtle)] bg-[var(--surface-hover)]"
       }`}
       data-testid={`address-${paneId}`}
       onClick={() => !editing && !virtual && startEditing()}
@@ -108,7 +108,7 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
               <button
                 type="button"
                 data-crumb={crumb.path}
-                className={`truncate rounded px-1 hover:bg-white/8 ${index === crumbs.length - 1 ? "font-semibold" : ""}`}
+                className={`truncate rounded px-1 hover:bg-[var(--surface-hover)] ${index === crumbs.length - 1 ? "font-semibold" : ""}`}
                 onClick={(event) => {
                   event.stopPropagation();
                   void useAppStore.getState().navigate(paneId, crumb.path);
@@ -130,7 +130,7 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
             useAppStore.getState().toggleFavorite(path);
           }}
         >
-          <Pin size={12} className={pinned ? "fill-[var(--accent,#8fa7c4)] text-[var(--accent,#8fa7c4)]" : ""} />
+          <Pin size={12} className={pinned ? "fill-[var(--accent)] text-[var(--accent)]" : ""} />
         </button>
       )}
     </div>

@@ -28,7 +28,7 @@ export function CategoryChips({ paneId }: { paneId: PaneId }) {
           data-chip={id}
           aria-pressed={id === chosen}
           className={`rounded-full px-2 text-[11px] ${
-            id === chosen ? "bg-white/14 text-[var(--text-primary)]" : "text-[var(--text-secondary)] hover:bg-white/6"
+            id === chosen ? "bg-[var(--surface-active)] text-[var(--text-primary)]" : "text-[var(--text-secondary)] hover:bg-[var(--surface-hover)]"
           }`}
           onClick={() => setCategoryFilter(paneId, id)}
         >

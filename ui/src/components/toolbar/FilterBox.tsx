@@ -26,7 +26,7 @@ export function FilterBox({ paneId }: { paneId: PaneId }) {
 
   return (
     <div
-      className="flex h-[24.5px] shrink-0 items-center gap-1.5 rounded-md border border-white/8 bg-white/3 px-2"
+      className="flex h-[24.5px] shrink-0 items-center gap-1.5 rounded-md border border-[var(--border-subtle)] bg-[var(--surface-hover)] px-2"
       style={{ width: wide ? 196 : 154 }}
     >
       <Funnel size={12} className="shrink-0 text-[var(--text-secondary)]" />

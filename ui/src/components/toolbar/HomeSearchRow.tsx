@@ -42,7 +42,7 @@ export function HomeSearchRow({ paneId }: { paneId: PaneId }) {
   return (
     <div className="flex h-[38.5px] items-center gap-1 px-2">
       <BackForward paneId={paneId} />
-      <div className="flex h-[28px] min-w-0 flex-1 items-center rounded-lg border border-white/10 bg-white/4 px-3">
+      <div className="flex h-[28px] min-w-0 flex-1 items-center rounded-lg border border-[var(--border-subtle)] bg-[var(--surface-hover)] px-3">
         <input
           ref={field}
           className="min-w-0 flex-1 bg-transparent text-[13px] outline-none"

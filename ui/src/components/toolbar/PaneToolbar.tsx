@@ -19,7 +19,7 @@ export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compa
   const width = useElementWidth(root, 800);
   const home = isHomePath(path);
   return (
-    <div ref={root} className="shrink-0 border-b border-white/6" data-testid={`toolbar-${paneId}`}>
+    <div ref={root} className="shrink-0 border-b border-[var(--border-subtle)]" data-testid={`toolbar-${paneId}`}>
       <span className="sr-only" data-testid={`pane-path-${paneId}`}>
         {path}
       </span>

@@ -21,7 +21,7 @@ export function ToolButton({ title, onClick, children, label, raised = false, di
       disabled={disabled}
       onClick={onClick}
       className={`flex shrink-0 items-center justify-center gap-1 rounded-md px-1.5 text-[11.5px] disabled:opacity-35 ${
-        raised ? "bg-white/12 text-[var(--text-primary)]" : "text-[var(--text-secondary)] hover:bg-white/6"
+        raised ? "bg-[var(--surface-active)] text-[var(--text-primary)]" : "text-[var(--text-secondary)] hover:bg-[var(--surface-hover)]"
       }`}
       style={{ height: size, minWidth: size }}
     >

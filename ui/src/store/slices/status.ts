@@ -81,6 +81,8 @@ function startCloudAccount(provider: CloudProvider, redirectUri: string): CloudA
     zero_trace: true,
     client_id_saved: null,
     redirect_uri: redirectUri,
+    can_refresh: false,
+    token_expired: false,
   };
 }
 
