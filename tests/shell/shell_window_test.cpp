@@ -306,6 +306,24 @@ TEST_F(ShellWindow, TitleBarMovesMaximizesAndCloses) {
   EXPECT_NE(geometry(), before);
   EXPECT_EQ(frame().width, 1220);
 
+  // The more-options menu as WebKitGTK draws it, kept for a person to look at.
+  std::tie(x, y) = centre_of("[aria-label=\"Más opciones\"]");
+  run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  ASSERT_TRUE(pump_until([&] {
+    return in_page("return !!document.querySelector('[data-testid=\"more-menu\"]');") == "true";
+  }));
+  pump_until([] { return false; }, 300ms);
+  const GdkRectangle moved = frame();
+  const auto shot = std::filesystem::temp_directory_path() / "olvane-shell-menu.png";
+  EXPECT_EQ(run_command("import -window root -crop " + std::to_string(moved.width) + "x" +
+                        std::to_string(moved.height) + "+" + std::to_string(moved.x) + "+" +
+                        std::to_string(moved.y) + " " + shot.string()),
+            0);
+  run_command("xdotool key Escape");
+  ASSERT_TRUE(pump_until([&] {
+    return in_page("return !document.querySelector('[data-testid=\"more-menu\"]');") == "true";
+  }));
+
   std::tie(x, y) = centre_of("[data-testid=\"drag-area\"]");
   run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
               " click --repeat 2 --delay 60 1");

@@ -14,7 +14,7 @@ import {
   Sun,
   type LucideIcon,
 } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 
 import { kAccents } from "../../lib/accents";
 import { defaultAnalysisRoot } from "../../lib/paths";
@@ -70,6 +70,10 @@ function McpLogo() {
 
 export function MoreMenu() {
   const [open, setOpen] = useState(false);
+  // The button toggles on click, from the state at the press: after a window
+  // move the desktop web view reports a press without a pointerdown, which
+  // is what the menu library listens to.
+  const openAtPress = useRef(false);
   const hint = useAppStore(searchHint);
   const dark = useAppStore((s) => s.dark);
   const accent = useAppStore((s) => s.accent);
@@ -93,6 +97,11 @@ export function MoreMenu() {
             type="button"
             title="Más opciones"
             aria-label="Más opciones"
+            onPointerDown={(event) => event.preventDefault()}
+            onMouseDown={() => {
+              openAtPress.current = open;
+            }}
+            onClick={() => setOpen(!openAtPress.current)}
             className="btn-tactile flex size-[32px] items-center justify-center text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] data-[state=open]:bg-[var(--surface-active)]"
           >
             <Ellipsis size={16} />
