@@ -269,10 +269,14 @@ describe("window chrome over a fixture drive", () => {
   });
 
   test("delete confirmation: the selection bar's Eliminar to the bin, Shift+Delete for good", async () => {
-    await row(page, "T:\\obra\\papelera.txt").click();
+    // The folder watcher may still list the folder again after the rename and
+    // drop the selection: select until the selection stays.
     const bar = page.getByTestId("selection-bar");
-    await bar.waitFor({ timeout: kTimeoutMs });
-    assert.match(await bar.textContent(), /1seleccionado13 B/);
+    await eventually(async () => {
+      await row(page, "T:\\obra\\papelera.txt").click();
+      await page.waitForTimeout(300);
+      return /1seleccionado13 B/.test((await bar.textContent({ timeout: 1000 }).catch(() => "")) ?? "");
+    }, "papelera.txt selected");
     await bar.getByRole("button", { name: "Eliminar" }).click();
     const dialog = page.getByTestId("delete-dialog");
     await dialog.getByText("¿Mover a la Papelera de reciclaje?").waitFor({ timeout: kTimeoutMs });

@@ -286,20 +286,25 @@ TEST_F(ShellWindow, TitleBarMovesMaximizesAndCloses) {
   const std::string before = geometry();
   const GdkRectangle start_frame = frame();
   auto [x, y] = centre_of("[data-testid=\"drag-area\"]");
-  ASSERT_EQ(run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                        " mousedown 1"),
-            0);
+  // The page asks for the move at the first motion with the button held; the
+  // pointer goes on once the page has seen that motion.
+  in_page(
+      "window.__heldMotion = false; window.addEventListener('mousemove', "
+      "(e) => { if (e.buttons & 1) window.__heldMotion = true; }, true);");
+  ASSERT_EQ(
+      run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                  " mousedown 1 mousemove " + std::to_string(x + 4) + " " + std::to_string(y + 3)),
+      0);
+  ASSERT_TRUE(pump_until([&] { return in_page("return window.__heldMotion;") == "true"; }));
   pump_until([] { return false; }, 300ms);
   for (int step = 1; step <= 20; ++step) {
-    run_command("xdotool mousemove " + std::to_string(x + 10 * step) + " " +
-                std::to_string(y + 6 * step));
+    run_command("xdotool mousemove " + std::to_string(x + 4 + 6 * step) + " " +
+                std::to_string(y + 3 + 4 * step));
     pump_until([] { return false; }, 40ms);
   }
   run_command("xdotool mouseup 1");
-  // The window manager takes the drag over a few pointer steps in, so the
-  // window follows only part of the way.
   ASSERT_TRUE(pump_until([&] {
-    return frame().x >= start_frame.x + 40 && frame().y >= start_frame.y + 24;
+    return frame().x >= start_frame.x + 60 && frame().y >= start_frame.y + 40;
   })) << "before:\n"
       << before << "after:\n"
       << geometry();
