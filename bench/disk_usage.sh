@@ -10,7 +10,7 @@ source "$(dirname "$0")/bench_lib.sh"
 files=$(scaled 200000)
 echo "data: $files sparse files in $work/tree"
 python3 bench/make_tree.py sized "$work/tree" "$files"
-expected=$(find "$work/tree" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
+expected=$(find "$work/tree" -type f -printf '%s\n' | awk '{s+=$1} END {printf "%.0f\n", s}')
 
 args='{"root":"B:\\","maxDepth":1}'
 for cache in warm cold; do
