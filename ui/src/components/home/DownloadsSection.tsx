@@ -1,6 +1,6 @@
 // "Últimas descargas": the newest files of the download folders.
 import { Eye, FolderOpen, RefreshCw } from "lucide-react";
-import { useState } from "react";
+import { memo, useState } from "react";
 
 import type { ActivityItem, PaneId } from "../../bridge/types";
 import { formatBytes, formatDate, formatRelativeTime } from "../../lib/format";
@@ -11,7 +11,8 @@ import { openEntry } from "../panes/useEntryHandlers";
 import { CardAction, HoverActions, kCardGrid, Note, PinToggle, SectionHead } from "./HomeBits";
 import { downloadsList, hasFilterWords, kDownloadsCollapsed, kDownloadsExpanded, pinnedPathSet } from "./homeLists";
 
-function DownloadCard({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneId; pinned: boolean }) {
+// Memoised: a keystroke in the filter redraws only the list, not each card.
+const DownloadCard = memo(function DownloadCard({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneId; pinned: boolean }) {
   const { entry } = item;
   const store = useAppStore.getState;
   return (
@@ -41,7 +42,7 @@ function DownloadCard({ item, paneId, pinned }: { item: ActivityItem; paneId: Pa
       </HoverActions>
     </div>
   );
-}
+});
 
 export function DownloadsSection({ paneId, filterText }: { paneId: PaneId; filterText: string }) {
   const activity = useAppStore((s) => s.homeActivity);

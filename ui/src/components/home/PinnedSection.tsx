@@ -1,6 +1,6 @@
 // "Anclados": the items pinned to the home page, the drop area and the pickers.
 import { FolderOpen, Pin, X } from "lucide-react";
-import { useState, type DragEvent } from "react";
+import { memo, useState, type DragEvent } from "react";
 
 import { api } from "../../bridge/api";
 import type { PaneId } from "../../bridge/types";
@@ -24,7 +24,8 @@ async function pickAndPin(folder: boolean): Promise<void> {
   }
 }
 
-function PinCard({ pin, paneId }: { pin: HomePinnedEntry; paneId: PaneId }) {
+// Memoised: a keystroke in the filter redraws only the list, not each card.
+const PinCard = memo(function PinCard({ pin, paneId }: { pin: HomePinnedEntry; paneId: PaneId }) {
   const entry = pinEntry(pin);
   const store = useAppStore.getState;
   const parent = parentOf(pin.path);
@@ -54,7 +55,7 @@ function PinCard({ pin, paneId }: { pin: HomePinnedEntry; paneId: PaneId }) {
       </HoverActions>
     </div>
   );
-}
+});
 
 export function PinnedSection({ paneId, filterText }: { paneId: PaneId; filterText: string }) {
   const pins = useAppStore((s) => s.homePinnedEntries);

@@ -1,6 +1,6 @@
 // "Usados recientemente": what the user opened here and what the system reports.
 import { FolderOpen, SquareArrowOutUpRight, Trash2 } from "lucide-react";
-import { useState } from "react";
+import { memo, useState } from "react";
 
 import type { ActivityItem, PaneId } from "../../bridge/types";
 import { formatBytes, formatRelativeTime } from "../../lib/format";
@@ -17,7 +17,8 @@ const kKinds: Array<[RecentKind, string]> = [
   ["folders", "Carpetas"],
 ];
 
-function RecentRow({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneId; pinned: boolean }) {
+// Memoised: a keystroke in the filter redraws only the list, not each card.
+const RecentRow = memo(function RecentRow({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneId; pinned: boolean }) {
   const { entry } = item;
   const store = useAppStore.getState;
   const folderLink = !entry.is_dir && item.parent_dir !== "" && !isVirtualPath(item.parent_dir);
@@ -50,7 +51,7 @@ function RecentRow({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneI
       </HoverActions>
     </div>
   );
-}
+});
 
 export function RecentSection({ paneId, filterText }: { paneId: PaneId; filterText: string }) {
   const recorded = useAppStore((s) => s.recentUsedItems);
