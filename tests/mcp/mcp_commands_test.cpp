@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_future.hpp>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "app/test_app.h"
 #include "mcp/mcp_endpoint.h"
 #include "mcp/mcp_fixture.h"
+#include "mcp/mcp_jsonrpc.h"
 #include "mcp/mcp_settings_file.h"
 
 namespace olvane::mcp {
@@ -153,6 +156,22 @@ TEST_F(McpCommands, RegistrationIsReportedAndAnnounced) {
   EXPECT_FALSE(update(false, 5000)["registered_in_antigravity"]);
   EXPECT_FALSE(
       call("mcp_set_antigravity_registration", R"({"enable":false})")["registered_in_antigravity"]);
+}
+
+TEST_F(McpCommands, EveryToolCallIsAnnouncedWithItsLogEntry) {
+  setup();
+  const std::size_t before = events_.count();
+  auto reply = boost::asio::co_spawn(
+      app_.app().runtime().executor(),
+      handle_jsonrpc(server(), json::parse(R"({"id":1,"method":"tools/call",)"
+                                           R"("params":{"name":"olvane_search"}})")),
+      boost::asio::use_future);
+  ASSERT_TRUE(reply.get());
+  ASSERT_TRUE(eventually([&] { return events_.count() == before + 1; }));
+  const json status = json::parse(events_.payloads().back());
+  EXPECT_EQ(status["recent_logs"][0]["tool"], "olvane_search");
+  EXPECT_EQ(status["recent_logs"][0]["detail"], "No disponible todavía: olvane_search");
+  EXPECT_FALSE(status["recent_logs"][0]["ok"]);
 }
 
 class McpCommandsWithShortToken : public McpCommands {
