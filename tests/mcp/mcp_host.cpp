@@ -1,6 +1,6 @@
 // The MCP endpoint alone, for the outside-client tests and the benchmark:
 // builds the application core (settings from $XDG_DATA_HOME), runs the setup
-// hook's MCP part, prints "ready <port> <token>" once the server listens (or
+// hook's MCP part, prints "ready <port>" once the server listens (or
 // "failed" when it cannot bind) and runs until its standard input closes.
 #include <chrono>
 #include <iostream>
@@ -26,7 +26,7 @@ int main() {
     std::cout << "failed" << std::endl;
     return 1;
   }
-  std::cout << "ready " << settings.port << ' ' << settings.token << std::endl;
+  std::cout << "ready " << settings.port << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
   }
