@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "json/float_format.h"
+#include "platform/utf8.h"
 
 namespace olvane::bridge {
 namespace {
@@ -105,32 +106,26 @@ std::string invalid_type(const ArgValue& found, std::string_view expected) {
 
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t next = 0;
-  while (next < length) {
-    const std::int32_t start = next;
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
+  platform::for_each_utf8_sequence(text, [&out](UChar32 c, std::string_view sequence) {
     switch (c) {
       case '\0':
         out += "\\0";
-        continue;
+        return;
       case '\t':
         out += "\\t";
-        continue;
+        return;
       case '\r':
         out += "\\r";
-        continue;
+        return;
       case '\n':
         out += "\\n";
-        continue;
+        return;
       case '\\':
         out += "\\\\";
-        continue;
+        return;
       case '"':
         out += "\\\"";
-        continue;
+        return;
       default:
         break;
     }
@@ -139,10 +134,9 @@ std::string debug_quote(std::string_view text) {
     } else if (needs_unicode_escape(c)) {
       append_unicode_escape(out, c);
     } else {
-      out.append(
-          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(next - start)));
+      out += sequence;
     }
-  }
+  });
   out += '"';
   return out;
 }

@@ -197,7 +197,8 @@ Result<FileEntry> build_file_entry(const platform::PathMap& drives, std::string_
   if (!info) return fail(platform::io_error_text(info.error()));
   FileEntry entry;
   const auto last = winpath::file_name(path);
-  entry.name = platform::sanitize_utf8(last ? *last : path);
+  entry.name =
+      last ? platform::display_name(platform::posix_name(*last)) : platform::sanitize_utf8(path);
   entry.path = std::string(path);
   entry.is_symlink = info->kind == platform::FileKind::kSymlink;
   entry.is_dir = info->kind == platform::FileKind::kDirectory;
@@ -213,9 +214,11 @@ Result<FileEntry> build_file_entry(const platform::PathMap& drives, std::string_
 FileEntry entry_from_listing(std::string_view folder_with_separator,
                              const platform::DirEntry& item) {
   FileEntry entry;
-  entry.name = platform::windows_name(item.name);
-  entry.path.reserve(folder_with_separator.size() + entry.name.size());
-  entry.path.append(folder_with_separator).append(entry.name);
+  entry.name = platform::display_name(item.name);
+  // The path carries the name losslessly, so that it leads back to the entry.
+  const std::string path_name = platform::windows_name(item.name);
+  entry.path.reserve(folder_with_separator.size() + path_name.size());
+  entry.path.append(folder_with_separator).append(path_name);
   entry.is_dir = item.is_dir;
   entry.is_symlink = item.is_symlink;
   entry.is_hidden = platform::is_hidden_name(item.name);

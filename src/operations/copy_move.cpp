@@ -1,6 +1,7 @@
 #include "operations/copy_move.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -11,7 +12,6 @@
 #include "platform/file_copy.h"
 #include "platform/file_removal.h"
 #include "platform/file_stat.h"
-#include "platform/text_case.h"
 #include "platform/windows_path.h"
 
 namespace olvane::operations {
@@ -26,6 +26,15 @@ std::error_code not_found() { return std::make_error_code(std::errc::no_such_fil
 
 std::string quoted_failure(const char* prefix, const std::string& path, std::error_code error) {
   return std::string(prefix) + " '" + path + "': " + io_error_text(error);
+}
+
+// Notes a source entry as carried over, for a move to remove later.
+void carry(CopyContext& context, const platform::FileStat& source) {
+  if (context.note_carried) context.carried.emplace(source.device, source.inode);
+}
+
+bool was_carried(const CopyContext& context, const platform::FileStat& source) {
+  return context.carried.contains({source.device, source.inode});
 }
 
 std::string copy_failure_text(const platform::CopyFailure& failure, const std::string& source,
@@ -66,6 +75,7 @@ Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
   if (!posix) return fail("Error creando carpeta destino: " + io_error_text(not_found()));
   if (auto made = platform::create_folder_tree(*posix); !made)
     return fail("Error creando carpeta destino: " + io_error_text(made.error()));
+  if (auto folder = platform::OpenFolder::open(*posix)) platform::remove_stale_temporaries(*folder);
   context.ready_folder = std::string(*parent);
   return {};
 }
@@ -96,10 +106,13 @@ Result<void> copy_file(CopyContext& context, const std::string& source,
         platform::copy_file_replacing(source_posix, *dest_posix, kChunk, std::ref(counter));
     if (!copied) return fail(copy_failure_text(copied.error(), source, *dest));
   }
+  carry(context, stat);
   ++reporter.files_done;
   reporter.emit(false);
   return {};
 }
+
+Result<void> copy_item(CopyContext& context, const std::string& source, const std::string& target);
 
 // The source folder being copied and the folder it fills, both held open.
 struct OpenPair {
@@ -107,84 +120,223 @@ struct OpenPair {
   platform::OpenFolder target;
 };
 
-// A file the listing found, reached by name through the open folders: one
-// look at the source, one at the target. A target that is taken, and
-// anything but a plain file, go the general way of copy_item.
+// A plain file of a listed folder, reached by its raw name through the open
+// folders: one look at the target. A target that is taken goes the general
+// way of copy_item.
 Result<void> copy_listed_file(CopyContext& context, const OpenPair& folders,
-                              const platform::DirEntry& entry, const std::string& name,
-                              const std::string& source_folder, const std::string& target_folder) {
-  const auto general = [&] {
-    return copy_item(context, winpath::join(source_folder, name),
-                     winpath::join(target_folder, name));
-  };
-  if (auto checked = control_check(context.control); !checked) return checked;
-  const auto source = platform::stat_at(folders.source.descriptor(), entry.name.c_str(),
-                                        platform::FollowLinks::kNo);
-  if (!source) return {};
-  if (source->kind != platform::FileKind::kFile) return general();
-  const auto target = platform::stat_at(folders.target.descriptor(), entry.name.c_str(),
-                                        platform::FollowLinks::kYes);
+                              const std::string& raw_name, const platform::FileStat& source,
+                              const std::string& source_path, const std::string& target_path) {
+  const auto general = [&] { return copy_item(context, source_path, target_path); };
+  const auto target =
+      platform::stat_at(folders.target.descriptor(), raw_name.c_str(), platform::FollowLinks::kYes);
   if (target || target.error() != std::errc::no_such_file_or_directory) return general();
 
   ProgressReporter& reporter = context.reporter;
-  reporter.current_file = name;
+  reporter.current_file = std::string(winpath::file_name(source_path).value_or(""));
   ChunkCounter counter{context};
-  auto copied = platform::copy_new_file_at(folders.source, folders.target, entry.name, source->size,
+  auto copied = platform::copy_new_file_at(folders.source, folders.target, raw_name, source.size,
                                            kChunk, std::ref(counter));
   if (!copied && copied.error().stage == platform::CopyStage::kTargetTaken) {
     // Something took the name meanwhile: the conflict strategy decides.
     reporter.bytes_done -= std::min(reporter.bytes_done, counter.counted);
     return general();
   }
-  if (!copied)
-    return fail(copy_failure_text(copied.error(), winpath::join(source_folder, name),
-                                  winpath::join(target_folder, name)));
+  if (!copied) return fail(copy_failure_text(copied.error(), source_path, target_path));
+  carry(context, source);
   ++reporter.files_done;
   reporter.emit(false);
   return {};
 }
 
+Result<void> copy_folder_at(CopyContext& context, const OpenPair& folders,
+                            const std::string& source, const std::string& target);
+
+// The folder to fill for a source folder found in a listed folder: made new,
+// an existing one merged into, or one under a free name (rename).
+Result<platform::OpenFolder> open_target_folder(CopyContext& context, const OpenPair& folders,
+                                                const std::string& raw_name,
+                                                std::string& target_path) {
+  const int parent = folders.target.descriptor();
+  const auto existing = platform::stat_at(parent, raw_name.c_str(), platform::FollowLinks::kYes);
+  std::string made_name = raw_name;
+  if (existing) {
+    if (context.strategy != ConflictStrategy::kRename) {
+      if (existing->kind != platform::FileKind::kDirectory)
+        return fail(io_error_text(std::make_error_code(std::errc::file_exists)));
+      // Merged into, a link to a folder too, as a folder given as the target is.
+      const auto posix = context.drives.to_posix(target_path);
+      if (!posix) return fail(io_error_text(not_found()));
+      auto opened = platform::OpenFolder::open(*posix);
+      if (!opened) return fail(io_error_text(opened.error()));
+      return std::move(*opened);
+    }
+    target_path = resolve_destination(context.drives, target_path, ConflictStrategy::kRename)
+                      .value_or(target_path);
+    made_name = platform::posix_name(winpath::file_name(target_path).value_or(""));
+  } else if (existing.error() != std::errc::no_such_file_or_directory) {
+    return fail(io_error_text(existing.error()));
+  }
+  auto made = platform::OpenFolder::create_at(folders.target, made_name);
+  if (!made) return fail(io_error_text(made.error()));
+  return std::move(*made);
+}
+
+Result<void> copy_listed_folder(CopyContext& context, const OpenPair& folders,
+                                const std::string& raw_name, const platform::FileStat& source,
+                                const std::string& source_path, std::string target_path) {
+  auto from = platform::OpenFolder::open_at(folders.source, raw_name);
+  if (!from) {
+    if (from.error() == std::errc::no_such_file_or_directory) return {};
+    return fail(io_error_text(from.error()));
+  }
+  auto to = open_target_folder(context, folders, raw_name, target_path);
+  if (!to) return tl::unexpected(to.error());
+  const OpenPair inner{std::move(*from), std::move(*to)};
+  if (auto copied = copy_folder_at(context, inner, source_path, target_path); !copied)
+    return copied;
+  carry(context, source);
+  return {};
+}
+
+// Copies every entry of the open source folder into the open target folder.
+// Entries are carried by their raw names; `source` and `target` are the
+// folders' Windows paths, for the conflict rule, progress and messages.
+Result<void> copy_folder_at(CopyContext& context, const OpenPair& folders,
+                            const std::string& source, const std::string& target) {
+  platform::remove_stale_temporaries(folders.target);
+  context.ready_folder = target;
+  platform::ReadOptions options;
+  options.detail = platform::EntryDetail::kTypes;
+  const auto entries = platform::read_directory_at(folders.source.descriptor(), ".", options);
+  if (!entries) return fail(io_error_text(entries.error()));
+  for (const auto& entry : *entries) {
+    if (auto checked = control_check(context.control); !checked) return checked;
+    const auto itself = platform::stat_at(folders.source.descriptor(), entry.name.c_str(),
+                                          platform::FollowLinks::kNo);
+    if (!itself) {
+      if (itself.error() == std::errc::no_such_file_or_directory) continue;  // gone meanwhile
+      return fail(io_error_text(itself.error()));
+    }
+    const std::string name = platform::windows_name(entry.name);
+    const std::string source_path = winpath::join(source, name);
+    const std::string target_path = winpath::join(target, name);
+    Result<void> copied;
+    switch (itself->kind) {
+      case platform::FileKind::kFile:
+        copied = copy_listed_file(context, folders, entry.name, *itself, source_path, target_path);
+        break;
+      case platform::FileKind::kDirectory:
+        copied =
+            copy_listed_folder(context, folders, entry.name, *itself, source_path, target_path);
+        context.ready_folder = target;
+        break;
+      case platform::FileKind::kSymlink:
+        copied = copy_item(context, source_path, target_path);
+        break;
+      case platform::FileKind::kOther:
+        context.left_behind.push_back(source_path);
+        break;
+    }
+    if (!copied) return copied;
+  }
+  return {};
+}
+
 Result<void> copy_folder(CopyContext& context, const std::string& source,
-                         const std::string& source_posix, const std::string& target) {
-  const std::string lower_source = platform::to_lower_full(source);
-  const std::string lower_target = platform::to_lower_full(target);
-  if (lower_target == lower_source || lower_target.starts_with(lower_source + "\\") ||
-      (!lower_source.empty() && winpath::is_separator(lower_source.back()) &&
-       lower_target.starts_with(lower_source)))
+                         const std::string& source_posix, const platform::FileStat& stat,
+                         const std::string& target) {
+  const auto target_posix = context.drives.to_posix(target);
+  if (!target_posix) return fail(io_error_text(not_found()));
+  if (platform::lies_within(*target_posix, stat))
     return fail("No se puede copiar una carpeta dentro de sí misma");
 
   std::string chosen = target;
-  const auto target_posix = context.drives.to_posix(target);
-  const bool target_exists =
-      target_posix && platform::stat_path(*target_posix, platform::FollowLinks::kYes);
-  if (target_exists && context.strategy == ConflictStrategy::kRename)
+  if (platform::stat_path(*target_posix, platform::FollowLinks::kYes) &&
+      context.strategy == ConflictStrategy::kRename)
     chosen =
         resolve_destination(context.drives, target, ConflictStrategy::kRename).value_or(target);
   const auto chosen_posix = context.drives.to_posix(chosen);
   if (!chosen_posix) return fail(io_error_text(not_found()));
   if (auto made = platform::create_folder_tree(*chosen_posix); !made)
     return fail(io_error_text(made.error()));
-  context.ready_folder = chosen;
 
+  auto from = platform::OpenFolder::open(source_posix);
+  if (!from) return fail(io_error_text(from.error()));
+  auto to = platform::OpenFolder::open(*chosen_posix);
+  if (!to) return fail(io_error_text(to.error()));
+  const OpenPair folders{std::move(*from), std::move(*to)};
+  if (auto copied = copy_folder_at(context, folders, source, chosen); !copied) return copied;
+  carry(context, stat);
+  return {};
+}
+
+Result<void> copy_item(CopyContext& context, const std::string& source, const std::string& target) {
+  if (auto checked = control_check(context.control); !checked) return checked;
+  const auto source_posix = context.drives.to_posix(source);
+  if (!source_posix) return {};
+  const auto itself = platform::stat_path(*source_posix, platform::FollowLinks::kNo);
+  if (!itself) return {};
+  switch (itself->kind) {
+    case platform::FileKind::kSymlink:
+    case platform::FileKind::kFile:
+      return copy_file(context, source, *source_posix, *itself, target,
+                       itself->kind == platform::FileKind::kSymlink);
+    case platform::FileKind::kDirectory:
+      return copy_folder(context, source, *source_posix, *itself, target);
+    case platform::FileKind::kOther:
+      context.left_behind.push_back(source);
+      return {};
+  }
+  return {};
+}
+
+// Removes from the open folder what the copy carried over, folders only once
+// nothing is left in them.
+Result<void> remove_carried_in(const CopyContext& context, const platform::OpenFolder& folder) {
   platform::ReadOptions options;
   options.detail = platform::EntryDetail::kTypes;
-  auto entries = platform::read_directory(source_posix, options);
+  const auto entries = platform::read_directory_at(folder.descriptor(), ".", options);
   if (!entries) return fail(io_error_text(entries.error()));
-  // Without both folders open, every entry goes the general way.
-  std::optional<OpenPair> folders;
-  if (auto from = platform::OpenFolder::open(source_posix)) {
-    if (auto to = platform::OpenFolder::open(*chosen_posix))
-      folders.emplace(OpenPair{std::move(*from), std::move(*to)});
-  }
   for (const auto& entry : *entries) {
-    if (auto checked = control_check(context.control); !checked) return checked;
-    const std::string name = platform::windows_name(entry.name);
-    const bool plain = folders && !entry.is_dir && !entry.is_symlink;
-    auto copied =
-        plain ? copy_listed_file(context, *folders, entry, name, source, chosen)
-              : copy_item(context, winpath::join(source, name), winpath::join(chosen, name));
-    if (!copied) return copied;
+    const char* name = entry.name.c_str();
+    const auto itself = platform::stat_at(folder.descriptor(), name, platform::FollowLinks::kNo);
+    if (!itself) continue;
+    const bool is_folder = itself->kind == platform::FileKind::kDirectory;
+    if (is_folder) {
+      auto inner = platform::OpenFolder::open_at(folder, entry.name);
+      if (!inner) continue;
+      if (auto removed = remove_carried_in(context, *inner); !removed) return removed;
+    }
+    if (!was_carried(context, *itself)) continue;
+    if (auto removed = platform::remove_at(folder, entry.name, is_folder); !removed) {
+      // A folder still holding what was not carried stays, with it.
+      if (is_folder && (removed.error() == std::errc::directory_not_empty ||
+                        removed.error() == std::errc::file_exists))
+        continue;
+      return fail(io_error_text(removed.error()));
+    }
   }
+  return {};
+}
+
+// Removes a moved source: exactly what the copy carried over.
+Result<void> remove_moved_source(const CopyContext& context, const std::string& source_posix) {
+  const auto itself = platform::stat_path(source_posix, platform::FollowLinks::kNo);
+  if (!itself) return {};
+  if (itself->kind != platform::FileKind::kDirectory) {
+    if (!was_carried(context, *itself)) return {};
+    if (auto removed = platform::remove_file(source_posix); !removed)
+      return fail(io_error_text(removed.error()));
+    return {};
+  }
+  auto folder = platform::OpenFolder::open(source_posix);
+  if (!folder) return fail(io_error_text(folder.error()));
+  if (auto removed = remove_carried_in(context, *folder); !removed) return removed;
+  if (!was_carried(context, *itself)) return {};
+  if (auto removed = platform::remove_empty_folder(source_posix);
+      !removed && removed.error() != std::errc::directory_not_empty &&
+      removed.error() != std::errc::file_exists)
+    return fail(io_error_text(removed.error()));
   return {};
 }
 
@@ -209,39 +361,25 @@ Result<void> move_one(CopyContext& context, const std::string& source, const std
   }
   if (auto copied = copy_item(context, source, *target); !copied) return copied;
   if (!source_posix) return {};
-  const auto itself = platform::stat_path(*source_posix, platform::FollowLinks::kNo);
-  if (!itself) return {};
-  const auto removed = itself->kind == platform::FileKind::kDirectory
-                           ? platform::remove_tree(*source_posix)
-                           : platform::remove_file(*source_posix);
-  if (!removed) return fail(io_error_text(removed.error()));
-  return {};
+  return remove_moved_source(context, *source_posix);
+}
+
+// Names what could not be copied, once everything else is done.
+Result<void> report_left_behind(const std::vector<std::string>& left_behind) {
+  if (left_behind.empty()) return {};
+  std::string text = "No se pudo copiar '" + left_behind.front() +
+                     "': no es un archivo, una carpeta ni un vínculo";
+  if (left_behind.size() > 1)
+    text += " (y " + std::to_string(left_behind.size() - 1) + " elementos más)";
+  return fail(text);
 }
 
 }  // namespace
 
-Result<void> copy_item(CopyContext& context, const std::string& source, const std::string& target) {
-  if (auto checked = control_check(context.control); !checked) return checked;
-  const auto source_posix = context.drives.to_posix(source);
-  if (!source_posix) return {};
-  const auto itself = platform::stat_path(*source_posix, platform::FollowLinks::kNo);
-  if (!itself) return {};
-  switch (itself->kind) {
-    case platform::FileKind::kSymlink:
-    case platform::FileKind::kFile:
-      return copy_file(context, source, *source_posix, *itself, target,
-                       itself->kind == platform::FileKind::kSymlink);
-    case platform::FileKind::kDirectory:
-      return copy_folder(context, source, *source_posix, target);
-    case platform::FileKind::kOther:
-      return {};
-  }
-  return {};
-}
-
 Result<void> copy_or_move(CopyContext& context, const std::vector<std::string>& sources,
                           const std::string& destination, bool is_move) {
   ProgressReporter& reporter = context.reporter;
+  context.note_carried = is_move;
   const Totals totals = compute_totals(context.drives, sources);
   reporter.bytes_total = totals.bytes;
   reporter.files_total = totals.files;
@@ -255,6 +393,7 @@ Result<void> copy_or_move(CopyContext& context, const std::vector<std::string>& 
                         : copy_item(context, source, winpath::join(destination, file_name));
     if (!done) return done;
   }
+  if (auto reported = report_left_behind(context.left_behind); !reported) return reported;
   reporter.emit(true);
   return {};
 }

@@ -1,15 +1,25 @@
 // The copy and move kinds of a queued operation. Blocking: runs on the
 // operation's thread of the blocking pool.
 //
-// Files are written to a temporary sibling and renamed into place, so an
+// Files are written beside their target and put in place once complete, so an
 // overwrite never loses the old file to a failed copy, and a file copied onto
 // itself is left alone. Symbolic links are copied as links, which also keeps a
-// folder that links back to its ancestors from being copied forever. A move
-// is a rename within one file system and a copy followed by removal of the
-// source across file systems (or whenever the rename is refused).
+// folder that links back to its ancestors from being copied forever. Folders
+// are walked through open folders by the raw names of their entries, so every
+// name the file system holds is carried, whatever its bytes. A folder is never
+// copied into itself, however the target is spelled or linked: the target's
+// place is compared with the source by device and inode.
+//
+// A move is a rename within one file system, and elsewhere (or whenever the
+// rename is refused) a copy followed by the removal of exactly what the copy
+// carried over. Entries that cannot be carried (fifos, sockets, devices) stay
+// where they are and the operation ends in error once the rest is done.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "operations/operation_kind.h"
@@ -24,14 +34,15 @@ struct CopyContext {
   const OperationControl& control;
   ProgressReporter& reporter;
   ConflictStrategy strategy;
+  // Whether to note what was carried over, for a move to remove.
+  bool note_carried = false;
   // The target folder made or found last: its files need no folder check.
   std::string ready_folder = {};
+  // The source entries copied, by device and inode (only with note_carried).
+  std::set<std::pair<std::uint64_t, std::uint64_t>> carried = {};
+  // The source entries that could not be copied, as Windows paths.
+  std::vector<std::string> left_behind = {};
 };
-
-// Copies `source` (file, link or folder tree) to `target` by the conflict
-// strategy; unreadable sources copy as nothing.
-[[nodiscard]] Result<void> copy_item(CopyContext& context, const std::string& source,
-                                     const std::string& target);
 
 // Places every source in the folder `destination` under its own name.
 [[nodiscard]] Result<void> copy_or_move(CopyContext& context,

@@ -57,12 +57,13 @@ struct ReadOptions {
 [[nodiscard]] OsResult<std::vector<DirEntry>> read_directory(const std::string& posix_dir,
                                                              const ReadOptions& options);
 
+// The same for `name` inside the open folder `dir_fd` ("." for the folder
+// itself); `dir_fd` may be AT_FDCWD.
+[[nodiscard]] OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
+                                                                const ReadOptions& options);
+
 [[nodiscard]] inline bool is_hidden_name(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }
-
-// A raw POSIX name as a Windows path component: "\" becomes U+F05C (PathMap
-// maps it back) and ill-formed UTF-8 becomes U+FFFD.
-[[nodiscard]] std::string windows_name(std::string_view posix_name);
 
 }  // namespace olvane::platform

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "platform/directory_reader.h"
-#include "platform/utf8.h"
 
 namespace olvane::platform {
 namespace {
@@ -81,7 +80,13 @@ void complete(int dir_fd, Pending& item, const ReadOptions& options) {
 
 OsResult<std::vector<DirEntry>> read_directory(const std::string& posix_dir,
                                                const ReadOptions& options) {
-  UniqueFd dir(::open(posix_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return read_directory_at(AT_FDCWD, posix_dir.c_str(), options);
+}
+
+OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
+                                                  const ReadOptions& options) {
+  // A descriptor of its own: reading moves the position of an open folder.
+  UniqueFd dir(::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return last_os_error();
 
   std::vector<Pending> items;
@@ -119,20 +124,6 @@ OsResult<std::vector<DirEntry>> read_directory(const std::string& posix_dir,
     if (!item.drop) out.push_back(std::move(item.entry));
   }
   return out;
-}
-
-std::string windows_name(std::string_view posix_name) {
-  if (posix_name.find('\\') == std::string_view::npos) return sanitize_utf8(posix_name);
-  std::string replaced;
-  replaced.reserve(posix_name.size() + 8);
-  for (const char c : posix_name) {
-    if (c == '\\') {
-      replaced += "\xEF\x81\x9C";  // U+F05C
-    } else {
-      replaced += c;
-    }
-  }
-  return sanitize_utf8(replaced);
 }
 
 }  // namespace olvane::platform

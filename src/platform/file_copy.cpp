@@ -1,15 +1,18 @@
 #include "platform/file_copy.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "platform/directory_reader.h"
 #include "platform/random.h"
 
 namespace olvane::platform {
@@ -17,7 +20,23 @@ namespace {
 
 constexpr int kOpenSourceFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 
-std::string temporary_name() { return ".olvane-" + unique_token() + ".part"; }
+constexpr std::string_view kTemporaryStart = ".olvane-";
+constexpr std::string_view kTemporaryEnd = ".part";
+constexpr std::size_t kTokenDigits = 16;
+
+std::string temporary_name() {
+  return std::string(kTemporaryStart) + unique_token() + std::string(kTemporaryEnd);
+}
+
+// Exactly the names temporary_name gives.
+bool is_temporary_name(std::string_view name) {
+  if (name.size() != kTemporaryStart.size() + kTokenDigits + kTemporaryEnd.size() ||
+      !name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd))
+    return false;
+  const auto token = name.substr(kTemporaryStart.size(), kTokenDigits);
+  return std::all_of(token.begin(), token.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 // The folder part of `path` with its slash, or empty.
 std::string folder_prefix(const std::string& path) {
@@ -132,14 +151,26 @@ OsResult<OpenFolder> OpenFolder::open_at(const OpenFolder& parent, const std::st
   return os_error(error);
 }
 
-ReplacingFile::ReplacingFile(int folder, int fd, std::string temporary, std::string target)
-    : folder_(folder), fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+OsResult<OpenFolder> OpenFolder::create_at(const OpenFolder& parent, const std::string& name) {
+  if (::mkdirat(parent.descriptor(), name.c_str(), 0777) != 0) return last_os_error();
+  return open_at(parent, name);
+}
+
+ReplacingFile::ReplacingFile(int folder, int fd, std::string prefix, std::string temporary,
+                             std::string target)
+    : folder_(folder),
+      fd_(fd),
+      prefix_(std::move(prefix)),
+      temporary_(std::move(temporary)),
+      target_(std::move(target)) {}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : folder_(other.folder_),
       fd_(std::exchange(other.fd_, -1)),
+      prefix_(std::move(other.prefix_)),
       temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)) {
+      target_(std::move(other.target_)),
+      committed_(std::exchange(other.committed_, true)) {
   other.temporary_.clear();
 }
 
@@ -147,16 +178,26 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 void ReplacingFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temporary_.empty()) ::unlinkat(folder_, std::exchange(temporary_, {}).c_str(), 0);
+  if (!committed_ && !temporary_.empty())
+    ::unlinkat(folder_, std::exchange(temporary_, {}).c_str(), 0);
 }
 
 OsResult<ReplacingFile> ReplacingFile::create_in(int folder, const std::string& prefix,
                                                  const std::string& target) {
+  // Unnamed first: nothing of it survives a crash.
+  const std::string where = prefix.empty() ? std::string(".") : prefix;
+  const int unnamed = ::openat(folder, where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0) return ReplacingFile(folder, unnamed, prefix, {}, target);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_os_error();
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string temporary = prefix + temporary_name();
     const int fd =
         ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return ReplacingFile(folder, fd, std::move(temporary), target);
+    if (fd >= 0) {
+      // The lock tells remove_stale_temporaries that the file is still being written.
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return ReplacingFile(folder, fd, prefix, std::move(temporary), target);
+    }
     if (errno != EEXIST) return last_os_error();
   }
   return os_error(EEXIST);
@@ -184,6 +225,7 @@ OsResult<void> ReplacingFile::write(std::span<const char> data) {
 }
 
 OsResult<void> ReplacingFile::rename_into_place(unsigned flags) {
+  if (temporary_.empty()) return link_into_place(flags == 0);
   if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return last_os_error();
   if (::renameat2(folder_, temporary_.c_str(), folder_, target_.c_str(), flags) != 0) {
     // File systems without RENAME_NOREPLACE: a plain rename, as before the check existed.
@@ -191,8 +233,41 @@ OsResult<void> ReplacingFile::rename_into_place(unsigned flags) {
     if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0)
       return last_os_error();
   }
-  temporary_.clear();
+  committed_ = true;
   return {};
+}
+
+// Gives the unnamed file a name: the target itself when it must be free,
+// else a temporary sibling renamed over the target.
+OsResult<void> ReplacingFile::link_into_place(bool replacing) {
+  const int fd = std::exchange(fd_, -1);
+  const Closing closing(fd);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const auto link_as = [&](const std::string& name) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    // Without /proc, only a privileged process can link a descriptor.
+    if (errno == ENOENT && ::linkat(fd, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+  };
+  if (!replacing) {
+    if (const int error = link_as(target_); error != 0) return os_error(error);
+    committed_ = true;
+    return {};
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string temporary = prefix_ + temporary_name();
+    const int error = link_as(temporary);
+    if (error == EEXIST) continue;
+    if (error != 0) return os_error(error);
+    if (::renameat(folder_, temporary.c_str(), folder_, target_.c_str()) != 0) {
+      const auto failure = last_os_error();
+      ::unlinkat(folder_, temporary.c_str(), 0);
+      return failure;
+    }
+    committed_ = true;
+    return {};
+  }
+  return os_error(EEXIST);
 }
 
 OsResult<void> ReplacingFile::commit() { return rename_into_place(0); }
@@ -284,6 +359,54 @@ bool is_same_file(const std::string& a, const std::string& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool lies_within(const std::string& posix_path, const FileStat& folder) {
+  // The nearest ancestor that exists: a target is often not there yet.
+  std::string existing = posix_path;
+  int fd = -1;
+  while ((fd = ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    const auto slash = existing.find_last_of('/');
+    if (slash == std::string::npos || existing == "/") return false;
+    existing.resize(slash == 0 ? 1 : slash);
+  }
+  // Up through "..", which crosses mount points and ignores how the path was written.
+  for (;;) {
+    const Closing closing(fd);
+    const auto here = stat_at(fd, "", FollowLinks::kYes);
+    if (!here) return false;
+    if (here->device == folder.device && here->inode == folder.inode) return true;
+    const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (up < 0) return false;
+    const auto above = stat_at(up, "", FollowLinks::kYes);
+    if (!above || (above->device == here->device && above->inode == here->inode)) {
+      ::close(up);
+      return false;
+    }
+    fd = up;
+  }
+}
+
+void remove_stale_temporaries(const OpenFolder& folder) {
+  ReadOptions options;
+  options.detail = EntryDetail::kTypes;
+  const auto entries = read_directory_at(folder.descriptor(), ".", options);
+  if (!entries) return;
+  for (const DirEntry& entry : *entries) {
+    if (entry.is_dir || entry.is_symlink || !is_temporary_name(entry.name)) continue;
+    const char* name = entry.name.c_str();
+    const int fd =
+        ::openat(folder.descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    const Closing closing(fd);
+    // A copy in progress holds its lock; the name must still be this file.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+    const auto opened = stat_at(fd, "", FollowLinks::kNo);
+    const auto named = stat_at(folder.descriptor(), name, FollowLinks::kNo);
+    if (opened && named && opened->kind == FileKind::kFile && opened->inode == named->inode &&
+        opened->device == named->device)
+      ::unlinkat(folder.descriptor(), name, 0);
+  }
 }
 
 OsResult<void> rename_replacing(const std::string& from, const std::string& to) {

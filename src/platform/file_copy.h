@@ -1,6 +1,6 @@
 // Copying and moving single entries: the Linux stand-in for CopyFileEx with a
 // progress routine and for MoveFileEx. A file is never written in place: the
-// bytes go to a hidden temporary sibling that is renamed over the target only
+// bytes go to a new file (ReplacingFile) that takes the target's name only
 // once it is complete, so a failed or stopped copy leaves the target as it
 // was. Data moves with copy_file_range (reflinks and in-kernel copies where
 // the file system allows), falling back to read/write. Folder copies reach
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "platform/file_stat.h"
 #include "platform/result.h"
 
 namespace olvane::platform {
@@ -56,6 +57,10 @@ class OpenFolder {
   // ENOTDIR.
   [[nodiscard]] static OsResult<OpenFolder> open_at(const OpenFolder& parent,
                                                     const std::string& name);
+  // Creates the folder `name` inside `parent` (EEXIST when anything is there)
+  // and opens it.
+  [[nodiscard]] static OsResult<OpenFolder> create_at(const OpenFolder& parent,
+                                                      const std::string& name);
 
   OpenFolder(OpenFolder&& other) noexcept;
   OpenFolder& operator=(OpenFolder&&) = delete;
@@ -89,6 +94,16 @@ class OpenFolder {
 // inode. False when either cannot be read.
 [[nodiscard]] bool is_same_file(const std::string& a, const std::string& b);
 
+// True when `posix_path` is the folder `folder` or lies inside it, whatever
+// the spelling: the path's nearest existing ancestor (links followed) and each
+// folder above it are compared with `folder` by device and inode.
+[[nodiscard]] bool lies_within(const std::string& posix_path, const FileStat& folder);
+
+// Removes the temporary files that copies interrupted before they finished
+// (a crash, a kill) left in `folder` under the name copies give them; files
+// still being written by a running copy are kept. Failures are ignored.
+void remove_stale_temporaries(const OpenFolder& folder);
+
 // rename(2): moves `from` to `to` within one file system, replacing a file at
 // `to` (and an empty folder, for a folder). Fails with EXDEV across file
 // systems; see is_cross_device.
@@ -99,12 +114,16 @@ class OpenFolder {
 // realpath(3): the absolute path with every link and "." or ".." resolved.
 [[nodiscard]] OsResult<std::string> canonical_path(const std::string& posix_path);
 
-// A new file written under a temporary name beside `target` and renamed over
-// it by commit(); dropped without commit, the temporary file is removed.
+// A new file that takes the name `target` only once it is complete. Where the
+// file system allows it the file has no name until then (O_TMPFILE, linked in
+// by commit), so a crash leaves nothing behind; elsewhere it is written under
+// a hidden temporary sibling, locked while it is written, which
+// remove_stale_temporaries clears away after a crash. Dropped without commit,
+// the file is removed.
 class ReplacingFile {
  public:
-  // Fails with the errno of creating the temporary file (ENOENT when the
-  // folder is missing, EACCES, ...).
+  // Fails with the errno of creating the file (ENOENT when the folder is
+  // missing, EACCES, ...).
   [[nodiscard]] static OsResult<ReplacingFile> create(const std::string& target);
   // The same for the name `target` in `folder`, which must stay open as long
   // as this object lives.
@@ -118,25 +137,28 @@ class ReplacingFile {
 
   // Writes all of `data`.
   [[nodiscard]] OsResult<void> write(std::span<const char> data);
-  // Closes the file and renames it over the target.
+  // Closes the file and puts it in place of the target.
   [[nodiscard]] OsResult<void> commit();
-  // Closes the file and renames it to the target only if nothing is there
-  // (EEXIST otherwise, the temporary file kept until this object goes).
+  // Closes the file and gives it the target's name only if nothing is there
+  // (EEXIST otherwise, and the file is dropped).
   [[nodiscard]] OsResult<void> commit_if_free();
 
   [[nodiscard]] int descriptor() const { return fd_; }
 
  private:
-  ReplacingFile(int folder, int fd, std::string temporary, std::string target);
+  ReplacingFile(int folder, int fd, std::string prefix, std::string temporary, std::string target);
   [[nodiscard]] static OsResult<ReplacingFile> create_in(int folder, const std::string& prefix,
                                                          const std::string& target);
   [[nodiscard]] OsResult<void> rename_into_place(unsigned flags);
+  [[nodiscard]] OsResult<void> link_into_place(bool replacing);
   void discard();
 
-  int folder_ = -1;  // the folder both names are relative to, or AT_FDCWD
+  int folder_ = -1;  // the folder all names are relative to, or AT_FDCWD
   int fd_ = -1;
-  std::string temporary_;
+  std::string prefix_;     // the folder part of the names, when relative to AT_FDCWD
+  std::string temporary_;  // the temporary name; empty for an unnamed file
   std::string target_;
+  bool committed_ = false;
 };
 
 // A regular file opened for reading (links followed).

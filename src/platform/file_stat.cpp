@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
 namespace olvane::platform {
 namespace {
 
-constexpr unsigned kWantedFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+constexpr unsigned kWantedFields =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
 
 std::int64_t to_ms(const struct statx_timestamp& time) {
   // tv_nsec is always in [0, 1e9), so this floors for times before 1970 too.
@@ -27,6 +29,7 @@ FileKind kind_of(std::uint16_t mode) {
 OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow) {
   int flags = AT_STATX_SYNC_AS_STAT | AT_NO_AUTOMOUNT;
   if (follow == FollowLinks::kNo) flags |= AT_SYMLINK_NOFOLLOW;
+  if (name[0] == '\0') flags |= AT_EMPTY_PATH;
   struct statx info {};
   if (statx(dir_fd, name, flags, kWantedFields, &info) != 0) return last_os_error();
   FileStat out;
@@ -35,6 +38,8 @@ OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow) {
   out.mode = info.stx_mode & 07777;
   out.modified_ms = to_ms(info.stx_mtime);
   out.created_ms = (info.stx_mask & STATX_BTIME) != 0 ? to_ms(info.stx_btime) : out.modified_ms;
+  out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  out.inode = info.stx_ino;
   return out;
 }
 

@@ -23,6 +23,9 @@ struct FileStat {
   std::int64_t modified_ms = 0;
   // The birth time where the file system records it, else the modification time.
   std::int64_t created_ms = 0;
+  // Which object this is: equal pairs are the same file.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 
   [[nodiscard]] bool is_owner_writable() const { return (mode & 0200) != 0; }
 };
@@ -31,7 +34,8 @@ struct FileStat {
 // describes itself. Fails with the errno of statx (ENOENT, EACCES, ...).
 [[nodiscard]] OsResult<FileStat> stat_path(const std::string& posix_path, FollowLinks follow);
 
-// The same, for `name` inside the open folder `dir_fd`.
+// The same, for `name` inside the open folder `dir_fd`; an empty name
+// describes what `dir_fd` itself opened.
 [[nodiscard]] OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow);
 
 }  // namespace olvane::platform

@@ -1,7 +1,9 @@
 #include "platform/path_map.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/utf8.h"
 #include "platform/windows_path.h"
 
 namespace olvane::platform {
@@ -9,6 +11,28 @@ namespace {
 
 // U+F05C, the private-use character that stands for "\" inside a name.
 constexpr std::string_view kBackslashStandIn = "\xEF\x81\x9C";
+constexpr char32_t kBackslashCode = 0xF05C;
+// A byte that is not part of well-formed UTF-8 is written as U+F000 + byte.
+constexpr char32_t kByteBase = 0xF000;
+constexpr char32_t kFirstByteCode = kByteBase + 0x80;
+constexpr char32_t kLastByteCode = kByteBase + 0xFF;
+
+bool is_stand_in(UChar32 code) {
+  return code == static_cast<UChar32>(kBackslashCode) ||
+         (code >= static_cast<UChar32>(kFirstByteCode) &&
+          code <= static_cast<UChar32>(kLastByteCode));
+}
+
+void append_code(std::string& out, char32_t code) {
+  char bytes[U8_MAX_LENGTH];
+  std::int32_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(code));
+  out.append(bytes, static_cast<std::size_t>(length));
+}
+
+void append_escaped_bytes(std::string& out, std::string_view bytes) {
+  for (const char byte : bytes) append_code(out, kByteBase + static_cast<unsigned char>(byte));
+}
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -23,6 +47,13 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   }
   out.append(text.substr(start));
   return out;
+}
+
+bool needs_escape(std::string_view name) {
+  for (const char c : name) {
+    if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
 }
 
 // Applies one name to a stack of names: "." stays, ".." goes up (never above
@@ -80,6 +111,42 @@ bool is_letter(char letter) {
 
 }  // namespace
 
+std::string windows_name(std::string_view posix_name) {
+  if (!needs_escape(posix_name)) return std::string(posix_name);
+  std::string out;
+  out.reserve(posix_name.size() + 8);
+  for_each_utf8_sequence(posix_name, [&out](UChar32 code, std::string_view sequence) {
+    if (code == '\\')
+      out += kBackslashStandIn;
+    else if (code < 0 || is_stand_in(code))
+      append_escaped_bytes(out, sequence);
+    else
+      out += sequence;
+  });
+  return out;
+}
+
+std::string posix_name(std::string_view windows_component) {
+  if (windows_component.find('\xEF') == std::string_view::npos)
+    return std::string(windows_component);
+  std::string out;
+  out.reserve(windows_component.size());
+  for_each_utf8_sequence(windows_component, [&out](UChar32 code, std::string_view sequence) {
+    if (code == static_cast<UChar32>(kBackslashCode))
+      out += '\\';
+    else if (code >= 0 && is_stand_in(code))
+      out += static_cast<char>(code - static_cast<UChar32>(kByteBase));
+    else
+      out += sequence;
+  });
+  return out;
+}
+
+std::string display_name(std::string_view posix_name) {
+  if (!needs_escape(posix_name)) return std::string(posix_name);
+  return sanitize_utf8(replace_all(posix_name, "\\", kBackslashStandIn));
+}
+
 PathMap::PathMap() : roots_{{'C', std::string("/")}} {}
 
 PathMap PathMap::from_environment() {
@@ -113,7 +180,7 @@ std::optional<std::string> PathMap::to_posix(std::string_view windows_path) cons
   if (found == roots_.end()) return std::nullopt;
   std::vector<std::string> names;
   for (const std::string_view name : winpath::components(windows_path)) {
-    apply_name(names, replace_all(name, kBackslashStandIn, "\\"));
+    apply_name(names, posix_name(name));
   }
   return join_posix(found->second, names);
 }
@@ -134,7 +201,7 @@ std::optional<std::string> PathMap::to_windows(std::string_view posix_path) cons
   const std::vector<std::string> names = posix_names(path.substr(best->second.size()));
   for (std::size_t index = 0; index < names.size(); ++index) {
     if (index > 0) out += '\\';
-    out += replace_all(names[index], "\\", kBackslashStandIn);
+    out += windows_name(names[index]);
   }
   return out;
 }

@@ -6,8 +6,12 @@
 // text work: it never touches the disk, never blocks, and a const PathMap may
 // be used from any thread.
 //
-// A POSIX name may hold "\", which Windows paths cannot carry; such a name is
-// shown with U+F05C in its place and mapped back on the way down.
+// A POSIX name may hold "\" and bytes that are not UTF-8, which Windows paths
+// cannot carry. In a path such a name is written losslessly: "\" as U+F05C,
+// each byte of an ill-formed sequence as U+F000 + the byte (U+F080..U+F0FF),
+// and a real U+F05C or U+F080..U+F0FF of the name as its three bytes written
+// the same way, so that every path maps back to the exact name it came from.
+// Names shown to the user (display_name) keep U+FFFD for bad bytes instead.
 #pragma once
 
 #include <map>
@@ -17,6 +21,16 @@
 #include <vector>
 
 namespace olvane::platform {
+
+// A raw POSIX name as a lossless Windows path component (see above).
+[[nodiscard]] std::string windows_name(std::string_view posix_name);
+
+// The raw POSIX name of a Windows path component: the inverse of windows_name.
+[[nodiscard]] std::string posix_name(std::string_view windows_component);
+
+// A raw POSIX name as shown: "\" as U+F05C and every ill-formed UTF-8
+// sequence as U+FFFD.
+[[nodiscard]] std::string display_name(std::string_view posix_name);
 
 class PathMap {
  public:

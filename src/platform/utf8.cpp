@@ -34,20 +34,12 @@ std::string sanitize_utf8(std::string_view text) {
   if (is_ascii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  const char* data = text.data();
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t index = 0;
-  while (index < length) {
-    const std::int64_t start = index;
-    UChar32 code_point = 0;
-    // U8_NEXT consumes exactly one maximal subpart when the sequence is ill-formed.
-    U8_NEXT(data, index, length, code_point);
-    if (code_point < 0) {
+  for_each_utf8_sequence(text, [&out](UChar32 code_point, std::string_view sequence) {
+    if (code_point < 0)
       out += kReplacement;
-    } else {
-      out.append(data + start, static_cast<std::size_t>(index - start));
-    }
-  }
+    else
+      out += sequence;
+  });
   return out;
 }
 

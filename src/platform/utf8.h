@@ -4,6 +4,9 @@
 // Pure functions: they never block and may be called from any thread.
 #pragma once
 
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +19,21 @@ namespace olvane::platform {
 // maximal subpart of an ill-formed sequence (the WHATWG decoder's rule):
 // "a\xF0\x9F\x98" -> "a\uFFFD", "\xED\xA0\x80" -> three U+FFFD.
 [[nodiscard]] std::string sanitize_utf8(std::string_view text);
+
+// Calls `visit(code_point, bytes)` for each sequence of `text` in order: a
+// well-formed character with its code point, or one maximal subpart of an
+// ill-formed sequence with a negative code point.
+template <typename Visit>
+void for_each_utf8_sequence(std::string_view text, Visit&& visit) {
+  const char* data = text.data();
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t index = 0;
+  while (index < length) {
+    const std::int64_t start = index;
+    UChar32 code_point = 0;
+    U8_NEXT(data, index, length, code_point);
+    visit(code_point, std::string_view(data + start, static_cast<std::size_t>(index - start)));
+  }
+}
 
 }  // namespace olvane::platform

@@ -5,6 +5,7 @@
 #include "platform/error_text.h"
 #include "platform/file_stat.h"
 #include "platform/mime_types.h"
+#include "platform/path_map.h"
 #include "platform/readable_file.h"
 #include "platform/utf8.h"
 #include "platform/windows_path.h"
@@ -103,7 +104,8 @@ Result<FilePreview> preview_local_file(const platform::PathMap& drives, std::str
   FilePreview preview;
   preview.path = std::string(path);
   const auto last = winpath::file_name(path);
-  preview.name = last && *last != ".." ? std::string(*last) : std::string(path);
+  preview.name = last && *last != ".." ? platform::display_name(platform::posix_name(*last))
+                                       : std::string(path);
   const std::string extension = preview_extension(path);
   preview.mime = platform::mime_type_for_extension(extension);
   preview.size = info->kind == platform::FileKind::kDirectory ? 0 : info->size;

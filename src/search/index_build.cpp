@@ -11,6 +11,7 @@
 #include "platform/directory_reader.h"
 #include "platform/file_copy.h"
 #include "platform/memory_trim.h"
+#include "platform/path_map.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "search/index_cache.h"
@@ -89,8 +90,10 @@ class WalkBuild {
     const std::uint64_t size = entry.has_metadata && !entry.is_dir ? entry.size : 0;
     const std::int64_t modified_ms =
         entry.has_metadata ? std::max<std::int64_t>(entry.modified_ms, 0) : 0;
-    // Most names need no conversion: no backslash and valid UTF-8.
-    if (raw_name.find('\\') == std::string_view::npos && platform::is_valid_utf8(raw_name))
+    // Most names need no conversion: no backslash, valid UTF-8 and none of the
+    // private-use characters that stand in for bytes (all begin with 0xEF).
+    if (raw_name.find_first_of("\\\xEF") == std::string_view::npos &&
+        platform::is_valid_utf8(raw_name))
       builder_.push_entry(raw_name, parent, entry.is_dir, size, modified_ms);
     else
       builder_.push_entry(platform::windows_name(raw_name), parent, entry.is_dir, size,

@@ -5,6 +5,7 @@
 
 #include "platform/directory_reader.h"
 #include "platform/file_stat.h"
+#include "platform/path_map.h"
 #include "platform/text_case.h"
 #include "platform/tree_walker.h"
 #include "search/match_fold.h"
@@ -108,7 +109,7 @@ LiveScanResult live_scan_search(const std::string& start_folder, const platform:
       SearchHit hit;
       hit.extension = fs::lowercase_extension(name, is_dir);
       hit.category = fs::category_from_extension(hit.extension, is_dir);
-      hit.name = name;
+      hit.name = platform::display_name(raw_name);
       hit.path = path;
       hit.parent = parent;
       hit.is_dir = is_dir;

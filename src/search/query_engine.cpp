@@ -11,6 +11,7 @@
 #include "fs/dir_listing.h"
 #include "platform/elevation.h"
 #include "platform/known_folders.h"
+#include "platform/path_map.h"
 #include "platform/text_case.h"
 #include "platform/usn_journal.h"
 #include "search/index_cache.h"
@@ -162,7 +163,8 @@ std::vector<Candidate> score_index_entries(const SearchIndex& index, const Folde
 SearchHit make_hit(const SearchIndex& index, const Candidate& candidate) {
   const IndexEntry& entry = index.entries[candidate.entry];
   SearchHit hit;
-  hit.name = std::string(index_entry_name(index, entry));
+  // The index holds names as path components; the hit shows the name.
+  hit.name = platform::display_name(platform::posix_name(index_entry_name(index, entry)));
   hit.path = index_entry_path(index, entry);
   hit.parent = std::string(index_entry_folder(index, entry));
   hit.is_dir = entry.is_dir;

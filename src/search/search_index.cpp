@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/directory_reader.h"
+#include "platform/path_map.h"
 #include "search/match_fold.h"
 
 namespace olvane::search {

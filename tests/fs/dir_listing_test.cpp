@@ -192,21 +192,23 @@ TEST_F(ListingTree, ListsAnOddFolderPredictably) {
     bool is_dir, is_symlink, is_readonly;
     std::uint64_t size;
     Category category;
+    std::string in_path = {};  // the name as the path carries it, when it differs
   };
-  const Case cases[] = {{"plain.txt", false, false, false, 5, Category::kDocument},
-                        {"sub", true, false, false, 0, Category::kFolder},
-                        {"locked", true, false, true, 0, Category::kFolder},
-                        {"link-sub", true, true, false, 0, Category::kFolder},
-                        {"dangling.txt", false, true, false,
-                         (tree_.root() / "d/none").string().size(), Category::kDocument},
-                        {bad, false, false, false, 1, Category::kDocument},
-                        {back, false, false, false, 2, Category::kDocument},
-                        {"ro.txt", false, false, true, 1, Category::kDocument}};
+  const Case cases[] = {
+      {"plain.txt", false, false, false, 5, Category::kDocument},
+      {"sub", true, false, false, 0, Category::kFolder},
+      {"locked", true, false, true, 0, Category::kFolder},
+      {"link-sub", true, true, false, 0, Category::kFolder},
+      {"dangling.txt", false, true, false, (tree_.root() / "d/none").string().size(),
+       Category::kDocument},
+      {bad, false, false, false, 1, Category::kDocument, "bad\xEF\x83\xBF\xEF\x83\xBEname.txt"},
+      {back, false, false, false, 2, Category::kDocument},
+      {"ro.txt", false, false, true, 1, Category::kDocument}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(shown.count(c.name));
     const FileEntry& e = shown.at(c.name);
-    EXPECT_EQ(e.path, "T:\\d\\" + c.name);
+    EXPECT_EQ(e.path, "T:\\d\\" + (c.in_path.empty() ? c.name : c.in_path));
     EXPECT_EQ(e.is_dir, c.is_dir);
     EXPECT_EQ(e.is_symlink, c.is_symlink);
     EXPECT_EQ(e.is_readonly, c.is_readonly);

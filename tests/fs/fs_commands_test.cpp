@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "app/test_app.h"
@@ -68,6 +73,70 @@ TEST_F(FsCommands, EntriesByPathsAndItemCounts) {
                 R"({"paths":["T:\\docs","T:\\missing","T:\\docs\\b.txt"],"showHidden":true})");
   ASSERT_TRUE(counts && counts->ok);
   EXPECT_EQ(counts->body, R"([{"files":3,"dirs":1},null,null])");
+}
+
+// The body of an olvane-file answer, read whole.
+std::string streamed_file(const app::Application& application, const std::string& path) {
+  std::string query;
+  for (const unsigned char c : path) {
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+    query += escaped;
+  }
+  std::promise<app::SchemeResponse> answered;
+  application.scheme_responders().handle(
+      "olvane-file", {"GET", "/file?path=" + query, {}},
+      [&answered](app::SchemeResponse response) { answered.set_value(std::move(response)); });
+  auto response = answered.get_future().get();
+  if (response.status != 200) return "status " + std::to_string(response.status);
+  if (!response.stream) return response.body;
+  std::string body(response.stream->length, '\0');
+  std::size_t got = 0;
+  while (got < body.size()) {
+    const auto read = response.stream->read(body.data() + got, body.size() - got);
+    if (!read || *read == 0) break;
+    got += *read;
+  }
+  return body.substr(0, got);
+}
+
+TEST_F(FsCommands, NamesThatAreNotUtf8LeadBackToTheirEntries) {
+  tree_.file("odd/bad\xFF.txt", "bad bytes");
+  tree_.file("odd/lat\xE9/inner.txt", "i");
+  const auto listing = ok(
+      "list_directory", R"({"path":"T:\\odd","showHidden":true,"sortBy":"name","sortDir":"asc"})");
+  std::map<std::string, std::string> path_of;  // shown name -> path
+  for (const auto& entry : listing["entries"]) path_of[entry["name"]] = entry["path"];
+  ASSERT_EQ(path_of.size(), 2u);
+  const std::string file = path_of["bad\uFFFD.txt"];
+  const std::string folder = path_of["lat\uFFFD"];
+  const auto path_args = [](const std::string& path) {
+    return nlohmann::json{{"path", path}}.dump();
+  };
+
+  const auto entries = ok("get_entries_by_paths", nlohmann::json{{"paths", {file}}}.dump());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["name"], "bad\uFFFD.txt");
+  EXPECT_EQ(entries[0]["size"], 9);
+  EXPECT_EQ(ok("compute_file_hashes", path_args(file))["sha256"],
+            "5faad966fc8ed5e51da6f1f4a351d6432af30635c3cedaa13cdfa9fa625400d6");
+  EXPECT_EQ(ok("get_file_preview", path_args(file))["name"], "bad\uFFFD.txt");
+  EXPECT_EQ(streamed_file(app_.app(), file), "bad bytes");
+  const auto inside = ok(
+      "list_directory",
+      nlohmann::json{{"path", folder}, {"showHidden", true}, {"sortBy", "name"}, {"sortDir", "asc"}}
+          .dump());
+  ASSERT_EQ(inside["entries"].size(), 1u);
+  EXPECT_EQ(inside["entries"][0]["path"], folder + "\\inner.txt");
+
+  EXPECT_EQ(
+      ok("rename_entry", nlohmann::json{{"path", file}, {"newName", "good.txt"}}.dump())["path"],
+      "T:\\odd\\good.txt");
+  std::ifstream renamed(tree_.root() / "odd/good.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(renamed), {}), "bad bytes");
+  EXPECT_TRUE(ok("delete_entries", nlohmann::json{{"paths", {folder}}, {"permanent", true}}.dump())
+                  .is_null());
+  EXPECT_FALSE(std::filesystem::exists(tree_.root() / "odd/lat\xE9"));
 }
 
 TEST_F(FsCommands, SystemInfoListsTheMappedDrives) {

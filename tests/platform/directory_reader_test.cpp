@@ -158,21 +158,5 @@ TEST(DirectoryReader, ReadsLargeFoldersCompletely) {
   }
 }
 
-TEST(DirectoryReader, WindowsNameMapsBackslashAndBadBytes) {
-  struct Case {
-    std::string raw, shown;
-  };
-  const Case cases[] = {{"plain.txt", "plain.txt"},
-                        {"a\\b",
-                         "a\xEF\x81\x9C"
-                         "b"},
-                        {"bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
-                        {"ñandú", "ñandú"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    EXPECT_EQ(windows_name(c.raw), c.shown);
-  }
-}
-
 }  // namespace
 }  // namespace olvane::platform

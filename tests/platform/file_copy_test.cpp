@@ -1,6 +1,10 @@
 #include "platform/file_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,6 +112,122 @@ TEST_F(FileCopyAt, FailuresLeaveNoTemporaryFileAndKeepTheTarget) {
       EXPECT_TRUE(names_in(dir_ / "to").empty());
     }
   }
+}
+
+// Whether files in `folder` can be made without a name.
+bool has_unnamed_files(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+TEST(ReplacingFile, AKilledCopyLeavesNothingBehind) {
+  TempDir dir;
+  const std::string target = dir / "big.bin";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto file = ReplacingFile::create(target);
+    const std::string chunk(1 << 20, 'x');
+    if (file && file->write(chunk)) ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write its file";
+  if (has_unnamed_files(dir.path()))
+    EXPECT_TRUE(names_in(dir.path()).empty());
+  else
+    EXPECT_EQ(names_in(dir.path()).size(), 1u);
+  // The next copy into the folder clears what a file system without unnamed files kept.
+  auto folder = OpenFolder::open(dir.path());
+  ASSERT_TRUE(folder);
+  remove_stale_temporaries(*folder);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(ReplacingFile, CommitsReplacingOrOnlyWhereFree) {
+  TempDir dir;
+  write_file(dir / "taken", "old");
+  auto folder = OpenFolder::open(dir.path());
+  ASSERT_TRUE(folder);
+  struct Case {
+    const char* name;
+    bool only_if_free;
+    std::error_code error;
+    const char* content_after;
+  };
+  const Case cases[] = {
+      {"taken", true, std::make_error_code(std::errc::file_exists), "old"},
+      {"taken", false, {}, "new"},
+      {"free", true, {}, "new"},
+      {"free2", false, {}, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.only_if_free ? " if free" : " replacing"));
+    auto file = ReplacingFile::create_at(*folder, c.name);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(std::string("new")));
+    const auto committed = c.only_if_free ? file->commit_if_free() : file->commit();
+    EXPECT_EQ(committed ? std::error_code() : committed.error(), c.error);
+    EXPECT_EQ(read_file(dir / c.name), c.content_after);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"free", "free2", "taken"}));
+}
+
+TEST(StaleTemporaries, OnlyUnlockedFilesOfTheExactNameGo) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".olvane-0123456789abcdef.part", true}, {".olvane-0123456789ABCDEF.part", false},
+      {".olvane-0123456789abcde.part", false}, {".olvane-0123456789abcdef.part.txt", false},
+      {"olvane-0123456789abcdef.part", false}, {".olvane-notatokenatall.part", false},
+  };
+  for (const Case& c : cases) write_file(dir / c.name, "x");
+  // One being written by a running copy, which holds its lock.
+  const std::string busy = ".olvane-fedcba9876543210.part";
+  write_file(dir / busy, "x");
+  const int held = ::open((dir / busy).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Folders and links of that name are never ours.
+  stdfs::create_directory(dir / ".olvane-1111111111111111.part");
+  stdfs::create_symlink(dir / busy, dir / ".olvane-2222222222222222.part");
+
+  auto folder = OpenFolder::open(dir.path());
+  ASSERT_TRUE(folder);
+  remove_stale_temporaries(*folder);
+  ::close(held);
+  for (const Case& c : cases) EXPECT_EQ(stdfs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(stdfs::exists(dir / busy));
+  EXPECT_TRUE(stdfs::is_directory(dir / ".olvane-1111111111111111.part"));
+  EXPECT_TRUE(stdfs::is_symlink(dir / ".olvane-2222222222222222.part"));
+}
+
+TEST(LiesWithin, ComparesWhatPathsAreNotHowTheyAreWritten) {
+  TempDir dir;
+  stdfs::create_directories(dir / "x/src/sub");
+  stdfs::create_directories(dir / "x/src2");
+  stdfs::create_directory_symlink(dir / "x/src", dir / "x/into-src");
+  stdfs::create_directory_symlink(dir / "x", dir / "x/src/up");
+  const auto source = stat_path(dir / "x/src", FollowLinks::kYes);
+  ASSERT_TRUE(source);
+  struct Case {
+    std::string path;
+    bool within;
+  };
+  const Case cases[] = {
+      {dir / "x/src", true},          {dir / "x/src/", true},
+      {dir / "x/./src/sub", true},    {dir / "x/src/sub/new/deeper", true},
+      {dir / "x/into-src/new", true}, {dir / "x/src/up/src2", false},
+      {dir / "x/src2", false},        {dir / "x", false},
+      {dir / "x/src2/new", false},    {"/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lies_within(c.path, *source), c.within) << c.path;
 }
 
 }  // namespace

@@ -116,6 +116,36 @@ TEST(PathMap, ToWindows) {
   EXPECT_EQ(without_c.to_windows("/srv/c/x"), R"(C:\x)");
 }
 
+// A raw name, its form in a path and its form on screen.
+struct NameForms {
+  std::string raw, in_path, shown;
+};
+
+const NameForms kNameForms[] = {
+    {"plain.txt", "plain.txt", "plain.txt"},
+    {"ñandú", "ñandú", "ñandú"},
+    {"a\\b", with_stand_in("a", "b"), with_stand_in("a", "b")},
+    {"bad\xFF.txt", "bad\xEF\x83\xBF.txt", "bad\xEF\xBF\xBD.txt"},
+    {"lat\xE9", "lat\xEF\x83\xA9", "lat\xEF\xBF\xBD"},
+    // A four-byte sequence cut short: one mark on screen, every byte kept in the path.
+    {"\xF0\x9F\x98x", "\xEF\x83\xB0\xEF\x82\x9F\xEF\x82\x98x", "\xEF\xBF\xBDx"},
+    // Real characters of the stand-in range are escaped byte by byte.
+    {"\xEF\x83\xBF", "\xEF\x83\xAF\xEF\x82\x83\xEF\x82\xBF", "\xEF\x83\xBF"},
+    {std::string(kStandIn), "\xEF\x83\xAF\xEF\x82\x81\xEF\x82\x9C", std::string(kStandIn)},
+};
+
+TEST(PathMap, NamesWindowsCannotHoldTravelLosslessly) {
+  const PathMap map;
+  for (const NameForms& c : kNameForms) {
+    SCOPED_TRACE(c.in_path);
+    EXPECT_EQ(windows_name(c.raw), c.in_path);
+    EXPECT_EQ(posix_name(c.in_path), c.raw);
+    EXPECT_EQ(display_name(c.raw), c.shown);
+    EXPECT_EQ(map.to_windows("/tmp/" + c.raw + "/x"), "C:\\tmp\\" + c.in_path + "\\x");
+    EXPECT_EQ(map.to_posix("C:\\tmp\\" + c.in_path), "/tmp/" + c.raw);
+  }
+}
+
 TEST(PathMap, RoundTrips) {
   const PathMap map = PathMap::from_drives_text("D:=/data;E:=/media/usb");
   const std::string posix_paths[] = {"/",
