@@ -65,8 +65,8 @@ void set_percents(std::vector<DiskUsageNode>& nodes, std::uint64_t total) {
 
 DiskUsageNode make_node(const Listed& entry, std::string_view parent_path) {
   DiskUsageNode node;
-  node.name = platform::windows_name(entry.raw_name);
-  node.path = winpath::join(parent_path, node.name);
+  node.name = platform::display_name(entry.raw_name);
+  node.path = winpath::join(parent_path, platform::windows_name(entry.raw_name));
   node.is_dir = entry.is_dir;
   if (!entry.is_dir) {
     node.size = entry.size;

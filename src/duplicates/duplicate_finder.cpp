@@ -176,9 +176,9 @@ std::vector<std::pair<std::uint32_t, Digest>> hash_all(const std::vector<std::ui
 
 DuplicateFile describe(const Search& search, const Candidate& file) {
   DuplicateFile out;
-  out.name = platform::windows_name(file.raw_name);
+  out.name = platform::display_name(file.raw_name);
   out.parent = search.folders()[file.folder].path;
-  out.path = join(out.parent, out.name);
+  out.path = join(out.parent, platform::windows_name(file.raw_name));
   out.size = file.size;
   out.modified_ms = file.modified_ms;
   out.extension = fs::lowercase_extension(out.name, false);
