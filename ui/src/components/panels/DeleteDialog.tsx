@@ -46,7 +46,6 @@ export function DeleteDialog({ request, busy, guard }: DeleteDialogProps) {
         </button>
         <button
           type="button"
-          autoFocus
           disabled={busy}
           className="btn-tactile rounded-[8px] bg-[#c42b1c] px-3.5 py-1.5 text-[13px] font-medium text-white hover:bg-[#d63626] disabled:opacity-60"
           onClick={() => void guard(() => confirmDeletion(request))}
