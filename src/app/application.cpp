@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/managed_states.h"
+#include "app/shared_parts.h"
 #include "platform/memory_trim.h"
 #include "preview/preview_schemes.h"
 
@@ -11,14 +12,17 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
                          std::optional<platform::PathMap> drives)
     : ui_(ui),
       drives_(drives ? std::move(*drives) : platform::PathMap::from_environment()),
-      events_(ui) {
+      events_(ui),
+      parts_(std::make_unique<SharedParts>(build_shared_parts(runtime_.executor()))) {
   platform::keep_large_buffers_in_heap();
-  manage_states(states_, runtime_, std::move(startup_path));
+  manage_states(states_, *parts_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
-  preview::register_preview_schemes(scheme_responders_, runtime_, drives_,
-                                    states_.find<preview::ThumbnailCache>());
+  preview::register_preview_schemes(scheme_responders_, runtime_, drives_, parts_->thumbnails,
+                                    parts_->thumbnail_permits);
 }
 
 Application::~Application() { runtime_.stop(); }
+
+const mcp::McpServer& Application::mcp_for_setup() const { return parts_->mcp_for_setup; }
 
 }  // namespace olvane::app

@@ -17,7 +17,13 @@
 #include "runtime/runtime.h"
 #include "runtime/ui_thread.h"
 
+namespace olvane::mcp {
+struct McpServer;
+}
+
 namespace olvane::app {
+
+struct SharedParts;
 
 class Application {
  public:
@@ -37,12 +43,15 @@ class Application {
   bridge::Dispatcher& dispatcher() { return *dispatcher_; }
   // The responders of the data schemes, for the host to serve; read-only.
   const SchemeResponders& scheme_responders() const { return scheme_responders_; }
+  // The MCP server's second bundle of handles, kept for the setup hook.
+  const mcp::McpServer& mcp_for_setup() const;
 
  private:
   runtime::UiThread& ui_;
   platform::PathMap drives_;
   runtime::Runtime runtime_;
   bridge::EventHub events_;
+  std::unique_ptr<SharedParts> parts_;
   bridge::StateRegistry states_;
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
   SchemeResponders scheme_responders_;

@@ -43,8 +43,8 @@ runtime::Task<void> serve_thumb_scheme(const platform::PathMap& drives, std::str
 
 void register_preview_schemes(app::SchemeResponders& responders, runtime::Runtime& runtime,
                               const platform::PathMap& drives,
-                              std::shared_ptr<ThumbnailCache> cache) {
-  auto permits = std::make_shared<runtime::AsyncSemaphore>(runtime.executor(), kThumbnailRenders);
+                              std::shared_ptr<ThumbnailCache> cache,
+                              std::shared_ptr<runtime::AsyncSemaphore> permits) {
   responders.set("olvane-thumb", [&runtime, &drives, cache, permits](app::SchemeRequest request,
                                                                      app::SchemeRespond respond) {
     runtime::spawn_detached(

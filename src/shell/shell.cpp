@@ -65,7 +65,7 @@ Shell::~Shell() {
 void Shell::setup() {
   const bridge::AppHandle app = app_.handle();
   // Phone companion discovery task: starts here.
-  if (const auto mcp = app_.states().find<mcp::McpServer>()) mcp::setup_mcp_server(*mcp, app);
+  mcp::setup_mcp_server(app_.mcp_for_setup(), app);
   if (const auto search = app_.states().find<search::SearchEngine>()) {
     search::start_index_startup_load(app, *search);
     search::start_index_maintenance(app, *search);

@@ -1,0 +1,35 @@
+#include "app/shared_parts.h"
+
+#include <utility>
+
+#include "mcp/mcp_settings_file.h"
+
+namespace olvane::app {
+
+SharedParts build_shared_parts(const boost::asio::any_io_executor& executor) {
+  auto thumbnails = std::make_shared<preview::ThumbnailCache>();
+  auto thumbnail_permits =
+      std::make_shared<runtime::AsyncSemaphore>(executor, preview::kThumbnailRenders);
+  auto search = std::make_shared<search::SearchEngine>();
+  auto cloud = std::make_shared<cloud::CloudManager>(executor);
+
+  // The cloud sign-in vault fills cloud->sessions here. Until it is read, the
+  // program starts without cloud accounts.
+
+  auto pc_share = std::make_shared<pc_share::PcShareServer>(thumbnails, *search, *cloud);
+  auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
+  auto operations = std::make_shared<operations::OperationManager>(executor);
+  auto analyzer = std::make_shared<disk_analyzer::DiskAnalyzer>();
+
+  mcp::McpConfig mcp_settings = mcp::load_mcp_config();
+
+  auto mcp = std::make_shared<mcp::McpServer>(*search, *cloud, *mirtal, *analyzer, *operations,
+                                              std::move(mcp_settings));
+  mcp::McpServer mcp_for_setup = *mcp;
+  return SharedParts{std::move(thumbnails),   std::move(thumbnail_permits), std::move(search),
+                     std::move(cloud),        std::move(pc_share),          std::move(mirtal),
+                     std::move(operations),   std::move(analyzer),          std::move(mcp),
+                     std::move(mcp_for_setup)};
+}
+
+}  // namespace olvane::app
