@@ -1,8 +1,8 @@
 // Runs one piece of work through an Application the way the page does, for
 // the shell benchmarks (copy.sh, zip.sh, hash.sh, thumb.sh, rename.sh,
-// duplicates.sh, disk_usage.sh, folder_sizes.sh), which time the outside tool
-// on the same data in the same run. The drive B: is mapped to the folder given
-// first; every path after it is relative to that folder.
+// duplicates.sh, disk_usage.sh, folder_sizes.sh, home.sh), which time the
+// outside tool on the same data in the same run. The drive B: is mapped to the
+// folder given first; every path after it is relative to that folder.
 //
 //   olvane_app_driver FOLDER operation KIND DESTINATION SOURCE...
 //       enqueue_operation (kind copy, move, compress_zip or extract_zip),
@@ -12,6 +12,11 @@
 //   olvane_app_driver FOLDER hashes FILE RUNS
 //       compute_file_hashes RUNS times; prints the best seconds= and the
 //       digests.
+//   olvane_app_driver FOLDER home LIMIT
+//       get_home_activity with forceRefresh (the scans run, on the home
+//       folder of $HOME), then once more from the cache; prints seconds= of
+//       the scan, cached_seconds=, elapsed_ms= as the answer reports it, and
+//       the number of downloads and recent items.
 //   olvane_app_driver FOLDER thumb FILE RUNS
 //       RUNS renders through the "olvane-thumb" responder, each on a fresh
 //       copy of FILE (so the cache never answers); prints the best seconds=
@@ -304,13 +309,29 @@ int run_folder_sizes(olvane::testing::TestApp& app, const std::string& big,
   return 0;
 }
 
+int run_home(olvane::testing::TestApp& app, const std::string& limit) {
+  const std::string args = R"({"extraRoots":[],"limit":)" + limit;
+  double seconds = 0;
+  double cached_seconds = 0;
+  const auto scanned =
+      call_timed(app, "get_home_activity", args + R"(,"forceRefresh":true})", seconds);
+  const auto cached = call_timed(app, "get_home_activity", args + "}", cached_seconds);
+  if (scanned.is_null() || cached != scanned) return 1;
+  std::printf("seconds=%.4f cached_seconds=%.6f elapsed_ms=%llu downloads=%zu recent_items=%zu\n",
+              seconds, cached_seconds,
+              static_cast<unsigned long long>(scanned["elapsed_ms"].get<std::uint64_t>()),
+              scanned["downloads"].size(), scanned["recent_items"].size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr,
-                 "usage: olvane_app_driver FOLDER "
-                 "operation|hashes|thumb|rename-preview|rename-execute|reply|folder_sizes ...\n");
+    std::fprintf(
+        stderr,
+        "usage: olvane_app_driver FOLDER "
+        "operation|hashes|thumb|rename-preview|rename-execute|reply|folder_sizes|home ...\n");
     return 2;
   }
   const stdfs::path folder = stdfs::absolute(argv[1]);
@@ -321,6 +342,7 @@ int main(int argc, char** argv) {
     return run_operation(app, argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
   if ((mode == "rename-preview" || mode == "rename-execute") && argc >= 5)
     return run_rename(app, folder, mode, argv[3], argv[4]);
+  if (mode == "home") return run_home(app, argv[3]);
   const int runs = argc > 4 && mode != "reply" && mode != "folder_sizes" ? std::stoi(argv[4]) : 3;
   if (mode == "hashes") return run_hashes(app, argv[3], runs);
   if (mode == "thumb") return run_thumb(app, folder, argv[3], runs);

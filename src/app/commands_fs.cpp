@@ -5,7 +5,7 @@
 #include "fs/dir_listing.h"
 #include "fs/entry_lookup.h"
 #include "fs/system_info.h"
-#include "home/home_activity_cache.h"
+#include "home/home_activity.h"
 #include "search/search_engine.h"
 
 namespace olvane::app {
@@ -50,14 +50,21 @@ Task<void> pick_file(Call& call) {
 }
 
 Task<void> get_home_activity(Call& call) {
-  (void)call.state<search::SearchEngine>("searchEngine");
-  (void)call.state<home::HomeActivityCache>("homeCache");
+  const auto& search = call.state<search::SearchEngine>("searchEngine");
+  auto& cache = call.state<home::HomeActivityCache>("homeCache");
   auto args = call.args();
+  // Accepted and not read: the pinned and visited folders the page sends.
   (void)args.text_list("extraRoots");
-  (void)args.optional_unsigned("limit", UnsignedWidth::kUsize).value_or(24);
-  (void)args.optional_boolean("forceRefresh").value_or(false);
-  reply_not_available(call);
-  co_return;
+  const std::uint64_t limit =
+      args.optional_unsigned("limit", UnsignedWidth::kUsize).value_or(home::kDefaultActivityLimit);
+  const bool force_refresh = args.optional_boolean("forceRefresh").value_or(false);
+  const platform::PathMap& drives = call.app().drives();
+  const home::HomeActivity activity = co_await runtime::run_blocking([&] {
+    return home::get_home_activity_blocking(drives, search, cache, limit, force_refresh);
+  });
+  json::Writer writer;
+  home::write_home_activity(writer, activity);
+  call.reply_json(std::move(writer));
 }
 
 Task<void> count_folder_items(Call& call) {

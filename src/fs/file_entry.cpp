@@ -188,12 +188,13 @@ std::string lowercase_extension(std::string_view name, bool is_folder) {
   return out;
 }
 
-Result<FileEntry> build_file_entry(const platform::PathMap& drives, std::string_view path) {
+Result<FileEntry> build_file_entry(const platform::PathMap& drives, std::string_view path,
+                                   platform::FollowLinks follow) {
   const auto posix = drives.to_posix(path);
   if (!posix)
     return fail(
         platform::io_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
-  const auto info = platform::stat_path(*posix, platform::FollowLinks::kNo);
+  const auto info = platform::stat_path(*posix, follow);
   if (!info) return fail(platform::io_error_text(info.error()));
   FileEntry entry;
   const auto last = winpath::file_name(path);

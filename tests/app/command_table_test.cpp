@@ -146,8 +146,9 @@ bool fails_with_sample_args(const std::string& name) {
 bool is_built(const std::string& name) {
   return name == "take_startup_path" || name.starts_with("mcp_") || name == "list_directory" ||
          name == "get_entries_by_paths" || name == "count_folder_items" ||
-         name == "get_system_info" || name == "set_window_appearance" ||
-         name == "watch_directory" || name == "unwatch_directory" || name == "start_search_index" ||
+         name == "get_system_info" || name == "get_home_activity" ||
+         name == "set_window_appearance" || name == "watch_directory" ||
+         name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
          name == "search_files" || name == "get_file_preview" || name == "compute_file_hashes" ||
          name == "enqueue_operation" || name == "pause_operation" || name == "resume_operation" ||
