@@ -56,14 +56,9 @@ with open(os.path.join(share, "recently-used.xbel"), "w") as out:
 PY
 
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-ours=1e30
-cached=1e30
-for _ in $(seq "$runs"); do
-  settle
-  "$driver" "$work" home 24 >"$work/ours.txt"
-  ours=$(min "$ours" "$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$work/ours.txt")")
-  cached=$(min "$cached" "$(sed -n 's/.*cached_seconds=\([0-9.]*\).*/\1/p' "$work/ours.txt")")
-done
+ours=$(ours_best '' "$work" home 24)
+cp "$work/last.txt" "$work/ours.txt"
+cached=$(sed -n 's/.*cached_seconds=\([0-9.]*\).*/\1/p' "$work/ours.txt")
 grep -q "downloads=24 recent_items=24" "$work/ours.txt" || {
   echo "unexpected answer: $(cat "$work/ours.txt")"
   exit 1
@@ -79,7 +74,7 @@ theirs=$(best_of '' newest)
 ours_ms=$(awk -v s="$ours" 'BEGIN { printf "%.1f", s * 1000 }')
 cached_ms=$(awk -v s="$cached" 'BEGIN { printf "%.3f", s * 1000 }')
 r=$(ratio "$ours" "$theirs")
-echo "page cache dropped before each run: $cold_cache; best of $runs"
+echo "page cache dropped before each run: $cold_cache; best of $runs (cached answer: the last run)"
 echo "ours (get_home_activity, both scans)=${ours}s find|sort|head=${theirs}s"
 echo "last answer: $(cat "$work/ours.txt")"
 echo "budget: cold answer ${ours_ms} ms within 200 ms: $(meets "$ours_ms" 200)"
