@@ -99,7 +99,7 @@ void reply_record(olvane::bridge::Call& call) {
 
 int main() {
   // As the application does at start-up.
-  olvane::platform::keep_large_buffers_in_heap();
+  olvane::platform::return_large_blocks_at_once();
   const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
   const std::string data_path = dir + "/olvane_bench_entries.tsv";
   const std::string script_path = dir + "/olvane_bench.py";

@@ -201,7 +201,7 @@ double build_index(const search::SearchEngine& engine, const PathMap& drives) {
   const search::BuildRequest request{{"D:\\"}, false, false};
   (void)search::accept_index_build(engine, request, {});
   const auto start = Clock::now();
-  search::build_search_index(engine, request, {&drives, {}, {}, search::index_cache_path()});
+  search::build_search_index(engine, request, {&drives, {}, {}, search::index_cache_path(), {}});
   return ms_since(start);
 }
 

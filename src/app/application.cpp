@@ -3,6 +3,7 @@
 #include "app/command_table.h"
 #include "app/managed_states.h"
 #include "app/shared_parts.h"
+#include "operations/operation_queue.h"
 #include "platform/memory_trim.h"
 #include "preview/preview_schemes.h"
 
@@ -14,7 +15,7 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
       drives_(drives ? std::move(*drives) : platform::PathMap::from_environment()),
       events_(ui),
       parts_(std::make_unique<SharedParts>(build_shared_parts(runtime_.executor()))) {
-  platform::keep_large_buffers_in_heap();
+  platform::return_large_blocks_at_once();
   manage_states(states_, *parts_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
   preview::register_preview_schemes(scheme_responders_, runtime_, drives_, parts_->thumbnails,
@@ -24,5 +25,11 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
 Application::~Application() { runtime_.stop(); }
 
 const mcp::McpServer& Application::mcp_for_setup() const { return parts_->mcp_for_setup; }
+
+bool Application::shut_down(std::chrono::milliseconds grace) {
+  if (const auto ops = states_.find<operations::OperationManager>())
+    operations::stop_all_operations(*ops);
+  return runtime_.stop_within(grace);
+}
 
 }  // namespace olvane::app

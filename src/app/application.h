@@ -5,6 +5,7 @@
 // `dispatcher()` on that UI thread and forwards `events()` to its page.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,13 @@ class Application {
   Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path,
               std::optional<platform::PathMap> drives = std::nullopt);
   ~Application();
+
+  // The end of the process: cancels every operation (each removes what it was
+  // writing, as a cancel does), asks hashes, walks and index builds to stop at
+  // their next check and stops the runtime. False when work still runs after
+  // `grace`: the host must then end the process at once (std::_Exit) instead
+  // of destroying the Application.
+  [[nodiscard]] bool shut_down(std::chrono::milliseconds grace);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 

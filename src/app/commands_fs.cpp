@@ -6,6 +6,7 @@
 #include "fs/entry_lookup.h"
 #include "fs/system_info.h"
 #include "home/home_activity.h"
+#include "platform/memory_trim.h"
 #include "search/search_engine.h"
 
 namespace olvane::app {
@@ -79,6 +80,25 @@ Task<void> count_folder_items(Call& call) {
   call.reply_json(std::move(writer));
 }
 
+// Folders of this many entries and more leave the arenas of their thread
+// trimmed once written.
+constexpr std::size_t kLargeListing = 10'000;
+
+// The reply of list_directory, written where the listing was read, so that the
+// entries are freed before the reply leaves the blocking thread.
+Result<std::string> listing_json(const platform::PathMap& drives, std::string_view path,
+                                 bool show_hidden, std::string_view sort_by,
+                                 std::string_view sort_dir) {
+  platform::TrimAfterLargeWork trim;
+  auto listing = fs::list_directory(drives, path, show_hidden, sort_by, sort_dir);
+  if (!listing) return fail(std::move(listing.error().text));
+  if (listing->entries.size() >= kLargeListing) trim.mark_large();
+  json::Writer writer;
+  fs::write_dir_listing(writer, *listing);
+  listing = fs::DirListing{};
+  return writer.take();
+}
+
 Task<void> list_directory(Call& call) {
   auto args = call.args();
   const std::string path = args.text("path");
@@ -86,9 +106,10 @@ Task<void> list_directory(Call& call) {
   const std::string sort_by = args.text("sortBy");
   const std::string sort_dir = args.text("sortDir");
   const platform::PathMap& drives = call.app().drives();
-  const auto listing = co_await runtime::run_blocking(
-      [&] { return fs::list_directory(drives, path, show_hidden, sort_by, sort_dir); });
-  call.reply(listing, fs::write_dir_listing);
+  auto reply = co_await runtime::run_blocking(
+      [&] { return listing_json(drives, path, show_hidden, sort_by, sort_dir); });
+  if (!reply) co_return call.reply_failure(std::move(reply.error().text));
+  call.reply_json(std::move(*reply));
 }
 
 Task<void> get_entries_by_paths(Call& call) {

@@ -97,7 +97,9 @@ Task<void> get_file_preview(Call& call) {
 Task<void> compute_file_hashes(Call& call) {
   const std::string path = call.args().text("path");
   const platform::PathMap& drives = call.app().drives();
-  auto hashes = co_await runtime::run_blocking([&] { return preview::file_hashes(drives, path); });
+  const std::stop_token stop = call.app().runtime().stop_token();
+  auto hashes = co_await runtime::run_blocking(
+      [&] { return preview::file_hashes(drives, path, stop); }, runtime::Lane::kHashing);
   call.reply(hashes, preview::write_file_hashes);
 }
 

@@ -7,8 +7,10 @@
 // serves, and runs until SIGINT or SIGTERM.
 #include <boost/asio/signal_set.hpp>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -34,6 +36,9 @@ using namespace olvane;
 constexpr std::string_view kUsage =
     "usage: olvane-devbridge [--listen 127.0.0.1:PORT] [--test-hooks] [-- STARTUP-ARGS...]";
 constexpr int kUsageError = 2;
+// How long a stop waits for running work to end (an operation removing what
+// it was writing) before the process ends regardless.
+constexpr std::chrono::milliseconds kShutdownGrace{800};
 
 struct Options {
   std::uint16_t port = 0;
@@ -127,7 +132,11 @@ int main(int argc, char** argv) {
 
   stop_requested.get_future().wait();
   (*server)->stop();
-  application.runtime().stop();
+  if (!application.shut_down(kShutdownGrace)) {
+    std::cerr << "olvane-devbridge: work still running at exit was abandoned\n";
+    std::cout.flush();
+    std::_Exit(0);
+  }
   ui.drain();
   return 0;
 }

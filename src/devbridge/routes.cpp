@@ -24,8 +24,14 @@ Response json_response(unsigned version, std::string body) {
   return response;
 }
 
-std::string envelope(const bridge::Reply& reply) {
-  if (reply.ok) return "{\"ok\":" + reply.body + "}";
+// Built in the reply's own buffer: a listing's reply can be tens of MB.
+std::string envelope(bridge::Reply reply) {
+  if (reply.ok) {
+    std::string out = std::move(reply.body);
+    out.insert(0, "{\"ok\":");
+    out += '}';
+    return out;
+  }
   std::string out = "{\"err\":";
   json::append_quoted(out, reply.body);
   out += '}';
@@ -58,9 +64,9 @@ runtime::Task<Response> call_command(Routes& routes, Request& request, std::stri
     payload = std::move(*parsed);
   }
   routes.log_call(command, args_json);
-  const bridge::Reply reply =
+  bridge::Reply reply =
       co_await call_on_ui(routes.ui(), routes.dispatcher(), std::move(command), std::move(payload));
-  co_return json_response(request.version(), envelope(reply));
+  co_return json_response(request.version(), envelope(std::move(reply)));
 }
 
 Response emit_event(Routes& routes, const Request& request) {

@@ -100,6 +100,15 @@ void cancel_operation(const OperationManager& ops, const bridge::AppHandle& app,
   });
 }
 
+void stop_all_operations(const OperationManager& ops) {
+  std::lock_guard lock(ops.controls->mutex);
+  for (const auto& [id, control] : ops.controls->value) {
+    control->cancelled = true;
+    control->paused = false;
+    control->notifier.notify_all();
+  }
+}
+
 void clear_finished_operations(const OperationManager& ops) {
   std::lock_guard list_lock(ops.operations->mutex);
   std::lock_guard control_lock(ops.controls->mutex);

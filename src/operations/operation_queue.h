@@ -31,6 +31,11 @@ void resume_operation(const OperationManager& ops, const bridge::AppHandle& app,
 void cancel_operation(const OperationManager& ops, const bridge::AppHandle& app,
                       const std::string& id);
 
+// At shutdown: cancels every operation (queued ones never start, the running
+// one stops at its next check and removes what it was writing) without
+// touching the records or sending events.
+void stop_all_operations(const OperationManager& ops);
+
 // Drops completed, cancelled and failed records with their controls.
 void clear_finished_operations(const OperationManager& ops);
 

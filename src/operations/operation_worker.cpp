@@ -34,7 +34,7 @@ runtime::Task<void> run_operation(bridge::AppHandle app, OperationJob job,
   Result<void> outcome;
   try {
     auto execution = execution_of(app, job, operations, control);
-    outcome = co_await runtime::run_blocking(std::move(execution));
+    outcome = co_await runtime::run_blocking(std::move(execution), runtime::Lane::kLongJob);
   } catch (const std::exception& failure) {
     abnormal = std::string("La operación terminó de forma anormal: ") + failure.what();
   } catch (...) {

@@ -1,20 +1,30 @@
 #include <malloc.h>
 
+#include <atomic>
+
 #include "platform/memory_trim.h"
 
 namespace olvane::platform {
 namespace {
 
-constexpr int kLargestHeapBlock = 64 << 20;
-constexpr int kFreeTopKept = 128 << 20;
+std::atomic<int> large_work_in_progress{0};
 
 }  // namespace
 
-void keep_large_buffers_in_heap() {
-  ::mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-  ::mallopt(M_TRIM_THRESHOLD, kFreeTopKept);
+void return_large_blocks_at_once() {
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
 }
 
 void trim_process_memory() { ::malloc_trim(0); }
+
+TrimAfterLargeWork::~TrimAfterLargeWork() {
+  if (large_ && large_work_in_progress.fetch_sub(1) == 1) trim_process_memory();
+}
+
+void TrimAfterLargeWork::mark_large() {
+  if (large_) return;
+  large_ = true;
+  large_work_in_progress.fetch_add(1);
+}
 
 }  // namespace olvane::platform

@@ -27,6 +27,8 @@ std::string to_hex(const unsigned char* bytes, std::size_t size) {
   return out;
 }
 
+std::error_code cancelled() { return std::make_error_code(std::errc::operation_canceled); }
+
 }  // namespace
 
 void write_file_hashes(json::Writer& writer, const FileHashes& hashes) {
@@ -37,7 +39,8 @@ void write_file_hashes(json::Writer& writer, const FileHashes& hashes) {
   writer.end_object();
 }
 
-Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view path) {
+Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view path,
+                               std::stop_token stop) {
   const auto started = std::chrono::steady_clock::now();
   const auto posix = drives.to_posix(path);
   auto file = posix ? platform::ReadableFile::open(*posix)
@@ -59,6 +62,7 @@ Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view
   tbb::task_group sha256_side;
   auto got = file->read_some(buffers[0].data(), kHashBufferSize);
   for (std::size_t current = 0; got && *got > 0; current ^= 1) {
+    if (stop.stop_requested()) return fail(platform::io_error_text(cancelled()));
     const std::span<const char> chunk(buffers[current].data(), *got);
     sha256_side.run(
         [&sha256, chunk] { EVP_DigestUpdate(sha256.get(), chunk.data(), chunk.size()); });

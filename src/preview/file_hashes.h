@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,9 @@ void write_file_hashes(json::Writer& writer, const FileHashes& hashes);
 // runs on the data-parallel pool beside BLAKE3 and the next read.
 // Fails with "No se pudo abrir archivo: {}" when it cannot be opened (a folder,
 // a FIFO and a device included, which are never read) and with the bare I/O
-// error text when a read fails part-way.
-[[nodiscard]] Result<FileHashes> file_hashes(const platform::PathMap& drives,
-                                             std::string_view path);
+// error text when a read fails part-way. A stop requested through `stop` ends
+// the reading between two chunks with the text of ECANCELED.
+[[nodiscard]] Result<FileHashes> file_hashes(const platform::PathMap& drives, std::string_view path,
+                                             std::stop_token stop = {});
 
 }  // namespace olvane::preview

@@ -32,7 +32,8 @@ runtime::Task<void> serve_thumb_scheme(const platform::PathMap& drives, std::str
   HttpAnswer answer;
   try {
     answer = co_await runtime::run_blocking(
-        [&] { return build_thumbnail_response(drives, target, *cache); });
+        [&] { return build_thumbnail_response(drives, target, *cache); },
+        runtime::Lane::kRendering);
   } catch (const std::exception&) {
     answer = bare_status(500);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/detached.hpp>
 #include <exception>
+#include <future>
 #include <iostream>
 
 namespace olvane::runtime {
@@ -12,17 +13,37 @@ unsigned cores() { return std::max(2u, std::thread::hardware_concurrency()); }
 
 }  // namespace
 
-BlockingPool::BlockingPool(boost::asio::execution_context& owner, std::size_t threads)
-    : service(owner), pool_(threads) {}
+BlockingPool::BlockingPool(boost::asio::execution_context& owner, std::size_t interactive_threads)
+    : service(owner),
+      interactive_(interactive_threads),
+      long_jobs_(kLongJobThreads),
+      hashing_(kHashingThreads),
+      rendering_(kRenderingThreads) {}
 
 BlockingPool::BlockingPool(boost::asio::execution_context& owner)
     : BlockingPool(owner, std::max(4u, cores() * 2)) {}
 
-void BlockingPool::join() { pool_.join(); }
+boost::asio::thread_pool& BlockingPool::lane_pool(Lane lane) {
+  switch (lane) {
+    case Lane::kLongJob:
+      return long_jobs_;
+    case Lane::kHashing:
+      return hashing_;
+    case Lane::kRendering:
+      return rendering_;
+    case Lane::kInteractive:
+      break;
+  }
+  return interactive_;
+}
+
+void BlockingPool::join() {
+  for (auto* pool : {&interactive_, &long_jobs_, &hashing_, &rendering_}) pool->join();
+}
 
 void BlockingPool::shutdown() {
-  pool_.stop();
-  pool_.join();
+  for (auto* pool : {&interactive_, &long_jobs_, &hashing_, &rendering_}) pool->stop();
+  join();
 }
 
 Runtime::Runtime(unsigned workers, unsigned blocking_threads) {
@@ -36,12 +57,25 @@ Runtime::Runtime(unsigned workers, unsigned blocking_threads) {
 Runtime::~Runtime() { stop(); }
 
 void Runtime::stop() {
+  stop_.request_stop();
   work_.reset();
   io_.stop();
   for (auto& worker : workers_)
     if (worker.joinable()) worker.join();
   workers_.clear();
   blocking().join();
+}
+
+bool Runtime::stop_within(std::chrono::milliseconds grace) {
+  std::packaged_task<void()> stopping([this] { stop(); });
+  auto stopped = stopping.get_future();
+  std::thread stopper(std::move(stopping));
+  if (stopped.wait_for(grace) == std::future_status::ready) {
+    stopper.join();
+    return true;
+  }
+  stopper.detach();
+  return false;
 }
 
 BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor) {

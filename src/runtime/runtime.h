@@ -4,6 +4,11 @@
 // the blocking pool of the runtime the calling coroutine runs on, and resumes
 // the coroutine on its own executor with the result; an exception thrown by the
 // function is rethrown in the coroutine.
+//
+// The blocking pool is split into lanes, each with threads of its own, so that
+// a pile of long jobs (twenty hashes of a large file, an extraction, an index
+// walk) never delays the short work a command answers from: a listing of a
+// small folder waits for nothing but its own lane.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -13,7 +18,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <chrono>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -23,6 +30,22 @@ namespace olvane::runtime {
 template <class T>
 using Task = boost::asio::awaitable<T>;
 
+enum class Lane {
+  // Short work a command waits for: listings, lookups, previews, queries.
+  kInteractive,
+  // Long work that runs on its own: queued operations, index builds, scans of
+  // whole trees. Each kind admits one or a few runs at a time by its own rule.
+  kLongJob,
+  // Whole-file hashes, any number requested: they queue here.
+  kHashing,
+  // Thumbnail decodes, already admitted a few at a time by their permits.
+  kRendering,
+};
+
+inline constexpr std::size_t kLongJobThreads = 4;
+inline constexpr std::size_t kHashingThreads = 2;
+inline constexpr std::size_t kRenderingThreads = 4;
+
 // The blocking pool, attached to the io_context as a service so that any
 // coroutine can reach it from its own executor.
 class BlockingPool : public boost::asio::execution_context::service {
@@ -30,16 +53,24 @@ class BlockingPool : public boost::asio::execution_context::service {
   using key_type = BlockingPool;
   static inline boost::asio::execution_context::id id;
 
-  BlockingPool(boost::asio::execution_context& owner, std::size_t threads);
+  // `interactive_threads` for the interactive lane; the others have fixed sizes.
+  BlockingPool(boost::asio::execution_context& owner, std::size_t interactive_threads);
   explicit BlockingPool(boost::asio::execution_context& owner);
 
-  boost::asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
+  boost::asio::thread_pool::executor_type executor(Lane lane = Lane::kInteractive) {
+    return lane_pool(lane).get_executor();
+  }
+  // Waits until every lane has run all of its work.
   void join();
 
  private:
   void shutdown() override;
+  boost::asio::thread_pool& lane_pool(Lane lane);
 
-  boost::asio::thread_pool pool_;
+  boost::asio::thread_pool interactive_;
+  boost::asio::thread_pool long_jobs_;
+  boost::asio::thread_pool hashing_;
+  boost::asio::thread_pool rendering_;
 };
 
 class Runtime {
@@ -54,10 +85,21 @@ class Runtime {
   boost::asio::any_io_executor executor() { return io_.get_executor(); }
   BlockingPool& blocking() { return boost::asio::use_service<BlockingPool>(io_); }
 
-  // Stops the workers and the blocking pool and joins them; idempotent.
+  // Asked when the process is about to end: long jobs (hashes, walks, builds)
+  // check it between steps and give up early.
+  std::stop_token stop_token() const { return stop_.get_token(); }
+  bool stop_requested() const { return stop_.stop_requested(); }
+
+  // Asks long jobs to stop, then stops the workers and the blocking pool and
+  // joins them; idempotent.
   void stop();
+  // stop(), waiting at most `grace` for it. False when work still runs after
+  // that: a thread of its own goes on stopping the runtime, which must then
+  // never be destroyed; the caller ends the process at once (std::_Exit).
+  [[nodiscard]] bool stop_within(std::chrono::milliseconds grace);
 
  private:
+  std::stop_source stop_;
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
@@ -70,13 +112,13 @@ BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
 // temporary lambda holding captured values twice when it appears inside a
 // co_await expression.
 template <class F>
-auto run_blocking(F fn) -> Task<std::invoke_result_t<F&>> {
+auto run_blocking(F fn, Lane lane = Lane::kInteractive) -> Task<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
   auto work = [fn = std::move(fn)]() mutable -> Task<T> { co_return fn(); };
   auto executor = co_await boost::asio::this_coro::executor;
   BlockingPool& pool = blocking_pool_of(executor);
   auto completion =
-      boost::asio::co_spawn(pool.executor(), std::move(work), boost::asio::use_awaitable);
+      boost::asio::co_spawn(pool.executor(lane), std::move(work), boost::asio::use_awaitable);
   co_return co_await std::move(completion);
 }
 

@@ -66,8 +66,8 @@ void announce(const StatusSink& on_status, const IndexStatus& status) {
 
 class WalkBuild {
  public:
-  WalkBuild(const SearchEngine& engine, const StatusSink& on_status)
-      : engine_(engine), on_status_(on_status), builder_(kWalkFolders) {}
+  WalkBuild(const SearchEngine& engine, const StatusSink& on_status, std::stop_token stop)
+      : engine_(engine), on_status_(on_status), stop_(std::move(stop)), builder_(kWalkFolders) {}
 
   void walk_root(const platform::PathMap& drives, const std::string& root) {
     const auto posix = drives.to_posix(root);
@@ -77,7 +77,7 @@ class WalkBuild {
       const std::string parent = walked_folder_text(root_text, folder.relative);
       for (const platform::WalkEntry& entry : folder.entries)
         push(parent, folder.name(entry), entry);
-      return true;
+      return !stop_.stop_requested();
     };
     (void)platform::walk_tree(*posix, {kWalkThreads, true}, retain_indexable_dirs, sink);
   }
@@ -110,6 +110,7 @@ class WalkBuild {
 
   const SearchEngine& engine_;
   const StatusSink& on_status_;
+  std::stop_token stop_;
   IndexBuilder builder_;
   std::chrono::steady_clock::time_point last_progress_ = std::chrono::steady_clock::now();
 };
@@ -159,6 +160,13 @@ std::vector<std::string> distinct_roots(const platform::PathMap& drives,
   return kept;
 }
 
+// Ends a build that publishes nothing: the slot is given back.
+void release_build(const SearchEngine& engine, const StatusSink& on_status) {
+  const IndexStatus status = set_status(engine, [](IndexStatus& s) { s.indexing = false; });
+  engine.indexing->store(false);
+  announce(on_status, status);
+}
+
 void run_build(const SearchEngine& engine, const BuildRequest& request, const BuildSetup& setup) {
   static const platform::PathMap kNoDrives;
   const platform::PathMap& drives = setup.drives ? *setup.drives : kNoDrives;
@@ -169,8 +177,12 @@ void run_build(const SearchEngine& engine, const BuildRequest& request, const Bu
       return publish(engine, request, setup, builder.take(), kEngineNtfsMft, false);
     builder.clear();
   }
-  WalkBuild walk(engine, setup.on_status);
-  for (const std::string& root : roots) walk.walk_root(drives, root);
+  WalkBuild walk(engine, setup.on_status, setup.stop);
+  for (const std::string& root : roots) {
+    if (setup.stop.stop_requested()) return release_build(engine, setup.on_status);
+    walk.walk_root(drives, root);
+  }
+  if (setup.stop.stop_requested()) return release_build(engine, setup.on_status);
   publish(engine, request, setup, walk.builder().take(), kEngineMemoryIndex, true);
 }
 
@@ -211,9 +223,7 @@ void build_search_index(const SearchEngine& engine, const BuildRequest& request,
     std::fprintf(stderr, "olvane: index build failed\n");
   }
   // The flag must never stay set, or no build could start again.
-  const IndexStatus status = set_status(engine, [](IndexStatus& s) { s.indexing = false; });
-  engine.indexing->store(false);
-  announce(setup.on_status, status);
+  release_build(engine, setup.on_status);
 }
 
 }  // namespace olvane::search

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ struct BuildSetup {
   StatusSink on_status;
   VolumeOpener open_volume;
   std::optional<std::string> cache_path;  // none: no cache file is written
+  // Asked at shutdown: the walk ends at its next folder and the partial index
+  // is dropped (neither published nor cached).
+  std::stop_token stop;
 };
 
 // Claims `indexing`; false (nothing changed, nothing sent) when a build runs.
@@ -46,8 +50,8 @@ struct BuildSetup {
 bool accept_index_build(const SearchEngine& engine, const BuildRequest& request,
                         const StatusSink& on_status);
 
-// The build after acceptance. Never throws: a build that fails part-way
-// clears `indexing` and announces the status with indexing false.
+// The build after acceptance. Never throws: a build that fails part-way, or is
+// stopped, clears `indexing` and announces the status with indexing false.
 void build_search_index(const SearchEngine& engine, const BuildRequest& request,
                         const BuildSetup& setup);
 

@@ -55,9 +55,10 @@ void start_search_index(const bridge::AppHandle& app, const SearchEngine& engine
   BuildRequest request{std::move(roots), prefer_mft, change_journal_available()};
   const StatusSink on_status = event_sink(app);
   if (!accept_index_build(engine, request, on_status)) return;
-  BuildSetup setup{&app.drives(), on_status, platform::open_usn_volume, index_cache_path()};
+  BuildSetup setup{&app.drives(), on_status, platform::open_usn_volume, index_cache_path(),
+                   app.runtime().stop_token()};
   try {
-    boost::asio::post(app.runtime().blocking().executor(),
+    boost::asio::post(app.runtime().blocking().executor(runtime::Lane::kLongJob),
                       [engine, request = std::move(request), setup = std::move(setup)] {
                         build_search_index(engine, request, setup);
                       });

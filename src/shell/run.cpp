@@ -1,7 +1,11 @@
 #include "shell/run.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,6 +28,21 @@ namespace {
 
 constexpr std::size_t kContextStackBytes = 0x800000;
 constexpr int kContextFailure = 101;
+// How long the end of the process waits for running work to end (an
+// operation removing what it was writing) before it ends regardless.
+constexpr std::chrono::milliseconds kShutdownGrace{800};
+
+// SIGTERM and SIGINT end the main loop as closing the window does.
+void quit_on_termination_signals() {
+  for (const int signal : {SIGTERM, SIGINT})
+    g_unix_signal_add(
+        signal,
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+}
 
 int start_failed(const std::string& why) {
   std::cerr << "error al iniciar Olvane: " << why << '\n';
@@ -69,8 +88,16 @@ int run(int argc, char** argv) {
   Shell shell(*context, application, [] { gtk_main_quit(); });
   running = &shell;
   ui.post([&shell] { shell.setup(); });
+  quit_on_termination_signals();
   gtk_main();
   running = nullptr;
+  // A relaunch from now on starts a new instance instead of handing over to
+  // this one, which is going away.
+  std::get<std::unique_ptr<platform::InstanceListener>>(*claim).reset();
+  if (!application.shut_down(kShutdownGrace)) {
+    std::cerr << "olvane: work still running at exit was abandoned\n";
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/application.h"
 #include "bridge/arg_value.h"
@@ -21,12 +22,32 @@ class TestApp {
 
   // The reply of one call, or nullopt when the name is not a command.
   std::optional<bridge::Reply> call(const std::string& command, const std::string& args_json) {
+    auto [recognised, reply] = dispatch(command, args_json);
+    if (!recognised.get()) return std::nullopt;
+    if (reply.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+      throw std::runtime_error("no reply from " + command);
+    return reply.get();
+  }
+
+  // Starts one call of a command without waiting for its reply.
+  std::future<bridge::Reply> start(const std::string& command, const std::string& args_json) {
+    auto [recognised, reply] = dispatch(command, args_json);
+    if (!recognised.get()) throw std::invalid_argument("not a command: " + command);
+    return std::move(reply);
+  }
+
+  app::Application& app() { return app_; }
+  runtime::OwnUiThread& ui() { return ui_; }
+
+ private:
+  // Whether the name is a command, and the reply to come.
+  std::pair<std::future<bool>, std::future<bridge::Reply>> dispatch(const std::string& command,
+                                                                    const std::string& args_json) {
     auto payload = bridge::parse_arg_value(args_json);
     if (!payload) throw std::invalid_argument("test arguments are not JSON: " + args_json);
     auto promise = std::make_shared<std::promise<bridge::Reply>>();
-    auto reply_future = promise->get_future();
     auto recognised = std::make_shared<std::promise<bool>>();
-    auto recognised_future = recognised->get_future();
+    std::pair result{recognised->get_future(), promise->get_future()};
     ui_.post([this, command, payload = std::move(*payload), promise, recognised]() mutable {
       bridge::Payload args = std::move(payload);
       bridge::ReplyHandle reply([promise](bridge::Reply r) { promise->set_value(std::move(r)); });
@@ -34,16 +55,9 @@ class TestApp {
       if (!found) reply = bridge::ReplyHandle();
       recognised->set_value(found);
     });
-    if (!recognised_future.get()) return std::nullopt;
-    if (reply_future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
-      throw std::runtime_error("no reply from " + command);
-    return reply_future.get();
+    return result;
   }
 
-  app::Application& app() { return app_; }
-  runtime::OwnUiThread& ui() { return ui_; }
-
- private:
   runtime::OwnUiThread ui_;
   app::Application app_;
 };

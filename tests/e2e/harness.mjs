@@ -70,6 +70,25 @@ export async function startBridge(startupArgs = [], env = {}) {
       });
       if (!response.ok) throw new Error(`POST /test/emit answered ${response.status}`);
     },
+    // Calls a command through /ipc: its result, or an Error with its failure text.
+    async invoke(command, args) {
+      const response = await fetch(`${address.origin}/ipc/${command}`, {
+        method: "POST",
+        headers: { ...authorization, "Content-Type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      const reply = await response.json();
+      if (!("ok" in reply)) throw new Error(`${command}: ${reply.err}`);
+      return reply.ok;
+    },
+    // Sends SIGTERM; resolves, once the process has ended, with its exit code or
+    // signal and the milliseconds it took to end.
+    async terminate() {
+      const started = performance.now();
+      child.kill("SIGTERM");
+      const ended = await exited;
+      return { ...ended, ms: performance.now() - started };
+    },
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
       child.kill("SIGTERM");

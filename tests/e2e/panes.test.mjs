@@ -69,16 +69,7 @@ describe("pane over a fixture drive", () => {
     return (await response.json()).filter((call) => call.command === command);
   }
 
-  async function invoke(command, args) {
-    const response = await fetch(`${bridge.origin}/ipc/${command}`, {
-      method: "POST",
-      headers: { Authorization: `Bearer ${bridge.token}`, "Content-Type": "application/json" },
-      body: JSON.stringify(args),
-    });
-    const reply = await response.json();
-    if (!("ok" in reply)) throw new Error(`${command}: ${reply.err}`);
-    return reply.ok;
-  }
+  const invoke = (command, args) => bridge.invoke(command, args);
 
   before(async () => {
     fixture = await makeFixture({

@@ -50,7 +50,7 @@ struct Recorder {
 
 BuildSetup setup_for(const platform::PathMap& drives, Recorder& recorder,
                      std::optional<std::string> cache = std::nullopt) {
-  return {&drives, recorder.sink(), platform::open_usn_volume, std::move(cache)};
+  return {&drives, recorder.sink(), platform::open_usn_volume, std::move(cache), {}};
 }
 
 TEST(IndexBuild, WalkMatchesFindMinusTheExclusions) {
@@ -256,6 +256,29 @@ TEST(IndexBuild, AFailedBuildClearsTheIndexingFlag) {
   ASSERT_EQ(recorder.seen.size(), 2u);
   EXPECT_FALSE(recorder.seen.back().indexing);
   EXPECT_TRUE(accept_index_build(engine, request, recorder.sink()));
+}
+
+TEST(IndexBuild, AStoppedBuildKeepsTheOldIndexAndWritesNoCache) {
+  DataHomeGuard home;
+  TempTree tree;
+  tree.file("a/b.txt");
+  const auto drives = olvane::testing::drive_d(tree);
+  SearchEngine engine;
+  olvane::testing::publish_rows(engine, {{"kept.txt", "C:\\", false}});
+  Recorder recorder;
+  BuildSetup setup = setup_for(drives, recorder, home.cache_file());
+  std::stop_source shutdown;
+  shutdown.request_stop();
+  setup.stop = shutdown.get_token();
+  const BuildRequest request{{"D:\\"}, false, false};
+  ASSERT_TRUE(accept_index_build(engine, request, recorder.sink()));
+  build_search_index(engine, request, setup);
+  EXPECT_FALSE(engine.indexing->load());
+  EXPECT_FALSE(engine.current_status().indexing);
+  EXPECT_EQ(index_paths(engine.index->value), std::set<std::string>{"C:\\kept.txt"});
+  EXPECT_FALSE(std::filesystem::exists(home.cache_file()));
+  ASSERT_FALSE(recorder.seen.empty());
+  EXPECT_FALSE(recorder.seen.back().indexing);
 }
 
 TEST(IndexBuild, ExclusionListComparesAsciiLowerCaseWholeNames) {
