@@ -3,6 +3,7 @@
 #include "app/command_table.h"
 #include "app/managed_states.h"
 #include "app/shared_parts.h"
+#include "disk_analyzer/disk_analyzer.h"
 #include "operations/operation_queue.h"
 #include "platform/memory_trim.h"
 #include "preview/preview_schemes.h"
@@ -29,6 +30,10 @@ const mcp::McpServer& Application::mcp_for_setup() const { return parts_->mcp_fo
 bool Application::shut_down(std::chrono::milliseconds grace) {
   if (const auto ops = states_.find<operations::OperationManager>())
     operations::stop_all_operations(*ops);
+  if (const auto analyzer = states_.find<disk_analyzer::DiskAnalyzer>()) {
+    std::lock_guard lock(analyzer->active_scans->mutex);
+    for (const auto& [id, cancel] : analyzer->active_scans->value) cancel->store(true);
+  }
   return runtime_.stop_within(grace);
 }
 

@@ -34,8 +34,8 @@ class Application {
   ~Application();
 
   // The end of the process: cancels every operation (each removes what it was
-  // writing, as a cancel does), asks hashes, walks and index builds to stop at
-  // their next check and stops the runtime. False when work still runs after
+  // writing, as a cancel does) and folder-size scan, asks hashes, walks and
+  // index builds to stop at their next check and stops the runtime. False when work still runs after
   // `grace`: the host must then end the process at once (std::_Exit) instead
   // of destroying the Application.
   [[nodiscard]] bool shut_down(std::chrono::milliseconds grace);

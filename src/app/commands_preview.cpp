@@ -73,7 +73,8 @@ Task<void> find_duplicate_files(Call& call) {
       args.optional_unsigned("maxDepth", UnsignedWidth::kUsize).value_or(0);
   const platform::PathMap& drives = call.app().drives();
   auto report = co_await runtime::run_blocking(
-      [&] { return duplicates::find_duplicates(drives, root, min_size, max_depth); });
+      [&] { return duplicates::find_duplicates(drives, root, min_size, max_depth); },
+      runtime::Lane::kLongJob);
   call.reply(report, duplicates::write_duplicate_report);
 }
 
@@ -108,15 +109,16 @@ void calculate_folder_sizes(Call& call) {
   const std::string root = call.args().text("root");
   const disk_analyzer::ScanTicket ticket = disk_analyzer::register_folder_size_scan(analyzer);
   const bridge::AppHandle app = call.app();
-  boost::asio::post(app.runtime().blocking().executor(), [app, root, ticket, analyzer] {
-    disk_analyzer::run_folder_size_scan(app.drives(), root, ticket, analyzer,
-                                        [&app](const disk_analyzer::FolderSizeUpdate& update) {
-                                          json::Writer writer;
-                                          disk_analyzer::write_folder_size_update(writer, update);
-                                          app.emit(bridge::event_name::kFolderSizeUpdate,
-                                                   writer.take());
-                                        });
-  });
+  boost::asio::post(app.runtime().blocking().executor(runtime::Lane::kLongJob),
+                    [app, root, ticket, analyzer] {
+                      disk_analyzer::run_folder_size_scan(
+                          app.drives(), root, ticket, analyzer,
+                          [&app](const disk_analyzer::FolderSizeUpdate& update) {
+                            json::Writer writer;
+                            disk_analyzer::write_folder_size_update(writer, update);
+                            app.emit(bridge::event_name::kFolderSizeUpdate, writer.take());
+                          });
+                    });
   json::Writer writer;
   writer.string(ticket.scan_id);
   call.reply_json(std::move(writer));
@@ -135,7 +137,8 @@ Task<void> analyze_disk_usage(Call& call) {
   const std::uint64_t max_depth = args.unsigned_int("maxDepth", UnsignedWidth::kUsize);
   const platform::PathMap& drives = call.app().drives();
   auto report = co_await runtime::run_blocking(
-      [&] { return disk_analyzer::disk_usage_tree(drives, root, max_depth); });
+      [&] { return disk_analyzer::disk_usage_tree(drives, root, max_depth); },
+      runtime::Lane::kLongJob);
   call.reply(report, disk_analyzer::write_disk_usage_report);
 }
 
