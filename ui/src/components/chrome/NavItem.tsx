@@ -3,6 +3,7 @@
 import { useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 
 import { useAppStore } from "../../store";
+import { IconAction } from "../IconAction";
 import { dropOnSidebar, type SidebarDropTarget } from "./sidebarDrop";
 
 interface NavItemProps {
@@ -79,19 +80,6 @@ export function UsageBar({ percent }: { percent: number }) {
   );
 }
 
-export function HoverAction(props: { title: string; children: ReactNode; onClick: () => void; visible?: boolean }) {
-  return (
-    <button
-      type="button"
-      title={props.title}
-      aria-label={props.title}
-      className="btn-tactile flex size-[22px] items-center justify-center rounded-md text-[var(--text-muted)] hover:bg-[var(--surface-active)] hover:text-[var(--text-primary)]"
-      onClick={(event) => {
-        event.stopPropagation();
-        props.onClick();
-      }}
-    >
-      {props.children}
-    </button>
-  );
+export function HoverAction(props: { title: string; children: ReactNode; onClick: () => void }) {
+  return <IconAction size="row" {...props} />;
 }

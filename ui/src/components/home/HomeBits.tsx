@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 
 import type { FileEntry } from "../../bridge/types";
 import { useAppStore } from "../../store";
+import { IconAction } from "../IconAction";
 
 export const kCardGrid = "grid gap-[12.25px] [grid-template-columns:repeat(auto-fill,minmax(262px,1fr))]";
 
@@ -22,21 +23,7 @@ export function Note({ children }: { children: ReactNode }) {
 
 /** A hover action of a card or row; its click does not reach the card. */
 export function CardAction(props: { title: string; onClick: () => void; children: ReactNode }) {
-  return (
-    <button
-      type="button"
-      title={props.title}
-      aria-label={props.title}
-      className="btn-tactile flex size-[26px] items-center justify-center rounded-[7px] text-[var(--text-muted)] hover:bg-[var(--surface-active)] hover:text-[var(--text-primary)]"
-      onClick={(event) => {
-        event.stopPropagation();
-        props.onClick();
-      }}
-      onDoubleClick={(event) => event.stopPropagation()}
-    >
-      {props.children}
-    </button>
-  );
+  return <IconAction size="card" {...props} />;
 }
 
 export function HoverActions({ children, className }: { children: ReactNode; className?: string }) {
