@@ -8,7 +8,10 @@ import type {
   ConflictStrategy,
   DefaultExplorerStatus,
   DirListing,
+  DiskUsageReport,
   FileEntry,
+  FileHashes,
+  FilePreview,
   FolderItemCount,
   HomeActivity,
   IndexStatus,
@@ -86,8 +89,8 @@ export const api = {
   executeBulkRename: (paths: string[], rule: OpaqueRecord) =>
     invoke<BulkRenameResult>("execute_bulk_rename", { paths, rule }),
   undoBulkRename: (batchId: string) => invoke<number>("undo_bulk_rename", { batchId }),
-  getFilePreview: (path: string) => invoke<OpaqueRecord>("get_file_preview", { path }),
-  computeFileHashes: (path: string) => invoke<OpaqueRecord>("compute_file_hashes", { path }),
+  getFilePreview: (path: string) => invoke<FilePreview>("get_file_preview", { path }),
+  computeFileHashes: (path: string) => invoke<FileHashes>("compute_file_hashes", { path }),
   startSearchIndex: (roots: string[], preferMft: boolean) =>
     invoke<null>("start_search_index", { roots, preferMft }),
   getIndexStatus: () => invoke<IndexStatus>("get_index_status"),
@@ -96,7 +99,7 @@ export const api = {
   calculateFolderSizes: (root: string) => invoke<string>("calculate_folder_sizes", { root }),
   cancelFolderSizeScan: (scanId: string) => invoke<null>("cancel_folder_size_scan", { scanId }),
   analyzeDiskUsage: (root: string, maxDepth: number) =>
-    invoke<OpaqueRecord>("analyze_disk_usage", { root, maxDepth }),
+    invoke<DiskUsageReport>("analyze_disk_usage", { root, maxDepth }),
   cloudGetAccounts: () => invoke<CloudAccountStatus[]>("cloud_get_accounts"),
   cloudConnectOauth: (config: OpaqueRecord) =>
     invoke<CloudAccountStatus>("cloud_connect_oauth", { config }),

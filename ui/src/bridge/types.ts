@@ -225,5 +225,57 @@ export interface BulkRenameResult {
   renamed_count: number;
 }
 
+export type PreviewKind = "image" | "video" | "audio" | "pdf" | "archive" | "text" | "markdown" | "binary";
+
+export interface ArchiveEntry {
+  name: string;
+  size: number;
+  compressed_size: number;
+  is_dir: boolean;
+}
+
+export interface FilePreview {
+  path: string;
+  name: string;
+  kind: PreviewKind;
+  size: number;
+  modified_ms: number;
+  created_ms: number;
+  mime: string;
+  language: string | null;
+  text_content: string | null;
+  truncated: boolean;
+  image_width: number | null;
+  image_height: number | null;
+  archive_entries: ArchiveEntry[] | null;
+  stream_url: string | null;
+}
+
+export interface FileHashes {
+  blake3: string;
+  sha256: string;
+  elapsed_ms: number;
+}
+
+export interface DiskUsageNode {
+  name: string;
+  path: string;
+  size: number;
+  file_count: number;
+  dir_count: number;
+  is_dir: boolean;
+  percent: number;
+  children: DiskUsageNode[];
+}
+
+export interface DiskUsageReport {
+  root: string;
+  total_size: number;
+  total_files: number;
+  total_dirs: number;
+  elapsed_ms: number;
+  children: DiskUsageNode[];
+}
+
 /** Records whose fields only the views that show them read. */
 export type OpaqueRecord = Record<string, unknown>;

@@ -7,7 +7,7 @@ import { activeTab } from "../paneModel";
 import { otherPane } from "../patch";
 import type { AppState } from "../types";
 
-export type TransferKind = "copy" | "move";
+export type TransferKind = "copy" | "move" | "compress_zip" | "extract_zip";
 
 export interface TransfersSlice {
   copySelectionToClipboard: (pane: AppState["activePane"], cut: boolean) => Promise<void>;
