@@ -1,0 +1,19 @@
+// FileEntry as the network servers send it (MCP tool results, the PC share's
+// routes): a JSON object whose members come out sorted by name, unlike the
+// bridge's writer, which keeps the record's field order. Pure; any thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "fs/file_entry.h"
+
+namespace olvane::json {
+
+// category, created_ms, extension, is_dir, is_hidden, is_readonly, is_symlink,
+// is_system, modified_ms, name, path, size.
+[[nodiscard]] nlohmann::json file_entry_to_json(const fs::FileEntry& entry);
+// An array of those objects, in list order.
+[[nodiscard]] nlohmann::json file_entries_to_json(const std::vector<fs::FileEntry>& entries);
+
+}  // namespace olvane::json

@@ -1,0 +1,69 @@
+#include "json/file_entry_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace olvane::json {
+namespace {
+
+std::string compact(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+TEST(FileEntryJson, WritesEveryMemberSortedByName) {
+  fs::FileEntry folder{.name = "fotos",
+                       .path = R"(C:\home\ana\fotos)",
+                       .is_dir = true,
+                       .modified_ms = 1700000000000,
+                       .created_ms = 1600000000000,
+                       .category = fs::Category::kFolder};
+  fs::FileEntry old_file{.name = "viejo.TXT",
+                         .path = R"(C:\tmp\viejo.TXT)",
+                         .is_symlink = true,
+                         .is_hidden = true,
+                         .is_system = true,
+                         .is_readonly = true,
+                         .size = 18446744073709551615ull,
+                         .modified_ms = -86400000,
+                         .created_ms = -1,
+                         .extension = "txt",
+                         .category = fs::Category::kDocument};
+  // A name whose bytes are not UTF-8 is written, not refused.
+  fs::FileEntry bad_name{.name = "a\xff.bin", .path = "C:\\a\xff.bin", .extension = "bin"};
+  struct Case {
+    const fs::FileEntry& entry;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {folder,
+       R"({"category":"folder","created_ms":1600000000000,"extension":"","is_dir":true,)"
+       R"("is_hidden":false,"is_readonly":false,"is_symlink":false,"is_system":false,)"
+       R"("modified_ms":1700000000000,"name":"fotos","path":"C:\\home\\ana\\fotos","size":0})"},
+      {old_file, R"({"category":"document","created_ms":-1,"extension":"txt","is_dir":false,)"
+                 R"("is_hidden":true,"is_readonly":true,"is_symlink":true,"is_system":true,)"
+                 R"("modified_ms":-86400000,"name":"viejo.TXT","path":"C:\\tmp\\viejo.TXT",)"
+                 R"("size":18446744073709551615})"},
+      {bad_name,
+       R"({"category":"other","created_ms":0,"extension":"bin","is_dir":false,)"
+       R"("is_hidden":false,"is_readonly":false,"is_symlink":false,"is_system":false,)"
+       "\"modified_ms\":0,\"name\":\"a\xEF\xBF\xBD.bin\",\"path\":\"C:\\\\a\xEF\xBF\xBD.bin\","
+       "\"size\":0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.path);
+    EXPECT_EQ(compact(file_entry_to_json(c.entry)), c.expected);
+  }
+}
+
+TEST(FileEntryJson, ListKeepsItsOrder) {
+  const std::vector<fs::FileEntry> entries{{.name = "b"}, {.name = "a"}};
+  const nlohmann::json array = file_entries_to_json(entries);
+  ASSERT_EQ(array.size(), 2u);
+  EXPECT_EQ(array[0]["name"], "b");
+  EXPECT_EQ(array[1]["name"], "a");
+  EXPECT_EQ(compact(file_entries_to_json({})), "[]");
+}
+
+}  // namespace
+}  // namespace olvane::json
