@@ -50,17 +50,9 @@ Result<preview::FilePreview> cloud_preview(cloud::CloudManager& manager,
 // The phone road: only "mirtal://file/<id>" names a phone file, and only the
 // manifest of a connected phone knows it.
 Result<preview::FilePreview> phone_preview(mirtal::MirtalManager& manager, std::string_view path) {
-  std::string_view rest = platform::trim_unicode_whitespace(path);
-  constexpr std::string_view kFilePrefix = "mirtal://file/";
-  if (!rest.starts_with(kFilePrefix)) return fail("Ruta de archivo Mirtal inválida");
-  rest.remove_prefix(kFilePrefix.size());
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  if (rest.empty()) return fail("Ruta de archivo Mirtal inválida");
-  {
-    std::shared_lock lock(manager.manifest->mutex);
-    if (!manager.manifest->value.empty()) return fail("No disponible todavía: get_file_preview");
-  }
+  if (!mirtal::parse_phone_file_id(path)) return fail("Ruta de archivo Mirtal inválida");
+  if (!mirtal::manifest_snapshot(manager)->files.empty())
+    return fail("No disponible todavía: get_file_preview");
   return fail("Archivo no encontrado en el móvil");
 }
 

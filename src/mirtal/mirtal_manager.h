@@ -1,13 +1,17 @@
-// MirtalManager: the connected phone, its cached manifest and its caches.
-// Its parts are shared with the MCP server.
+// MirtalManager: the phone companion's managed state. Seven parts, each
+// behind its own lock, plus the PC share hooks the app wiring fills at
+// start-up. The MCP server holds handles to the very same parts.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "mirtal/device_records.h"
+#include "mirtal/manifest.h"
+#include "mirtal/mirtal_session.h"
+#include "mirtal/pc_share_hooks.h"
 #include "runtime/async_semaphore.h"
 #include "runtime/guarded.h"
 #include "runtime/lru_cache.h"
@@ -18,28 +22,29 @@ inline constexpr std::size_t kPreviewCacheSize = 24;
 inline constexpr std::size_t kThumbnailCacheSize = 192;
 inline constexpr std::size_t kThumbnailFetches = 4;
 
-struct MirtalSession;
-struct ManifestFile;
-struct WirelessDevice;
-
 using Bytes = std::shared_ptr<const std::string>;
 using BytesLru = runtime::LruCache<std::string, Bytes>;
+// Keyed by the announcing address text, in byte order.
+using DeviceMap = std::map<std::string, WirelessDevice>;
 
 struct MirtalManager {
   explicit MirtalManager(const boost::asio::any_io_executor& executor)
-      : thumbnail_permits(std::make_shared<runtime::AsyncSemaphore>(executor, kThumbnailFetches)) {}
+      : thumb_permits(std::make_shared<runtime::AsyncSemaphore>(executor, kThumbnailFetches)) {}
 
-  runtime::SharedLocked<std::shared_ptr<MirtalSession>> session =
-      std::make_shared<runtime::Locked<std::shared_ptr<MirtalSession>>>();
-  runtime::SharedRwLocked<std::vector<std::shared_ptr<ManifestFile>>> manifest =
-      std::make_shared<runtime::RwLocked<std::vector<std::shared_ptr<ManifestFile>>>>();
-  runtime::SharedLocked<std::map<std::string, std::shared_ptr<WirelessDevice>>> wireless_devices =
-      std::make_shared<runtime::Locked<std::map<std::string, std::shared_ptr<WirelessDevice>>>>();
-  runtime::SharedLocked<BytesLru> preview_cache =
+  runtime::SharedRwLocked<std::optional<MirtalSession>> session =
+      std::make_shared<runtime::RwLocked<std::optional<MirtalSession>>>();
+  runtime::SharedRwLocked<ManifestSnapshot> manifest =
+      std::make_shared<runtime::RwLocked<ManifestSnapshot>>(make_manifest({}));
+  runtime::SharedRwLocked<DeviceMap> devices = std::make_shared<runtime::RwLocked<DeviceMap>>();
+  // In-memory previews, by key (the stream URL's "key").
+  runtime::SharedLocked<BytesLru> ram_cache =
       std::make_shared<runtime::Locked<BytesLru>>(kPreviewCacheSize);
-  runtime::SharedLocked<BytesLru> thumbnail_cache =
+  runtime::SharedLocked<BytesLru> thumb_cache =
       std::make_shared<runtime::Locked<BytesLru>>(kThumbnailCacheSize);
-  std::shared_ptr<runtime::AsyncSemaphore> thumbnail_permits;
+  std::shared_ptr<runtime::AsyncSemaphore> thumb_permits;
+
+  // Filled once by the app wiring before anything runs.
+  std::shared_ptr<PcShareHooks> pc_share_hooks = std::make_shared<PcShareHooks>();
 };
 
 }  // namespace olvane::mirtal

@@ -36,7 +36,7 @@ SearchResult search_phone(const mirtal::MirtalManager& phone) {
   SearchResult result;
   {
     std::shared_lock lock(phone.manifest->mutex);
-    result.indexed_count = phone.manifest->value.size();
+    result.indexed_count = phone.manifest->value->files.size();
   }
   result.engine = kEnginePhone;
   result.elapsed_us = micros_since(started);

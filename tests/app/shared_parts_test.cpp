@@ -54,10 +54,11 @@ TEST(SharedParts, StatesHoldTheSameParts) {
     expect_cloud(held->cloud);
     EXPECT_EQ(held->mirtal.session, mirtal->session);
     EXPECT_EQ(held->mirtal.manifest, mirtal->manifest);
-    EXPECT_EQ(held->mirtal.wireless_devices, mirtal->wireless_devices);
-    EXPECT_EQ(held->mirtal.preview_cache, mirtal->preview_cache);
-    EXPECT_EQ(held->mirtal.thumbnail_cache, mirtal->thumbnail_cache);
-    EXPECT_EQ(held->mirtal.thumbnail_permits, mirtal->thumbnail_permits);
+    EXPECT_EQ(held->mirtal.devices, mirtal->devices);
+    EXPECT_EQ(held->mirtal.ram_cache, mirtal->ram_cache);
+    EXPECT_EQ(held->mirtal.thumb_cache, mirtal->thumb_cache);
+    EXPECT_EQ(held->mirtal.thumb_permits, mirtal->thumb_permits);
+    EXPECT_EQ(held->mirtal.pc_share_hooks, mirtal->pc_share_hooks);
     EXPECT_EQ(held->analyzer.folder_size_cache, analyzer->folder_size_cache);
     EXPECT_EQ(held->analyzer.active_scans, analyzer->active_scans);
     EXPECT_EQ(held->ops.operations, ops->operations);
@@ -95,9 +96,9 @@ TEST(SharedParts, StartValues) {
       {"cloud RAM cache", parts.cloud->ram_cache->value.capacity(), 24},
       {"cloud thumbnail cache", parts.cloud->thumb_cache->value.capacity(), 320},
       {"cloud thumbnail permits", parts.cloud->thumb_permits->capacity(), 8},
-      {"phone preview cache", parts.mirtal->preview_cache->value.capacity(), 24},
-      {"phone thumbnail cache", parts.mirtal->thumbnail_cache->value.capacity(), 192},
-      {"phone thumbnail permits", parts.mirtal->thumbnail_permits->capacity(), 4},
+      {"phone preview cache", parts.mirtal->ram_cache->value.capacity(), 24},
+      {"phone thumbnail cache", parts.mirtal->thumb_cache->value.capacity(), 192},
+      {"phone thumbnail permits", parts.mirtal->thumb_permits->capacity(), 4},
       {"operation run permit", parts.operations->run_permit->capacity(), 1},
       {"folder-size cache", parts.analyzer->folder_size_cache->value.capacity(), 2048},
   };
