@@ -16,7 +16,11 @@ export const kLazyPanels: LazyPanel[] = [
   { name: "ContextMenu", isOpen: (s) => s.contextMenu !== null, Component: lazy(pending) },
   { name: "CommandPalette", isOpen: (s) => s.commandPaletteOpen, Component: lazy(pending) },
   { name: "InstantSearchModal", isOpen: (s) => s.searchModalOpen, Component: lazy(pending) },
-  { name: "QuickLookModal", isOpen: (s) => s.quickLookPath !== null, Component: lazy(pending) },
+  {
+    name: "QuickLookModal",
+    isOpen: (s) => s.quickLookPath !== null,
+    Component: lazy(() => import("../quicklook/QuickLookModal")),
+  },
   { name: "OperationsDrawer", isOpen: (s) => s.operationsDrawerOpen, Component: lazy(pending) },
   { name: "BulkRenameModal", isOpen: (s) => s.bulkRenamePaths !== null, Component: lazy(pending) },
   { name: "DiskUsageModal", isOpen: (s) => s.diskUsageRoot !== null, Component: lazy(pending) },
