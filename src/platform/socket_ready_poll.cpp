@@ -1,0 +1,20 @@
+#include <poll.h>
+
+#include <cerrno>
+
+#include "platform/socket_ready.h"
+
+namespace olvane::platform {
+
+bool socket_ready_now(int descriptor, SocketDirection direction) {
+  pollfd entry{};
+  entry.fd = descriptor;
+  entry.events = direction == SocketDirection::kRead ? POLLIN : POLLOUT;
+  int count = 0;
+  do {
+    count = ::poll(&entry, 1, 0);
+  } while (count < 0 && errno == EINTR);
+  return count > 0 && entry.revents != 0;
+}
+
+}  // namespace olvane::platform

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for the Google and Microsoft endpoints the cloud drives
+talk to: Drive v3 files and about, Graph v1.0 me/drive, children and search,
+both token endpoints, plus a few plain HTTP routes for the client's own tests.
+
+Every test works in a session of its own: its base address is
+http://127.0.0.1:PORT/s/<session>, so tests running at once never see each
+other's items, scripted replies or request log. Control routes live under
+/s/<session>/_control/:
+
+  POST script     {"method", "path", "query_has", "status", "headers", "body",
+                   "times", "delay_ms"}: the next matching requests get this
+                   reply (times -1: all of them); scripts win over the routes.
+  POST drive      a list of Drive file objects (with "parents") to serve
+  POST graph      a list of Graph items (with "parentReference": {"id"})
+  POST about      {"drive": object, "graph": object}: account details
+  POST tokens     {"access_token", "expires_in", "refresh_token"} for the
+                   refresh grant (a JSON body replaces the whole answer when
+                   given as "raw")
+  GET  log        every request of the session: method, raw target, ordered
+                   headers, body length, SHA-256 and the body itself (as
+                   latin-1 text) when under 64 KiB
+  GET  peak       the largest number of requests handled at once
+
+Started with --daemon it forks, writes its port and pid next to --state and
+returns once it listens (the ctest fixture); without, it prints the port.
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import re
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SMALL_BODY = 64 * 1024
+
+
+class Session:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.log = []
+        self.scripts = []
+        self.drive = []
+        self.graph = []
+        self.about = {"drive": None, "graph": None}
+        self.token_reply = {"access_token": "refreshed-token", "expires_in": 3600}
+        self.active = 0
+        self.peak = 0
+
+
+SESSIONS = {}
+SESSIONS_LOCK = threading.Lock()
+
+
+def session_of(name):
+    with SESSIONS_LOCK:
+        return SESSIONS.setdefault(name, Session())
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 256
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    # Request plumbing -----------------------------------------------------
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        hasher = hashlib.sha256()
+        kept = bytearray()
+        remaining = length
+        while remaining > 0:
+            chunk = self.rfile.read(min(remaining, 1 << 20))
+            if not chunk:
+                break
+            hasher.update(chunk)
+            if len(kept) < SMALL_BODY:
+                kept += chunk[: SMALL_BODY - len(kept)]
+            remaining -= len(chunk)
+        return length, hasher.hexdigest(), bytes(kept)
+
+    def reply(self, status, body=b"", headers=None, content_type="application/json"):
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body).encode()
+        elif isinstance(body, str):
+            body = body.encode()
+        self.send_response(status)
+        names = set()
+        for name, value in headers or []:
+            names.add(name.lower())
+            self.send_header(name, value)
+        if "content-type" not in names and content_type:
+            self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def handle_any(self):
+        target = self.path
+        absolute = target.startswith("http://") or target.startswith("https://")
+        path_part = urllib.parse.urlsplit(target).path if absolute else target.split("?", 1)[0]
+        query = urllib.parse.urlsplit(target).query
+        match = re.match(r"^/s/([^/]+)(/.*)?$", path_part)
+        if not match:
+            return self.reply(404, {"error": "no session"})
+        name, path = match.group(1), match.group(2) or "/"
+        session = session_of(name)
+        length, digest, kept = self.read_body()
+        if not path.startswith("/_control/"):
+            with session.lock:
+                session.log.append({
+                    "method": self.command,
+                    "target": target,
+                    "path": path,
+                    "query": query,
+                    "headers": [[k, v] for k, v in self.headers.items()],
+                    "length": length,
+                    "sha256": digest,
+                    "body": kept.decode("latin-1") if length <= SMALL_BODY else None,
+                })
+                session.active += 1
+                session.peak = max(session.peak, session.active)
+        try:
+            self.route(session, name, path, query, kept)
+        finally:
+            if not path.startswith("/_control/"):
+                with session.lock:
+                    session.active -= 1
+
+    do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_HEAD = handle_any
+
+    # Routing --------------------------------------------------------------
+
+    def route(self, session, name, path, query, body):
+        if path.startswith("/_control/"):
+            return self.control(session, path[len("/_control/"):], body)
+        script = self.take_script(session, path, query)
+        if script is not None:
+            if script.get("delay_ms"):
+                time.sleep(script["delay_ms"] / 1000)
+            raw = script.get("body", "")
+            if not isinstance(raw, str):
+                raw = json.dumps(raw)
+            headers = [tuple(h) for h in script.get("headers", [])]
+            return self.reply(script.get("status", 200), raw, headers)
+        params = urllib.parse.parse_qs(query, keep_blank_values=True)
+        base = "http://%s/s/%s" % (self.headers.get("Host", "127.0.0.1"), name)
+        if path == "/_test/echo":
+            return self.reply(200, {"method": self.command, "body": body.decode("latin-1")})
+        if path == "/_test/bytes":
+            return self.reply(200, b"x" * int(params["n"][0]), content_type="text/plain")
+        if path == "/_test/redirect":
+            status = int(params.get("status", ["302"])[0])
+            return self.reply(status, "moved", [("Location", params["to"][0])])
+        if path == "/_test/slow":
+            time.sleep(int(params["ms"][0]) / 1000)
+            return self.reply(200, "late", content_type="text/plain")
+        if path == "/drive/v3/files" and self.command == "GET":
+            return self.drive_files(session, params)
+        if path == "/drive/v3/about":
+            return self.about(session, "drive")
+        if path == "/v1.0/me/drive" and self.command == "GET":
+            return self.about(session, "graph")
+        if path.startswith("/v1.0/me/drive/root/search("):
+            return self.graph_search(session, path)
+        children = re.match(r"^/v1\.0/me/drive/(root|items/(.+))/children$", path)
+        if children and self.command == "GET":
+            parent = "root" if children.group(1) == "root" else urllib.parse.unquote(children.group(2))
+            return self.graph_children(session, parent)
+        if path == "/token" or re.match(r"^/[^/]+/oauth2/v2\.0/token$", path):
+            with session.lock:
+                reply = dict(session.token_reply)
+            if "raw" in reply:
+                return self.reply(reply.get("status", 200), reply["raw"])
+            return self.reply(200, reply)
+        return self.reply(404, {"error": "not found", "path": path, "base": base})
+
+    def take_script(self, session, path, query):
+        with session.lock:
+            for script in session.scripts:
+                if script.get("method", self.command) != self.command:
+                    continue
+                if script.get("path") != path:
+                    continue
+                if script.get("query_has") and script["query_has"] not in urllib.parse.unquote_plus(query):
+                    continue
+                if script.get("times", 1) == 0:
+                    continue
+                if script.get("times", 1) > 0:
+                    script["times"] = script.get("times", 1) - 1
+                return script
+        return None
+
+    def control(self, session, what, body):
+        data = json.loads(body or b"null")
+        with session.lock:
+            if what == "script":
+                session.scripts.append(data)
+            elif what == "drive":
+                session.drive.extend(data)
+            elif what == "graph":
+                session.graph.extend(data)
+            elif what == "about":
+                session.about.update(data)
+            elif what == "tokens":
+                session.token_reply = data
+            elif what == "log":
+                return self.reply(200, session.log)
+            elif what == "peak":
+                return self.reply(200, {"peak": session.peak})
+            else:
+                return self.reply(404, {"error": "unknown control"})
+        return self.reply(200, {"ok": True})
+
+    # Provider routes ------------------------------------------------------
+
+    def drive_files(self, session, params):
+        q = params.get("q", [""])[0]
+        with session.lock:
+            files = list(session.drive)
+        parent = re.match(r"^'((?:[^'\\]|\\.)*)' in parents", q)
+        contains = re.match(r"^name contains '((?:[^'\\]|\\.)*)'", q)
+        if parent:
+            wanted = re.sub(r"\\(.)", r"\1", parent.group(1))
+            files = [f for f in files if wanted in f.get("parents", ["root"])]
+        elif contains:
+            wanted = re.sub(r"\\(.)", r"\1", contains.group(1)).lower()
+            files = [f for f in files if wanted in str(f.get("name", "")).lower()]
+        return self.reply(200, {"files": files})
+
+    def graph_children(self, session, parent):
+        with session.lock:
+            items = [i for i in session.graph
+                     if i.get("parentReference", {}).get("id", "root") == parent]
+        return self.reply(200, {"value": items})
+
+    def graph_search(self, session, path):
+        found = re.match(r"^/v1\.0/me/drive/root/search\(q='(.*)'\)$", path)
+        text = urllib.parse.unquote(found.group(1)).replace("''", "'").lower() if found else ""
+        with session.lock:
+            items = [i for i in session.graph if text in str(i.get("name", "")).lower()]
+        return self.reply(200, {"value": items})
+
+    def about(self, session, which):
+        with session.lock:
+            details = session.about.get(which)
+        if details is None:
+            details = ({"user": {"displayName": "Ana", "emailAddress": "ana@example.com"},
+                        "storageQuota": {"usage": "10", "limit": "100"}}
+                       if which == "drive" else
+                       {"owner": {"user": {"displayName": "Ana", "email": "ana@example.com"}},
+                        "quota": {"used": 10, "total": 100}})
+        return self.reply(200, details)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--daemon", action="store_true")
+    parser.add_argument("--stop", action="store_true", help="stop the daemon of --state")
+    parser.add_argument("--state", help="folder for the port and pid files")
+    args = parser.parse_args()
+    if args.stop:
+        try:
+            with open(os.path.join(args.state, "pid")) as pid_file:
+                os.kill(int(pid_file.read()), 15)
+        except (OSError, ValueError):
+            pass
+        return
+    if args.daemon:
+        os.makedirs(args.state, exist_ok=True)
+        for stale in ("port", "pid"):
+            if os.path.exists(os.path.join(args.state, stale)):
+                os.remove(os.path.join(args.state, stale))
+    server = Server(("127.0.0.1", 0), Handler)
+    port = server.server_address[1]
+    if args.daemon:
+        if os.fork() > 0:
+            # The parent waits for the child's port file, then ends.
+            port_file = os.path.join(args.state, "port")
+            for _ in range(200):
+                if os.path.exists(port_file):
+                    return
+                time.sleep(0.02)
+            sys.exit(1)
+        os.setsid()
+        with open(os.path.join(args.state, "pid"), "w") as pid_file:
+            pid_file.write(str(os.getpid()))
+        with open(os.path.join(args.state, "port.tmp"), "w") as port_out:
+            port_out.write(str(port))
+        os.rename(os.path.join(args.state, "port.tmp"), os.path.join(args.state, "port"))
+        devnull = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(devnull, fd)
+    else:
+        print(port, flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
