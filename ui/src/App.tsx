@@ -1,6 +1,6 @@
 // The application root: start-up, the fixed window layout, the lazily loaded
 // dialogs and panels, and the dialog host.
-import { Suspense } from "react";
+import { lazy, Suspense } from "react";
 
 import { ResizeBorders } from "./components/chrome/ResizeBorders";
 import { SelectionBar } from "./components/chrome/SelectionBar";
@@ -8,10 +8,11 @@ import { Sidebar } from "./components/chrome/Sidebar";
 import { TitleBar } from "./components/chrome/TitleBar";
 import { PaneView } from "./components/panes/PaneView";
 import { DialogHost } from "./components/panels/DialogHost";
-import { InspectorPanel } from "./components/panels/InspectorPanel";
 import { kLazyPanels } from "./components/panels/lazyPanels";
 import { useAppBootstrap } from "./components/useAppBootstrap";
 import { useAppStore, type AppState } from "./store";
+
+const InspectorPanel = lazy(() => import("./components/inspector/InspectorPanel"));
 
 function selectShowInspector(s: AppState): boolean {
   if (!s.inspectorOpen) return false;
@@ -46,7 +47,11 @@ export function App() {
           <PaneView pane="left" />
           {splitView && <PaneView pane="right" />}
         </main>
-        {showInspector && <InspectorPanel />}
+        {showInspector && (
+          <Suspense fallback={null}>
+            <InspectorPanel />
+          </Suspense>
+        )}
       </div>
       <SelectionBar />
       <LazyPanels />
