@@ -8,6 +8,10 @@
 #include "home/home_activity.h"
 #include "platform/memory_trim.h"
 #include "search/search_engine.h"
+#include "shellint/clipboard.h"
+#include "shellint/context_menu.h"
+#include "shellint/default_handler.h"
+#include "shellint/pickers.h"
 
 namespace olvane::app {
 namespace {
@@ -33,22 +37,35 @@ Task<void> get_system_info(Call& call) {
   call.reply_json(std::move(writer));
 }
 
-void get_default_explorer_status(Call& call) { reply_not_available(call); }
+void get_default_explorer_status(Call& call) {
+  json::Writer writer;
+  shellint::write_default_explorer_status(
+      writer,
+      shellint::default_explorer_status(call.app().drives(), shellint::handler_program_path()));
+  call.reply_json(std::move(writer));
+}
 
 void set_default_file_explorer(Call& call) {
-  (void)call.args().boolean("enable");
-  reply_not_available(call);
+  const bool enable = call.args().boolean("enable");
+  call.reply(shellint::set_default_file_explorer(call.app().drives(),
+                                                 shellint::handler_program_path(), enable),
+             shellint::write_default_explorer_status);
 }
 
-Task<void> pick_folder(Call& call) {
-  reply_not_available(call);
-  co_return;
+Task<void> pick_path(Call& call, shellint::PickerKind kind) {
+  auto& desktop = call.state<shellint::Desktop>("window");
+  const platform::PathMap& drives = call.app().drives();
+  auto picked = co_await runtime::run_blocking(
+      [&] { return shellint::pick_path_blocking(desktop, drives, kind); });
+  if (!picked) co_return call.reply_failure(std::move(picked.error().text));
+  json::Writer writer;
+  writer.optional_string(*picked);
+  call.reply_json(std::move(writer));
 }
 
-Task<void> pick_file(Call& call) {
-  reply_not_available(call);
-  co_return;
-}
+Task<void> pick_folder(Call& call) { return pick_path(call, shellint::PickerKind::kFolder); }
+
+Task<void> pick_file(Call& call) { return pick_path(call, shellint::PickerKind::kFile); }
 
 Task<void> get_home_activity(Call& call) {
   const auto& search = call.state<search::SearchEngine>("searchEngine");
@@ -123,18 +140,28 @@ Task<void> get_entries_by_paths(Call& call) {
 }
 
 void show_native_context_menu(Call& call) {
-  (void)call.args().text_list("paths");
-  reply_not_available(call);
+  auto desktop = call.app().states().find<shellint::Desktop>();
+  if (!desktop) (void)call.state<shellint::Desktop>("window");
+  const std::vector<std::string> paths = call.args().text_list("paths");
+  const shellint::MenuServices services{desktop, call.app().runtime(), call.app().drives()};
+  call.reply(shellint::show_native_context_menu(services, call.app().ui(), paths));
 }
 
 void clipboard_copy_files(Call& call) {
+  auto& desktop = call.state<shellint::Desktop>("window");
   auto args = call.args();
-  (void)args.text_list("paths");
-  (void)args.boolean("cut");
-  reply_not_available(call);
+  const std::vector<std::string> paths = args.text_list("paths");
+  const bool cut = args.boolean("cut");
+  call.reply(shellint::clipboard_copy_files(desktop, call.app().drives(), paths, cut));
 }
 
-void clipboard_get_files(Call& call) { reply_not_available(call); }
+void clipboard_get_files(Call& call) {
+  auto& desktop = call.state<shellint::Desktop>("window");
+  json::Writer writer;
+  shellint::write_clipboard_files(writer,
+                                  shellint::clipboard_get_files(desktop, call.app().drives()));
+  call.reply_json(std::move(writer));
+}
 
 }  // namespace
 

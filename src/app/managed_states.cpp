@@ -5,6 +5,7 @@
 #include "app/startup_path_state.h"
 #include "fs/watcher_manager.h"
 #include "home/home_activity_cache.h"
+#include "shellint/in_process_desktop.h"
 
 namespace olvane::app {
 
@@ -21,6 +22,11 @@ void manage_states(bridge::StateRegistry& states, const SharedParts& parts,
   states.manage(parts.pc_share);
   states.manage(parts.mirtal);
   states.manage(parts.mcp);
+  // Hosts with a desktop of their own (the desktop shell) manage theirs as
+  // the Desktop in its place.
+  auto desktop = std::make_shared<shellint::InProcessDesktop>();
+  states.manage(desktop);
+  states.manage<shellint::Desktop>(desktop);
 }
 
 }  // namespace olvane::app

@@ -1,8 +1,7 @@
 #include "app/startup_args.h"
 
-#include <boost/url/parse.hpp>
-
 #include "platform/file_probe.h"
+#include "platform/file_uri.h"
 #include "platform/text_case.h"
 #include "platform/windows_path.h"
 
@@ -67,23 +66,11 @@ bool is_home_location(std::string_view path) {
          upper.find(kHomeClass) != std::string::npos;
 }
 
-// The POSIX path of a local file URI, percent-decoded.
-std::optional<std::string> file_uri_path(std::string_view text) {
-  if (ascii_lower(text.substr(0, 5)) != "file:") return std::nullopt;
-  const auto uri = boost::urls::parse_uri(text);
-  if (!uri || uri->scheme_id() != boost::urls::scheme::file) return std::nullopt;
-  const std::string host = ascii_lower(uri->host());
-  if (!host.empty() && host != "localhost") return std::nullopt;
-  std::string path = uri->path();
-  if (!path.starts_with('/')) return std::nullopt;
-  return path;
-}
-
 // A POSIX path or file URI from a desktop launcher, in its Windows form; any
 // other text, or a place outside every drive, stays as it is.
 std::string windows_form(std::string_view path, const platform::PathMap& drives) {
   const std::optional<std::string> posix =
-      path.starts_with('/') ? std::optional<std::string>(path) : file_uri_path(path);
+      path.starts_with('/') ? std::optional<std::string>(path) : platform::file_uri_path(path);
   if (posix) {
     if (std::optional<std::string> converted = drives.to_windows(*posix)) return *converted;
   }

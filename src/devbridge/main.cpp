@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/path_map.h"
 #include "platform/random.h"
 #include "runtime/ui_thread.h"
+#include "shellint/in_process_desktop.h"
 
 namespace {
 
@@ -84,6 +86,23 @@ std::variant<Options, std::string> parse_options(int argc, char** argv) {
   return options;
 }
 
+// The test hook that answers the next chooser: here the desktop is the
+// in-process one, whose chooser answers come from this queue.
+std::function<bool(std::optional<std::string>)> pick_answer_queue(app::Application& application) {
+  auto desktop = application.states().find<shellint::InProcessDesktop>();
+  const platform::PathMap& drives = application.drives();
+  return [desktop, &drives](std::optional<std::string> windows_path) {
+    if (!windows_path) {
+      desktop->queue_pick_answer(std::nullopt);
+      return true;
+    }
+    auto posix = drives.to_posix(*windows_path);
+    if (!posix) return false;
+    desktop->queue_pick_answer(std::move(posix));
+    return true;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,10 +136,11 @@ int main(int argc, char** argv) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   auto origins = std::make_shared<app::SchemeOrigins>(app::loopback_scheme_origins(base));
   application.states().manage(origins);
+  devbridge::RouteConfig config{{token, port}, options.test_hooks, origins->to_json()};
+  if (options.test_hooks) config.queue_pick_answer = pick_answer_queue(application);
   auto routes = std::make_shared<devbridge::Routes>(
-      devbridge::RouteConfig{{token, port}, options.test_hooks, origins->to_json()},
-      page::embedded_page_assets(), ui, application.dispatcher(), application.events(),
-      application.scheme_responders());
+      std::move(config), page::embedded_page_assets(), ui, application.dispatcher(),
+      application.events(), application.scheme_responders());
 
   std::promise<void> stop_requested;
   boost::asio::signal_set signals(application.runtime().io(), SIGINT, SIGTERM);

@@ -88,6 +88,19 @@ Response emit_event(Routes& routes, const Request& request) {
   return json_response(request.version(), "{\"ok\":null}");
 }
 
+Response queue_pick(Routes& routes, const Request& request) {
+  const auto body = nlohmann::json::parse(request.body(), nullptr, false);
+  const auto& queue = routes.config().queue_pick_answer;
+  const bool is_cancel = body.is_object() && body.value("cancel", false) == true;
+  const bool has_path = body.is_object() && body.contains("path") && body["path"].is_string();
+  if (!queue || (is_cancel == has_path))
+    return status_response(http::status::bad_request, request.version(),
+                           "expected {\"path\":text} or {\"cancel\":true}");
+  if (!queue(has_path ? std::optional(body["path"].get<std::string>()) : std::nullopt))
+    return status_response(http::status::bad_request, request.version(), "path on no drive");
+  return json_response(request.version(), "{\"ok\":null}");
+}
+
 // "/scheme/<scheme>/<rest>?<query>" asks the application's responder of
 // <scheme> with the target "/<rest>?<query>", the method and every header.
 runtime::Task<Routed> scheme_data(const Routes& routes, const Request& request,
@@ -139,6 +152,7 @@ runtime::Task<Routed> route(Routes& routes, Request& request) {
     co_return status_response(http::status::method_not_allowed, version);
   if (first == "test" && routes.config().test_hooks && segments.size() == 2) {
     if (method == http::verb::post && segments[1] == "emit") co_return emit_event(routes, request);
+    if (method == http::verb::post && segments[1] == "pick") co_return queue_pick(routes, request);
     if (method == http::verb::get && segments[1] == "calls")
       co_return json_response(version, routes.call_log_json());
   }

@@ -7,7 +7,8 @@
 //   GET  /scheme/<scheme>/<path...>     the application's responder of the scheme
 //                                       (HEAD too); its target is "/<path...>?<query>"
 //   GET  /origins                       the scheme origins of this host, as JSON
-//   POST /test/emit, GET /test/calls    only with test hooks
+//   POST /test/emit, GET /test/calls,   only with test hooks
+//   POST /test/pick
 //
 // Access (Host, Origin, token) is checked first; see access.h. Routes is shared
 // by every connection and safe to use from any thread once serving starts.
@@ -16,6 +17,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,6 +43,10 @@ struct RouteConfig {
   bool test_hooks = false;
   // The body of GET /origins: where the page reaches each data scheme here.
   std::string origins_json = "{}";
+  // Queues the answer of the next folder or file chooser: a Windows path, or
+  // none for a cancel; false when the path is on no drive. POST /test/pick
+  // with {"path": "C:\\..."} or {"cancel": true} reaches it.
+  std::function<bool(std::optional<std::string>)> queue_pick_answer = nullptr;
 };
 
 // An admitted WebSocket upgrade of GET /events: the session opens the stream.

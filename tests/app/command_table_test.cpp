@@ -148,6 +148,9 @@ bool is_built(const std::string& name) {
          name == "get_entries_by_paths" || name == "count_folder_items" ||
          name == "get_system_info" || name == "get_home_activity" ||
          name == "set_window_appearance" || name == "watch_directory" ||
+         name == "get_default_explorer_status" || name == "set_default_file_explorer" ||
+         name == "pick_folder" || name == "pick_file" || name == "show_native_context_menu" ||
+         name == "clipboard_copy_files" || name == "clipboard_get_files" ||
          name == "unwatch_directory" || name == "start_search_index" ||
          name == "get_index_status" || name == "load_search_index_cache" ||
          name == "search_files" || name == "get_file_preview" || name == "compute_file_hashes" ||

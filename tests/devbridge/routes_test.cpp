@@ -353,5 +353,44 @@ TEST(DevbridgeRoutes, TestHooksEmitEventsAndLogCalls) {
                                               R"({"command":"greet","args":null}])");
 }
 
+TEST(DevbridgeRoutes, TestHooksQueueChooserAnswers) {
+  testing::TestApp app;
+  std::vector<std::optional<std::string>> queued;
+  RouteConfig config{{testing::kToken, kPort}, true};
+  config.queue_pick_answer = [&queued](std::optional<std::string> path) {
+    if (path && !path->starts_with("C:")) return false;
+    queued.push_back(std::move(path));
+    return true;
+  };
+  auto routes = std::make_shared<Routes>(std::move(config), app.page.table(), app.ui,
+                                         app.dispatcher, app.events, app.schemes);
+  const Headers authed = {{"Host", kHost}, {"Authorization", kBearer}};
+  struct Case {
+    const char* body;
+    http::status status;
+  };
+  const Case cases[] = {
+      {R"({"path":"C:\\fotos"})", http::status::ok},
+      {R"({"cancel":true})", http::status::ok},
+      {R"({"path":"Q:\\x"})", http::status::bad_request},
+      {R"({"path":"C:\\a","cancel":true})", http::status::bad_request},
+      {R"({"cancel":false})", http::status::bad_request},
+      {"[1]", http::status::bad_request},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto response = std::get<Response>(
+        route(app, *routes, make_request(http::verb::post, "/test/pick", authed, c.body)));
+    EXPECT_EQ(response.result(), c.status);
+  }
+  EXPECT_EQ(queued, (std::vector<std::optional<std::string>>{"C:\\fotos", std::nullopt}));
+
+  auto without_hooks = app.make_routes(kPort, false);
+  const auto refused = std::get<Response>(
+      route(app, *without_hooks,
+            make_request(http::verb::post, "/test/pick", authed, R"({"cancel":true})")));
+  EXPECT_EQ(refused.result(), http::status::not_found);
+}
+
 }  // namespace
 }  // namespace olvane::devbridge

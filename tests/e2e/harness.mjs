@@ -70,6 +70,16 @@ export async function startBridge(startupArgs = [], env = {}) {
       });
       if (!response.ok) throw new Error(`POST /test/emit answered ${response.status}`);
     },
+    // Queues the answer of the next folder or file chooser: a Windows path, or
+    // null for a cancel.
+    async queuePick(path) {
+      const response = await fetch(`${address.origin}/test/pick`, {
+        method: "POST",
+        headers: { ...authorization, "Content-Type": "application/json" },
+        body: JSON.stringify(path === null ? { cancel: true } : { path }),
+      });
+      if (!response.ok) throw new Error(`POST /test/pick answered ${response.status}`);
+    },
     // Calls a command through /ipc: its result, or an Error with its failure text.
     async invoke(command, args) {
       const response = await fetch(`${address.origin}/ipc/${command}`, {

@@ -28,8 +28,10 @@ class ScopedHome {
   ScopedHome() : data_(tree_.root() / "data") {
     save("HOME");
     save("XDG_DATA_HOME");
+    save("XDG_CONFIG_HOME");
     setenv("HOME", tree_.root().c_str(), 1);
     setenv("XDG_DATA_HOME", data_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (tree_.root() / "config").c_str(), 1);
   }
   ~ScopedHome() {
     for (const auto& [name, value] : saved_) {
