@@ -167,14 +167,4 @@ json tool_definitions() {
   return tools;
 }
 
-runtime::Task<tl::expected<json, std::string>> call_tool(std::string name, json arguments,
-                                                         McpServer server) {
-  (void)arguments;
-  (void)server;
-  const bool known = std::any_of(std::begin(kTools), std::end(kTools),
-                                 [&name](const Tool& tool) { return tool.name == name; });
-  co_return tl::unexpected((known ? "No disponible todavía: " : "Herramienta desconocida: ") +
-                           name);
-}
-
 }  // namespace olvane::mcp

@@ -83,9 +83,21 @@ MainWindow::~MainWindow() {
 void MainWindow::load(const char* uri) { webkit_web_view_load_uri(view_, uri); }
 
 void MainWindow::present() {
+  unminimize();
+  show();
+  focus();
+}
+
+void MainWindow::unminimize() {
+  if (window_ != nullptr) gtk_window_deiconify(window_);
+}
+
+void MainWindow::show() {
+  if (window_ != nullptr) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void MainWindow::focus() {
   if (window_ == nullptr) return;
-  gtk_window_deiconify(window_);
-  gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }

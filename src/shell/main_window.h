@@ -8,12 +8,15 @@
 #include <functional>
 
 #include "app/window_appearance.h"
+#include "bridge/main_window.h"
 #include "shell/app_context.h"
 #include "shell/window_ops.h"
 
 namespace olvane::shell {
 
-class MainWindow final : public WindowOps, public app::WindowFrame {
+class MainWindow final : public WindowOps,
+                         public app::WindowFrame,
+                         public bridge::MainWindowControl {
  public:
   using OnResized = std::function<void(int width, int height)>;
   using OnClosed = std::function<void()>;
@@ -29,6 +32,9 @@ class MainWindow final : public WindowOps, public app::WindowFrame {
   void load(const char* uri);
   // Unminimizes, shows and focuses the window.
   void present();
+  void unminimize() override;
+  void show() override;
+  void focus() override;
 
   void minimize() override;
   void toggle_maximize() override;

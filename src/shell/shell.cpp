@@ -6,6 +6,7 @@
 
 #include "app/startup_path_json.h"
 #include "bridge/events.h"
+#include "bridge/main_window.h"
 #include "json/writer.h"
 #include "mcp/mcp_endpoint.h"
 #include "media_server/media_responder.h"
@@ -49,6 +50,7 @@ Shell::Shell(const AppContext& context, app::Application& app, std::function<voi
       },
       std::move(on_closed));
   app_.states().manage<app::WindowFrame>(window_);
+  app_.states().manage<bridge::MainWindowControl>(window_);
   bridge_ = std::make_unique<NativeBridge>(content_, app_, *window_, origins.to_json());
   bridge_->attach(window_->view());
   window_->load(kPageUrl);
@@ -57,6 +59,7 @@ Shell::Shell(const AppContext& context, app::Application& app, std::function<voi
 Shell::~Shell() {
   bridge_.reset();
   app_.states().manage<app::WindowFrame>(nullptr);
+  app_.states().manage<bridge::MainWindowControl>(nullptr);
   window_.reset();
   g_object_unref(content_);
   g_object_unref(web_context_);

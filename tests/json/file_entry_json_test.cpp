@@ -12,25 +12,27 @@ std::string compact(const nlohmann::json& value) {
 }
 
 TEST(FileEntryJson, WritesEveryMemberSortedByName) {
-  fs::FileEntry folder{.name = "fotos",
-                       .path = R"(C:\home\ana\fotos)",
-                       .is_dir = true,
-                       .modified_ms = 1700000000000,
-                       .created_ms = 1600000000000,
-                       .category = fs::Category::kFolder};
-  fs::FileEntry old_file{.name = "viejo.TXT",
-                         .path = R"(C:\tmp\viejo.TXT)",
-                         .is_symlink = true,
-                         .is_hidden = true,
-                         .is_system = true,
-                         .is_readonly = true,
-                         .size = 18446744073709551615ull,
-                         .modified_ms = -86400000,
-                         .created_ms = -1,
-                         .extension = "txt",
-                         .category = fs::Category::kDocument};
+  fs::FileEntry folder;
+  folder.name = "fotos";
+  folder.path = R"(C:\home\ana\fotos)";
+  folder.is_dir = true;
+  folder.modified_ms = 1700000000000;
+  folder.created_ms = 1600000000000;
+  folder.category = fs::Category::kFolder;
+  fs::FileEntry old_file;
+  old_file.name = "viejo.TXT";
+  old_file.path = R"(C:\tmp\viejo.TXT)";
+  old_file.is_symlink = old_file.is_hidden = old_file.is_system = old_file.is_readonly = true;
+  old_file.size = 18446744073709551615ull;
+  old_file.modified_ms = -86400000;
+  old_file.created_ms = -1;
+  old_file.extension = "txt";
+  old_file.category = fs::Category::kDocument;
   // A name whose bytes are not UTF-8 is written, not refused.
-  fs::FileEntry bad_name{.name = "a\xff.bin", .path = "C:\\a\xff.bin", .extension = "bin"};
+  fs::FileEntry bad_name;
+  bad_name.name = "a\xff.bin";
+  bad_name.path = "C:\\a\xff.bin";
+  bad_name.extension = "bin";
   struct Case {
     const fs::FileEntry& entry;
     std::string expected;
@@ -57,7 +59,9 @@ TEST(FileEntryJson, WritesEveryMemberSortedByName) {
 }
 
 TEST(FileEntryJson, ListKeepsItsOrder) {
-  const std::vector<fs::FileEntry> entries{{.name = "b"}, {.name = "a"}};
+  std::vector<fs::FileEntry> entries(2);
+  entries[0].name = "b";
+  entries[1].name = "a";
   const nlohmann::json array = file_entries_to_json(entries);
   ASSERT_EQ(array.size(), 2u);
   EXPECT_EQ(array[0]["name"], "b");

@@ -20,29 +20,67 @@ export function freePort() {
   });
 }
 
-export async function startHost({ program = process.env.OLVANE_MCP_HOST, cpus } = {}) {
+// `allowWrite` and `allowCloudMobile` set the two switches of the settings;
+// `env` adds variables. The host records its events (`events`, each
+// {name, payload}) and hands `call(command, args)` to the command bridge.
+export async function startHost({
+  program = process.env.OLVANE_MCP_HOST,
+  cpus,
+  allowWrite = false,
+  allowCloudMobile = false,
+  env = {},
+} = {}) {
   if (!program) throw new Error("OLVANE_MCP_HOST names the host program");
   const home = mkdtempSync(join(tmpdir(), "olvane-mcp-"));
   const data = join(home, "data");
   mkdirSync(join(data, "Olvane"), { recursive: true });
   const port = await freePort();
   const token = randomBytes(32).toString("hex");
-  const settings = { enabled: true, port, allow_write: false, allow_cloud_mobile: false, token };
+  const settings = {
+    enabled: true,
+    port,
+    allow_write: allowWrite,
+    allow_cloud_mobile: allowCloudMobile,
+    token,
+  };
   writeFileSync(join(data, "Olvane", "mcp_settings.json"), JSON.stringify(settings, null, 2));
   const command = cpus ? "taskset" : program;
   const args = cpus ? ["-c", cpus, program] : [];
   const child = spawn(command, args, {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: data },
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: data, ...env },
     stdio: ["pipe", "pipe", "inherit"],
   });
   const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    lines.once("line", resolve);
+  const events = [];
+  const replies = [];
+  let ready;
+  const first = new Promise((resolve, reject) => {
+    ready = resolve;
     child.once("exit", (code) => reject(new Error(`host exited with ${code}`)));
   });
-  if (!first.startsWith("ready ")) throw new Error(`host: ${first}`);
+  lines.on("line", (line) => {
+    if (ready) {
+      ready(line);
+      ready = null;
+      return;
+    }
+    const event = /^event (\S+) (.*)$/.exec(line);
+    if (event) events.push({ name: event[1], payload: JSON.parse(event[2]) });
+    const reply = /^reply (ok|err) (.*)$/.exec(line);
+    if (reply) replies.shift()?.(reply[1] === "ok" ? { ok: JSON.parse(reply[2]) } : { err: reply[2] });
+  });
+  const line = await first;
+  if (!line.startsWith("ready ")) throw new Error(`host: ${line}`);
   return {
     home,
+    events,
+    // The bridge's answer to one command: {ok: value} or {err: text}.
+    call(command, args = {}) {
+      return new Promise((resolve) => {
+        replies.push(resolve);
+        child.stdin.write(`call ${command} ${JSON.stringify(args)}\n`);
+      });
+    },
     port,
     token,
     url: `http://127.0.0.1:${port}/mcp`,

@@ -170,7 +170,7 @@ TEST_F(McpCommands, EveryToolCallIsAnnouncedWithItsLogEntry) {
   ASSERT_TRUE(eventually([&] { return events_.count() == before + 1; }));
   const json status = json::parse(events_.payloads().back());
   EXPECT_EQ(status["recent_logs"][0]["tool"], "olvane_search");
-  EXPECT_EQ(status["recent_logs"][0]["detail"], "No disponible todavía: olvane_search");
+  EXPECT_EQ(status["recent_logs"][0]["detail"], "Falta parámetro requerido 'query'");
   EXPECT_FALSE(status["recent_logs"][0]["ok"]);
 }
 

@@ -95,14 +95,19 @@ TEST_F(McpJsonRpc, EveryToolCallLeavesOneLogEntryAndTheLogKeepsThirty) {
   EXPECT_FALSE(log()[0].ok);
   EXPECT_GT(log()[0].timestamp_ms, 0);
 
+  // The app context reads no argument, so each call succeeds and is logged
+  // with its "path" as detail.
   for (int i = 0; i < 31; ++i)
     handle(json{{"id", i},
                 {"method", "tools/call"},
-                {"params", {{"name", "olvane_list_dir"}, {"arguments", {{"n", i}}}}}});
+                {"params",
+                 {{"name", "olvane_get_app_context"},
+                  {"arguments", {{"path", "C:\\" + std::to_string(i)}}}}}});
   const auto entries = log();
   ASSERT_EQ(entries.size(), kActivityLogSize);
-  EXPECT_EQ(entries.front().detail, "No disponible todavía: olvane_list_dir");
-  EXPECT_EQ(entries.back().tool, "olvane_list_dir");  // the unnamed call was dropped
+  EXPECT_EQ(entries.front().detail, "C:\\30");
+  EXPECT_TRUE(entries.front().ok);
+  EXPECT_EQ(entries.back().detail, "C:\\1");  // the unnamed call and the first were dropped
   handle(json::parse(R"({"id":1,"method":"ping"})"));
   EXPECT_EQ(log().size(), kActivityLogSize);
 }

@@ -17,14 +17,14 @@ def free_port():
 
 
 class Host:
-    def __init__(self):
+    def __init__(self, allow_write=False, allow_cloud_mobile=False):
         self.home = tempfile.mkdtemp(prefix="olvane-mcp-")
         data = os.path.join(self.home, "data")
         os.makedirs(os.path.join(data, "Olvane"))
         self.port = free_port()
         self.token = secrets.token_hex(32)
-        settings = {"enabled": True, "port": self.port, "allow_write": False,
-                    "allow_cloud_mobile": False, "token": self.token}
+        settings = {"enabled": True, "port": self.port, "allow_write": allow_write,
+                    "allow_cloud_mobile": allow_cloud_mobile, "token": self.token}
         with open(os.path.join(data, "Olvane", "mcp_settings.json"), "w") as f:
             json.dump(settings, f)
         env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=data)

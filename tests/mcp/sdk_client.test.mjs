@@ -63,9 +63,9 @@ test("the SDK client connects, lists and reads everything the server offers", as
 
     assert.deepEqual(await client.ping(), {});
 
-    const call = await client.callTool({ name: "olvane_list_dir", arguments: { path: "C:\\" } });
+    const call = await client.callTool({ name: "olvane_list_dir", arguments: { path: "   " } });
     assert.deepEqual(call, {
-      content: [{ type: "text", text: "No disponible todavía: olvane_list_dir" }],
+      content: [{ type: "text", text: "Falta parámetro requerido 'path'" }],
       isError: true,
     });
   } finally {

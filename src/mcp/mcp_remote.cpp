@@ -1,0 +1,75 @@
+#include "mcp/mcp_remote.h"
+
+#include "cloud/cloud_path.h"
+#include "cloud/cloud_provider.h"
+
+namespace olvane::mcp {
+namespace {
+
+using nlohmann::json;
+
+std::string not_connected(cloud::CloudProvider provider) {
+  return std::string(cloud::provider_label(provider)) + " no está conectado";
+}
+
+json disconnected_account(std::string_view provider, std::string_view redirect_uri) {
+  return json{{"provider", provider},
+              {"connected", false},
+              {"email", nullptr},
+              {"display_name", nullptr},
+              {"used_bytes", 0},
+              {"total_bytes", 0},
+              {"zero_trace", true},
+              {"redirect_uri", redirect_uri},
+              {"client_id_saved", nullptr},
+              {"can_refresh", false},
+              {"token_expired", false}};
+}
+
+json idle_phone() {
+  return json{{"connected", false},
+              {"device", nullptr},
+              {"android_version", nullptr},
+              {"transport", "Desconectado"},
+              {"base_url", nullptr},
+              {"total_bytes", 0},
+              {"used_bytes", 0},
+              {"free_bytes", 0},
+              {"file_count", 0},
+              {"adb_available", false},
+              {"usb_devices", json::array()},
+              {"wireless_devices", json::array()}};
+}
+
+}  // namespace
+
+runtime::Task<Result<preview::FilePreview>> preview_cloud_file(const McpServer&, std::string path) {
+  const auto location = cloud::parse_cloud_path(path);
+  if (!location) co_return fail("Ruta en la nube inválida");
+  co_return fail(not_connected(location->provider));
+}
+
+runtime::Task<Result<preview::FilePreview>> preview_phone_file(const McpServer&, std::string) {
+  co_return fail("Archivo no encontrado en el móvil");
+}
+
+runtime::Task<Result<fs::RemoteListing>> list_cloud_folder(const McpServer&, std::string path) {
+  const auto location = cloud::parse_cloud_path(path);
+  if (!location) co_return fail("Ruta en la nube inválida");
+  co_return fail(not_connected(location->provider));
+}
+
+runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer&, std::string) {
+  co_return fail("Conecta tu móvil Mirtal primero desde la barra lateral");
+}
+
+json cloud_and_phone_status(const McpServer&) {
+  return json{
+      {"cloud_accounts", json::array({
+                             disconnected_account("gdrive", "http://127.0.0.1:43822/callback"),
+                             disconnected_account("onedrive", "http://localhost:43821/callback"),
+                         })},
+      {"mirtal_mobile", idle_phone()}};
+}
+
+}  // namespace olvane::mcp
