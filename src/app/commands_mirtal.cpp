@@ -3,6 +3,7 @@
 #include "cloud/cloud_manager.h"
 #include "mirtal/mirtal_connect_request.h"
 #include "mirtal/mirtal_manager.h"
+#include "mirtal/mirtal_status.h"
 #include "pc_share/pc_share_server.h"
 
 namespace olvane::app {
@@ -14,10 +15,13 @@ using pc_share::PcShareServer;
 using runtime::Task;
 
 Task<void> mirtal_get_status(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
-  (void)call.args().optional_boolean("scanUsb").value_or(false);
-  reply_not_available(call);
-  co_return;
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
+  const bool scan_usb = call.args().optional_boolean("scanUsb").value_or(false);
+  const auto status = co_await runtime::run_blocking(
+      [&] { return mirtal::build_mirtal_status(manager, scan_usb); });
+  json::Writer writer;
+  mirtal::write_mirtal_status(writer, status);
+  call.reply_json(std::move(writer));
 }
 
 Task<void> mirtal_connect(Call& call) {

@@ -10,6 +10,7 @@
 #include "json/writer.h"
 #include "mcp/mcp_endpoint.h"
 #include "media_server/media_responder.h"
+#include "mirtal/discovery.h"
 #include "search/index_tasks.h"
 #include "search/search_engine.h"
 #include "shell/outside_command.h"
@@ -67,7 +68,8 @@ Shell::~Shell() {
 
 void Shell::setup() {
   const bridge::AppHandle app = app_.handle();
-  // Phone companion discovery task: starts here.
+  if (const auto phone = app_.states().find<mirtal::MirtalManager>())
+    mirtal::start_mirtal_discovery(app, *phone);
   mcp::setup_mcp_server(app_.mcp_for_setup(), app);
   if (const auto search = app_.states().find<search::SearchEngine>()) {
     search::start_index_startup_load(app, *search);

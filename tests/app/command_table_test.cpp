@@ -159,7 +159,8 @@ bool is_built(const std::string& name) {
          name == "list_operations" || name == "preview_bulk_rename" ||
          name == "execute_bulk_rename" || name == "find_duplicate_files" ||
          name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
-         name == "analyze_disk_usage" || fails_with_sample_args(name);
+         name == "analyze_disk_usage" || name == "mirtal_get_status" ||
+         fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
