@@ -1,0 +1,88 @@
+// Tool-call latency through the MCP SDK client, in one process: 1,000
+// sequential olvane_get_app_context calls to us (OURS_URL) and 1,000 calls of
+// the SDK server's "fixed" tool (SDK_URL); olvane_list_dir on a 1,000-entry
+// folder (LIST_DIR); and how much a running olvane_find_duplicates over
+// DUP_ROOT delays ping on another connection. Prints p50/p99 lines, then
+// ratio = our p50 / the SDK server's p50.
+import { createRequire } from "node:module";
+
+const require = createRequire(new URL("../tests/mcp/package.json", import.meta.url));
+const { Client } = await import(require.resolve("@modelcontextprotocol/sdk/client/index.js"));
+const { StreamableHTTPClientTransport } = await import(
+  require.resolve("@modelcontextprotocol/sdk/client/streamableHttp.js")
+);
+
+const token = process.env.MCP_TOKEN;
+const calls = Number(process.env.CALLS ?? 1000);
+
+async function connect(url, headers = {}) {
+  const client = new Client({ name: "bench", version: "1.0.0" });
+  await client.connect(new StreamableHTTPClientTransport(new URL(url), { requestInit: { headers } }));
+  return client;
+}
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
+};
+
+async function timed(count, work) {
+  const times = [];
+  for (let i = 0; i < count; i++) {
+    const start = process.hrtime.bigint();
+    await work();
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  return times;
+}
+
+function report(name, times) {
+  console.log(`${name}_p50_ms=${percentile(times, 50).toFixed(3)} ${name}_p99_ms=${percentile(times, 99).toFixed(3)}`);
+  return percentile(times, 50);
+}
+
+async function checked(client, name, args) {
+  const result = await client.callTool({ name, arguments: args });
+  if (result.isError) throw new Error(`${name}: ${result.content[0].text}`);
+  return result;
+}
+
+const auth = { Authorization: "Bearer " + token };
+const ours = await connect(process.env.OURS_URL, auth);
+const sdk = await connect(process.env.SDK_URL);
+
+// A short warm-up of each side, then alternating blocks so both see the same load.
+await timed(50, () => checked(ours, "olvane_get_app_context", {}));
+await timed(50, () => checked(sdk, "fixed", {}));
+const oursTimes = [];
+const sdkTimes = [];
+for (let block = 0; block < 10; block++) {
+  oursTimes.push(...(await timed(calls / 10, () => checked(ours, "olvane_get_app_context", {}))));
+  sdkTimes.push(...(await timed(calls / 10, () => checked(sdk, "fixed", {}))));
+}
+const oursP50 = report("ours_app_context", oursTimes);
+const sdkP50 = report("sdk_fixed_tool", sdkTimes);
+
+const listed = await checked(ours, "olvane_list_dir", { path: process.env.LIST_DIR });
+if (JSON.parse(listed.content[0].text).total_files !== 1000) throw new Error("list_dir: not 1000 files");
+report("list_dir_1000", await timed(200, () => checked(ours, "olvane_list_dir", { path: process.env.LIST_DIR })));
+
+// Ping on one connection, idle and then while duplicates run on another.
+const pinger = await connect(process.env.OURS_URL, auth);
+const idle = await timed(200, () => pinger.ping());
+const finder = await connect(process.env.OURS_URL, auth);
+let running = true;
+const started = process.hrtime.bigint();
+const duplicates = checked(finder, "olvane_find_duplicates", { root: process.env.DUP_ROOT, min_size_bytes: 0 })
+  .finally(() => { running = false; });
+const busy = [];
+while (running) busy.push(...(await timed(1, () => pinger.ping())));
+const found = JSON.parse((await duplicates).content[0].text);
+const duplicatesMs = Number(process.hrtime.bigint() - started) / 1e6;
+console.log(`find_duplicates_ms=${duplicatesMs.toFixed(0)} scanned_files=${found.scanned_files} pings_during=${busy.length}`);
+const idleP50 = report("ping_idle", idle);
+const busyP50 = report("ping_during_duplicates", busy);
+console.log(`ping_delay_p50_ms=${(busyP50 - idleP50).toFixed(3)} ping_delay_max_ms=${(Math.max(...busy) - idleP50).toFixed(3)}`);
+
+for (const client of [ours, sdk, pinger, finder]) await client.close();
+console.log(`ratio=${(oursP50 / sdkP50).toFixed(3)}`);
