@@ -91,6 +91,11 @@ export async function startBridge(startupArgs = [], env = {}) {
       if (!("ok" in reply)) throw new Error(`${command}: ${reply.err}`);
       return reply.ok;
     },
+    // The commands the page sent, in order, as the test hooks logged them.
+    async calls(command) {
+      const response = await fetch(`${address.origin}/test/calls`, { headers: authorization });
+      return (await response.json()).filter((call) => call.command === command);
+    },
     // Sends SIGTERM; resolves, once the process has ended, with its exit code or
     // signal and the milliseconds it took to end.
     async terminate() {
@@ -178,4 +183,29 @@ export async function eventually(probe, what, timeoutMs = 15_000) {
     if (Date.now() > deadline) throw new Error(`still not true: ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+const kPageTimeoutMs = 15_000;
+
+export async function waitForPath(page, path) {
+  await page.waitForFunction(
+    (expected) => document.querySelector('[data-testid="pane-path-left"]')?.textContent === expected,
+    path,
+    { timeout: kPageTimeoutMs },
+  );
+}
+
+// Opens a folder in the left pane: from the home page through its search
+// field, elsewhere through the address bar.
+export async function openFolder(page, path) {
+  const onHome = (await page.getByTestId("address-left").count()) === 0;
+  if (!onHome) await page.getByTestId("address-left").click();
+  const field = onHome ? page.getByTestId("toolbar-left").getByRole("textbox") : page.getByRole("textbox", { name: "Ruta" });
+  await field.fill(path);
+  await field.press("Enter");
+  await waitForPath(page, path);
+}
+
+export async function toastWith(page, text) {
+  await page.getByTestId("toast").filter({ hasText: text }).first().waitFor({ timeout: kPageTimeoutMs });
 }

@@ -109,6 +109,10 @@ describe("inspector over a fixture folder", () => {
         return false;
       }
     }, "lote.zip holds a.txt and b.txt");
+    // Queuing the ZIP opened the operations drawer, which closes only by its own button.
+    const drawer = page.getByTestId("operations-drawer");
+    await drawer.getByRole("button", { name: "Cerrar" }).click();
+    await drawer.waitFor({ state: "detached", timeout: kTimeoutMs });
   });
 
   test("the strip shows two unfinished operations and counts the rest", async () => {

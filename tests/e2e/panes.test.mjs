@@ -321,6 +321,10 @@ describe("pane over a fixture drive", () => {
       ],
     );
     await row(page, "T:\\arrastre\\mover.txt").waitFor({ state: "detached", timeout: kTimeoutMs });
+    // Each queued drop opened the operations drawer, which closes only by its own button.
+    const drawer = page.getByTestId("operations-drawer");
+    await drawer.getByRole("button", { name: "Cerrar" }).click();
+    await drawer.waitFor({ state: "detached", timeout: kTimeoutMs });
   });
 
   test("tabs show in a strip over each pane only in split view", async () => {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -105,6 +106,32 @@ class ShellWindow : public ::testing::Test {
         &outcome);
     pump_until([&] { return outcome.done; });
     return outcome.json;
+  }
+
+  // What the web view draws, as a PNG file; false when it cannot.
+  bool snapshot(const std::filesystem::path& file) {
+    struct Outcome {
+      bool done = false;
+      bool written = false;
+      std::string file;
+    } outcome{false, false, file.string()};
+    webkit_web_view_get_snapshot(
+        shell_->window().view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+        nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto& out = *static_cast<Outcome*>(data);
+          cairo_surface_t* surface =
+              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (surface != nullptr) {
+            out.written =
+                cairo_surface_write_to_png(surface, out.file.c_str()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(surface);
+          }
+          out.done = true;
+        },
+        &outcome);
+    pump_until([&] { return outcome.done; });
+    return outcome.written;
   }
 
   std::optional<std::string> page_text(const std::string& test_id) {
@@ -346,6 +373,102 @@ TEST_F(ShellWindow, TitleBarMovesMaximizesAndCloses) {
   run_command("xdotool click 1");
   EXPECT_TRUE(pump_until([&] { return closed_; })) << "close button at " << x << "," << y << "\n"
                                                    << geometry();
+}
+
+// The tool panels as WebKitGTK draws them over a real folder: each opens at
+// its size with its rows, and is kept as a screenshot for a person to look at.
+TEST_F(ShellWindow, ToolPanelsOpenAtTheirSizes) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("olvane-panels-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "copia");
+  for (const auto& [name, text] :
+       {std::pair{"a.bin", std::string(4096, 'a')},
+        std::pair{"copia/a.bin", std::string(4096, 'a')}, std::pair{"b.txt", std::string("b")}}) {
+    std::ofstream(folder / name) << text;
+  }
+  std::string windows_path = "C:" + folder.string();
+  for (char& c : windows_path) c = c == '/' ? '\\' : c;
+  start(app::StartupPath{windows_path, std::nullopt});
+  ASSERT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelectorAll('[data-testid=\"entries-left\"] "
+               "[data-path]').length;") == "3";
+  }));
+
+  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
+  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
+                                          : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(shots);
+  const auto shot = [&](const std::string& name) {
+    return snapshot(shots / ("window-" + name + ".png"));
+  };
+  const auto click = [&](const std::string& selector) {
+    return in_page("const e = document.querySelector('" + selector +
+                   "'); if (e) e.click(); return !!e;") == "true";
+  };
+  const auto shown = [&](const std::string& selector) {
+    return pump_until(
+        [&] { return in_page("return !!document.querySelector('" + selector + "');") == "true"; });
+  };
+  // The card's height as a share of the window's, in per cent (offset sizes:
+  // the opening animation scales the card).
+  const auto height_share = [&](const std::string& test_id) {
+    return in_page("const e = document.querySelector('[data-testid=\"" + test_id +
+                   "\"]'); return Math.round(e.offsetHeight * 100 / innerHeight);")
+        .value_or("");
+  };
+  struct Dialog {
+    std::string opener, test_id, row, close, height;
+  };
+  const Dialog dialogs[] = {
+      {"[title=\"Renombrado masivo con Regex y vista previa\"]", "bulk-rename",
+       "[data-testid=\"rename-new-name\"]", "[data-testid=\"bulk-rename\"] [aria-label=\"Cerrar\"]",
+       "78"},
+      {"[title=\"Buscar archivos duplicados con BLAKE3 (Ctrl+Shift+D)\"]", "duplicates",
+       "[data-testid=\"duplicate-group\"]",
+       "[data-testid=\"duplicates\"] [aria-label=\"Cerrar (Esc)\"]", "84"},
+      {"[title=\"Analizar uso de espacio en esta carpeta\"]", "disk-usage",
+       "[data-testid=\"usage-row\"]", "[data-testid=\"disk-usage\"] [aria-label=\"Cerrar\"]", "82"},
+  };
+  for (const Dialog& dialog : dialogs) {
+    SCOPED_TRACE(dialog.test_id);
+    ASSERT_TRUE(click(dialog.opener));
+    ASSERT_TRUE(shown(dialog.row));
+    EXPECT_EQ(height_share(dialog.test_id), dialog.height);
+    // The shot waits for the card's opening animation to end.
+    EXPECT_TRUE(pump_until([&] {
+      return in_page("return document.querySelector('[data-testid=\"" + dialog.test_id +
+                     "\"]').getAnimations().length;") == "0";
+    }));
+    EXPECT_TRUE(shot(dialog.test_id));
+    ASSERT_TRUE(click(dialog.close));
+    ASSERT_TRUE(pump_until([&] {
+      return in_page("return !document.querySelector('[data-testid=\"" + dialog.test_id +
+                     "\"]');") == "true";
+    }));
+  }
+
+  // The drawer: 24 rem wide against the right edge, 2.5 rem below the top.
+  app_->events().emit(
+      "operation-progress",
+      R"({"id":"op-1","kind":"copy","sources":["C:\\a"],"destination":"C:\\b","status":"running",)"
+      R"("bytes_done":1048576,"bytes_total":4194304,"files_done":0,"files_total":1,)"
+      R"("current_file":"C:\\a","speed_bps":1048576,"eta_secs":3,"conflict_strategy":"rename","error":null})");
+  ASSERT_TRUE(shown("[data-testid=\"operations-button\"]"));
+  ASSERT_TRUE(click("[data-testid=\"operations-button\"]"));
+  ASSERT_TRUE(shown("[data-testid=\"operations-drawer\"] [data-testid=\"operation-card\"]"));
+  EXPECT_EQ(in_page("const e = document.querySelector('[data-testid=\"operations-drawer\"]');"
+                    "const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);"
+                    "return [e.offsetWidth / rem, e.offsetTop / rem,"
+                    "        innerWidth - e.offsetLeft - e.offsetWidth];"),
+            "[24,2.5,0]");
+  EXPECT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelector('[data-testid=\"operations-drawer\"]')"
+               ".getAnimations().length;") == "0";
+  }));
+  EXPECT_TRUE(shot("operations-drawer"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

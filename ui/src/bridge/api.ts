@@ -2,13 +2,16 @@
 // in the listed order; a rejection is the back end's text, unchanged.
 import { invoke } from "./transport";
 import type {
+  BulkRenamePreviewRow,
   BulkRenameResult,
+  BulkRenameRule,
   ClipboardFiles,
   CloudAccountStatus,
   ConflictStrategy,
   DefaultExplorerStatus,
   DirListing,
   DiskUsageReport,
+  DuplicateReport,
   FileEntry,
   FileHashes,
   FilePreview,
@@ -64,7 +67,7 @@ export const api = {
     invoke<FileEntry>("group_entries_into_folder", { parent, folderName, paths }),
   getEntriesByPaths: (paths: string[]) => invoke<FileEntry[]>("get_entries_by_paths", { paths }),
   findDuplicateFiles: (root: string, minSizeBytes = 1024, maxDepth = 0) =>
-    invoke<OpaqueRecord>("find_duplicate_files", { root, minSizeBytes, maxDepth }),
+    invoke<DuplicateReport>("find_duplicate_files", { root, minSizeBytes, maxDepth }),
   openEntry: (path: string) => invoke<null>("open_entry", { path }),
   openInTerminal: (path: string) => invoke<null>("open_in_terminal", { path }),
   openInVscode: (path: string) => invoke<null>("open_in_vscode", { path }),
@@ -84,9 +87,9 @@ export const api = {
   cancelOperation: (id: string) => invoke<null>("cancel_operation", { id }),
   clearFinishedOperations: () => invoke<null>("clear_finished_operations"),
   listOperations: () => invoke<Operation[]>("list_operations"),
-  previewBulkRename: (paths: string[], rule: OpaqueRecord) =>
-    invoke<OpaqueRecord[]>("preview_bulk_rename", { paths, rule }),
-  executeBulkRename: (paths: string[], rule: OpaqueRecord) =>
+  previewBulkRename: (paths: string[], rule: BulkRenameRule) =>
+    invoke<BulkRenamePreviewRow[]>("preview_bulk_rename", { paths, rule }),
+  executeBulkRename: (paths: string[], rule: BulkRenameRule) =>
     invoke<BulkRenameResult>("execute_bulk_rename", { paths, rule }),
   undoBulkRename: (batchId: string) => invoke<number>("undo_bulk_rename", { batchId }),
   getFilePreview: (path: string) => invoke<FilePreview>("get_file_preview", { path }),

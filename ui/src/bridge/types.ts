@@ -220,9 +220,59 @@ export interface MirtalDownloadResult {
   [field: string]: unknown;
 }
 
+export type CaseMode = "none" | "lower" | "upper" | "title";
+
+export interface BulkRenameRule {
+  find: string;
+  replace: string;
+  use_regex: boolean;
+  case_sensitive: boolean;
+  prefix: string;
+  suffix: string;
+  case_mode: CaseMode;
+  numbering_start: number | null;
+  numbering_pad: number;
+  include_extension: boolean;
+}
+
+export interface BulkRenamePreviewRow {
+  original_path: string;
+  original_name: string;
+  new_name: string;
+  changed: boolean;
+  conflict: boolean;
+  error: string | null;
+}
+
 export interface BulkRenameResult {
   id: string;
   renamed_count: number;
+}
+
+export interface DuplicateFile {
+  name: string;
+  path: string;
+  parent: string;
+  size: number;
+  modified_ms: number;
+  extension: string;
+  category: Category;
+}
+
+export interface DuplicateGroup {
+  hash: string;
+  size: number;
+  wasted_bytes: number;
+  /** Newest first. */
+  files: DuplicateFile[];
+}
+
+export interface DuplicateReport {
+  root: string;
+  scanned_files: number;
+  duplicate_groups: DuplicateGroup[];
+  total_wasted_bytes: number;
+  elapsed_ms: number;
 }
 
 export type PreviewKind = "image" | "video" | "audio" | "pdf" | "archive" | "text" | "markdown" | "binary";

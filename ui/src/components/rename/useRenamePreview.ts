@@ -1,0 +1,35 @@
+// The live preview of a bulk rename: every change of the paths or the rule
+// restarts an 80 ms timer, and only the newest request's answer is kept.
+import { useEffect, useRef, useState } from "react";
+
+import { api } from "../../bridge/api";
+import type { BulkRenamePreviewRow, BulkRenameRule } from "../../bridge/types";
+
+export const kPreviewDelayMs = 80;
+
+export function useRenamePreview(paths: string[], rule: BulkRenameRule, onError: (text: string | null) => void) {
+  const [rows, setRows] = useState<BulkRenamePreviewRow[]>([]);
+  const latest = useRef(0);
+  const reportError = useRef(onError);
+  reportError.current = onError;
+
+  useEffect(() => {
+    if (paths.length === 0) return;
+    const ticket = ++latest.current;
+    const timer = setTimeout(() => {
+      api.previewBulkRename(paths, rule).then(
+        (answer) => {
+          if (ticket !== latest.current) return;
+          setRows(answer);
+          reportError.current(null);
+        },
+        (error) => {
+          if (ticket === latest.current) reportError.current(String(error));
+        },
+      );
+    }, kPreviewDelayMs);
+    return () => clearTimeout(timer);
+  }, [paths, rule]);
+
+  return rows;
+}
