@@ -1,0 +1,168 @@
+// The page's tool panels in Chromium through the loopback bridge.
+// - Bulk rename of 2,000 selected files: a keystroke in "Prefijo" to the
+//   painted preview rows that show the new prefix (the 80 ms wait for the
+//   typing to pause included); the goal is a p95 within 100 ms.
+// - The operations drawer with 20 operations: an "operation-progress" event
+//   for one of them, from the event reaching the page to the next paint; the
+//   reference is one frame at 60 Hz (16.7 ms).
+// The ratio is the rename p95 over its 100 ms goal (goal <= 1.0).
+// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+import { open } from "node:fs/promises";
+import { join } from "node:path";
+
+import { makeFixture, openBrowser, openFolder, startBridge } from "../tests/e2e/harness.mjs";
+
+const kFiles = 2_000;
+const kKeystrokes = 30;
+const kOperations = 20;
+const kEvents = 120;
+const kRenameGoalMs = 100;
+const kFrameMs = 1000 / 60;
+const kTimeoutMs = 60_000;
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+
+async function makeDrive() {
+  const fixture = await makeFixture({ "lote/": "" }, { privateHome: true });
+  const batch = [];
+  for (let i = 0; i < kFiles; i += 1) {
+    batch.push(open(join(fixture.root, "lote", `IMG_${String(i).padStart(4, "0")}.jpg`), "w").then((file) => file.close()));
+    if (batch.length === 500) await Promise.all(batch.splice(0));
+  }
+  await Promise.all(batch);
+  return fixture;
+}
+
+// In the page: resolves with the time of the paint that follows the first
+// frame in which the first preview row's new name starts with `prefix`.
+function paintedPrefix(prefix) {
+  return new Promise((resolve) => {
+    const check = () => {
+      const name = document.querySelector('[data-testid="rename-new-name"]')?.textContent ?? "";
+      if (!name.startsWith(prefix)) {
+        requestAnimationFrame(check);
+        return;
+      }
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      });
+    };
+    check();
+  });
+}
+
+async function renamePreviewTimes(page) {
+  await openFolder(page, "T:\\lote");
+  await page.locator('[data-testid="entries-left"] [data-path]').first().click();
+  await page.keyboard.press("Control+a");
+  await page.getByTestId("toolbar-left").getByTitle("Renombrado masivo con Regex y vista previa").click();
+  const dialog = page.getByTestId("bulk-rename");
+  await dialog.getByText(`Renombrado Masivo (${kFiles} elementos)`).waitFor({ timeout: kTimeoutMs });
+  await dialog.getByTestId("rename-new-name").first().waitFor({ timeout: kTimeoutMs });
+  const field = dialog.getByLabel("Prefijo");
+  await field.click();
+  const times = [];
+  const letters = "abcdefghijklmnopqrstuvwxyz";
+  let prefix = "";
+  for (let i = 0; i < kKeystrokes; i += 1) {
+    const key = letters[i % letters.length];
+    prefix += key;
+    const painted = page.evaluate(paintedPrefix, prefix);
+    const pressed = await page.evaluate(() => performance.now());
+    await page.keyboard.press(key);
+    times.push((await painted) - pressed);
+  }
+  await dialog.getByRole("button", { name: "Cancelar" }).click();
+  return times;
+}
+
+function operation(id, index, bytesDone) {
+  return {
+    id,
+    kind: index % 2 ? "move" : "copy",
+    sources: [`T:\\origen\\archivo-${index}.bin`],
+    destination: `T:\\destino-${index}`,
+    status: "running",
+    bytes_done: bytesDone,
+    bytes_total: 1024 ** 3,
+    files_done: 0,
+    files_total: 1,
+    current_file: `T:\\origen\\archivo-${index}.bin`,
+    speed_bps: 50 * 1024 ** 2,
+    eta_secs: 12,
+    conflict_strategy: "rename",
+    error: null,
+  };
+}
+
+// In the page: every event message that reaches the page is timed to the
+// paint that follows it.
+function installEventPaintClock() {
+  window.__eventPaints = [];
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", () => {
+        const arrived = performance.now();
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => window.__eventPaints.push(performance.now() - arrived);
+          channel.port2.postMessage(null);
+        });
+      });
+    }
+  };
+}
+
+async function drawerRepaintTimes(page, bridge) {
+  await page.addInitScript(installEventPaintClock);
+  await page.reload();
+  await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
+  const ids = Array.from({ length: kOperations }, (_, i) => `bench-op-${i}`);
+  for (const [index, id] of ids.entries()) await bridge.emit("operation-progress", operation(id, index, 0));
+  await page.getByTestId("operations-button").click();
+  const drawer = page.getByTestId("operations-drawer");
+  await page.waitForFunction((n) => document.querySelectorAll('[data-testid="operation-card"]').length === n, kOperations, {
+    timeout: kTimeoutMs,
+  });
+  await drawer.waitFor({ timeout: kTimeoutMs });
+  await page.evaluate(() => window.__eventPaints.splice(0));
+  for (let i = 1; i <= kEvents; i += 1) {
+    await bridge.emit("operation-progress", operation(ids[i % kOperations], i % kOperations, i * 1024 ** 2));
+    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+  }
+  return page.evaluate(() => window.__eventPaints.splice(0));
+}
+
+const fixture = await makeDrive();
+const bridge = await startBridge([], fixture.drives);
+const browser = await openBrowser();
+try {
+  const { page } = browser;
+  await page.setViewportSize({ width: 1220, height: 760 });
+  await page.goto(bridge.url);
+  await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
+
+  const rename = await renamePreviewTimes(page);
+  const drawer = await drawerRepaintTimes(page, bridge);
+
+  const renameP95 = percentile(rename, 95);
+  console.log(`rename_files=${kFiles} keystrokes=${kKeystrokes} drawer_operations=${kOperations} progress_events=${kEvents}`);
+  console.log(`reference=rename goal ${kRenameGoalMs} ms (80 ms typing pause included); drawer: one 60 Hz frame (16.7 ms)`);
+  console.log(`rename_preview_keystroke_p50_ms=${percentile(rename, 50).toFixed(1)}`);
+  console.log(`rename_preview_keystroke_p95_ms=${renameP95.toFixed(1)}`);
+  console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer, 50).toFixed(1)}`);
+  console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer, 95).toFixed(1)}`);
+  console.log(`drawer_progress_repaint_ratio=${(percentile(drawer, 95) / kFrameMs).toFixed(3)}`);
+  console.log(`ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
+} finally {
+  await browser.close();
+  await bridge.stop();
+  await fixture.remove();
+}
