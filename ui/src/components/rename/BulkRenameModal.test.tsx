@@ -1,0 +1,134 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { BulkRenamePreviewRow } from "../../bridge/types";
+import { answer, callsOf, resetFakeApi } from "../../test/fakeApi";
+
+vi.mock("../../bridge/api", async () => ({ api: (await import("../../test/fakeApi")).fakeApi }));
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+type Store = typeof import("../../store").useAppStore;
+let store: Store;
+let root: Root;
+let host: HTMLDivElement;
+
+const row = (name: string, patch: Partial<BulkRenamePreviewRow> = {}): BulkRenamePreviewRow => ({
+  original_path: `C:\\obra\\${name}`,
+  original_name: name,
+  new_name: `x_${name}`,
+  changed: true,
+  conflict: false,
+  error: null,
+  ...patch,
+});
+
+async function open(paths: string[]) {
+  const { default: BulkRenameModal } = await import("./BulkRenameModal");
+  store.getState().setBulkRenamePaths(paths);
+  await act(async () => root.render(<BulkRenameModal />));
+}
+
+async function wait(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+function type(label: string, value: string) {
+  const field = [...document.querySelectorAll("label")].find((l) => l.textContent?.startsWith(label))?.querySelector("input");
+  if (!field) throw new Error(`no field ${label}`);
+  act(() => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, value);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+const text = () => document.body.textContent ?? "";
+const applyButton = () => [...document.querySelectorAll("button")].find((b) => b.textContent?.startsWith("Aplicar"))!;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  resetFakeApi();
+  vi.resetModules();
+  store = (await import("../../store")).useAppStore;
+  host = document.createElement("div");
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.useRealTimers();
+});
+
+// Loading the store and the dialog afresh for each case is slow on a busy machine.
+describe("bulk rename dialog", { timeout: 30_000 }, () => {
+  it("on an empty list sends no preview, counts no change and cannot apply", async () => {
+    await open([]);
+    await wait(500);
+    expect(callsOf("previewBulkRename")).toEqual([]);
+    expect(text()).toContain("Renombrado Masivo (0 elementos)");
+    expect(text()).toContain("0 cambios listos");
+    expect(applyButton().disabled).toBe(true);
+  });
+
+  it("sends one preview per pause in typing, without numbering by default", async () => {
+    answer("previewBulkRename", async () => [row("a.txt")]);
+    await open(["C:\\obra\\a.txt"]);
+    await wait(100);
+    type("Buscar", "a");
+    await wait(40);
+    type("Buscar", "ab");
+    await wait(40);
+    type("Buscar", "abc");
+    await wait(79);
+    expect(callsOf("previewBulkRename")).toHaveLength(1);
+    await wait(1);
+    const sent = callsOf("previewBulkRename");
+    expect(sent).toHaveLength(2);
+    expect(sent[1][1]).toMatchObject({ find: "abc", numbering_start: null, numbering_pad: 3 });
+    expect(applyButton().textContent).toBe("Aplicar (1)");
+    expect(applyButton().disabled).toBe(false);
+  });
+
+  it.each([
+    ["a conflict among changes", [row("a.txt"), row("b.txt", { conflict: true })]],
+    ["a row with an error", [row("a.txt"), row("b.txt", { error: "Nombre no válido" })]],
+  ])("%s blocks Aplicar", async (_name, rows) => {
+    answer("previewBulkRename", async () => rows);
+    await open(["C:\\obra\\a.txt", "C:\\obra\\b.txt"]);
+    await wait(100);
+    expect(applyButton().textContent).toBe("Aplicar (2)");
+    expect(applyButton().disabled).toBe(true);
+  });
+
+  it("shows a failed preview under the fields and keeps the rows it had", async () => {
+    answer("previewBulkRename", async () => [row("a.txt")]);
+    await open(["C:\\obra\\a.txt"]);
+    await wait(100);
+    answer("previewBulkRename", async () => {
+      throw "Expresión regular no válida";
+    });
+    type("Buscar", "(");
+    await wait(100);
+    expect(document.querySelector('[role="alert"]')?.textContent).toBe("Expresión regular no válida");
+    // The rows are virtualised (not laid out here); their count still shows.
+    expect(text()).toContain("1 cambios listos");
+  });
+
+  it("keeps the dialog open with the text of a failed execution", async () => {
+    answer("previewBulkRename", async () => [row("a.txt")]);
+    answer("executeBulkRename", async () => {
+      throw "No se pudo renombrar";
+    });
+    await open(["C:\\obra\\a.txt"]);
+    await wait(100);
+    await act(async () => applyButton().click());
+    expect(document.querySelector('[role="alert"]')?.textContent).toBe("No se pudo renombrar");
+    expect(store.getState().bulkRenamePaths).toEqual(["C:\\obra\\a.txt"]);
+    expect(store.getState().lastRenameBatchId).toBeNull();
+  });
+});
