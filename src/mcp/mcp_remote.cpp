@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_path.h"
 #include "cloud/cloud_provider.h"
+#include "mirtal/mirtal_status.h"
 
 namespace olvane::mcp {
 namespace {
@@ -26,21 +27,6 @@ json disconnected_account(std::string_view provider, std::string_view redirect_u
               {"token_expired", false}};
 }
 
-json idle_phone() {
-  return json{{"connected", false},
-              {"device", nullptr},
-              {"android_version", nullptr},
-              {"transport", "Desconectado"},
-              {"base_url", nullptr},
-              {"total_bytes", 0},
-              {"used_bytes", 0},
-              {"free_bytes", 0},
-              {"file_count", 0},
-              {"adb_available", false},
-              {"usb_devices", json::array()},
-              {"wireless_devices", json::array()}};
-}
-
 }  // namespace
 
 runtime::Task<Result<preview::FilePreview>> preview_cloud_file(const McpServer&, std::string path) {
@@ -63,13 +49,14 @@ runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer&, std
   co_return fail("Conecta tu móvil Mirtal primero desde la barra lateral");
 }
 
-json cloud_and_phone_status(const McpServer&) {
+json cloud_and_phone_status(const McpServer& server) {
   return json{
       {"cloud_accounts", json::array({
                              disconnected_account("gdrive", "http://127.0.0.1:43822/callback"),
                              disconnected_account("onedrive", "http://localhost:43821/callback"),
                          })},
-      {"mirtal_mobile", idle_phone()}};
+      {"mirtal_mobile",
+       mirtal::mirtal_status_value(mirtal::build_mirtal_status(server.mirtal, false))}};
 }
 
 }  // namespace olvane::mcp

@@ -3,8 +3,10 @@
 // sha256sum, the Trash by trash-cli, the rename undo by the command bridge.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
@@ -13,6 +15,10 @@ import { startHost } from "./host.mjs";
 let host;
 let client;
 let tree;
+// The fake adb on the PATH logs every run; the status never runs it.
+const adbLogFolder = mkdtempSync(join(tmpdir(), "olvane-fake-adb-"));
+const adbLog = join(adbLogFolder, "runs");
+const fakes = fileURLToPath(new URL("../fakes", import.meta.url));
 
 const win = (posix) => "C:" + posix.replaceAll("/", "\\");
 const entryKeys = [
@@ -34,7 +40,11 @@ function makeTree(root) {
 }
 
 before(async () => {
-  host = await startHost({ allowWrite: true, allowCloudMobile: true });
+  host = await startHost({
+    allowWrite: true,
+    allowCloudMobile: true,
+    env: { PATH: `${fakes}:${process.env.PATH}`, FAKE_ADB_LOG: adbLog },
+  });
   tree = join(host.home, "tree");
   makeTree(tree);
   client = new Client({ name: "olvane-tests", version: "1.0.0" });
@@ -47,6 +57,7 @@ before(async () => {
 after(async () => {
   await client?.close();
   await host?.stop();
+  rmSync(adbLogFolder, { recursive: true, force: true });
 });
 
 // The parsed result of a call that succeeded, or the text of one that failed.
@@ -237,8 +248,12 @@ test("cloud and phone without an account or a phone", async () => {
     "adb_available", "android_version", "base_url", "connected", "device", "file_count",
     "free_bytes", "total_bytes", "transport", "usb_devices", "used_bytes", "wireless_devices",
   ]);
-  assert.equal(status.mirtal_mobile.connected, false);
-  assert.equal(status.mirtal_mobile.transport, "Desconectado");
+  assert.deepEqual(status.mirtal_mobile, {
+    adb_available: true, android_version: null, base_url: null, connected: false, device: null,
+    file_count: 0, free_bytes: 0, total_bytes: 0, transport: "Desconectado", usb_devices: [],
+    used_bytes: 0, wireless_devices: [],
+  });
+  assert.ok(!existsSync(adbLog), "no USB scan: adb is found but never run");
 
   const cases = [
     ["olvane_cloud_and_mobile", { action: "list_cloud" }, "Google Drive no está conectado"],
