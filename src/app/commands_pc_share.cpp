@@ -1,8 +1,11 @@
 // Commands of the PC share server.
+#include <mutex>
+
 #include "app/command_table.h"
 #include "mirtal/mirtal_manager.h"
 #include "pc_share/pc_share_config.h"
 #include "pc_share/pc_share_server.h"
+#include "pc_share/pc_share_status.h"
 
 namespace olvane::app {
 namespace {
@@ -11,16 +14,24 @@ using bridge::Call;
 using pc_share::PcShareServer;
 using runtime::Task;
 
-void pc_share_get_status(Call& call) {
-  (void)call.state<PcShareServer>("pcShare");
-  reply_not_available(call);
+void reply_status(Call& call, const PcShareServer& server) {
+  json::Writer writer;
+  pc_share::write_pc_share_status(writer, pc_share::build_pc_share_status(server));
+  call.reply_json(std::move(writer));
 }
+
+void pc_share_get_status(Call& call) { reply_status(call, call.state<PcShareServer>("pcShare")); }
 
 Task<void> pc_share_update_config(Call& call) {
   (void)call.state<mirtal::MirtalManager>("mirtalMgr");
-  (void)call.state<PcShareServer>("pcShare");
-  (void)call.args().record<pc_share::PcShareConfig>("config");
-  reply_not_available(call);
+  const auto& server = call.state<PcShareServer>("pcShare");
+  pc_share::PcShareConfig config = call.args().record<pc_share::PcShareConfig>("config");
+  {
+    std::unique_lock lock(server.settings->mutex);
+    server.settings->value = std::move(config);
+  }
+  pc_share::emit_pc_share_status(call.app(), pc_share::build_pc_share_status(server));
+  reply_status(call, server);
   co_return;
 }
 

@@ -16,7 +16,7 @@ SharedParts build_shared_parts(const boost::asio::any_io_executor& executor) {
   // The cloud sign-in vault fills cloud->sessions here. Until it is read, the
   // program starts without cloud accounts.
 
-  auto pc_share = std::make_shared<pc_share::PcShareServer>(thumbnails, *search, *cloud);
+  auto pc_share = std::make_shared<pc_share::PcShareServer>(executor, thumbnails, *search, *cloud);
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
   auto operations = std::make_shared<operations::OperationManager>(executor);
   auto analyzer = std::make_shared<disk_analyzer::DiskAnalyzer>();

@@ -1,35 +1,68 @@
 // PcShareServer: the share settings, the running server's details, its
 // activity log and flags, with handles to the thumbnail cache, the search
-// engine and the cloud manager parts it serves from.
+// engine and the cloud manager parts it serves from. Copies share every part:
+// the listener and each connection hold copies.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cloud/cloud_manager.h"
 #include "pc_share/pc_share_config.h"
 #include "preview/thumbnail_cache.h"
+#include "runtime/async_semaphore.h"
 #include "runtime/guarded.h"
 #include "search/search_engine.h"
 
 namespace olvane::pc_share {
 
-struct PcShareServerInfo;
-struct PcShareLogEntry;
+inline constexpr std::uint16_t kPreferredPort = 8789;
+
+// The server that runs now, between a start and the next stop.
+struct PcShareServerInfo {
+  std::string pc_name;
+  std::string host;   // the address the phone reaches the server at
+  std::string token;  // 64 hex digits; the phone sends it as x-olvane-token
+  std::string cert_sha256;
+  std::uint16_t port = 0;
+};
+
+// One line of the activity log.
+struct PcShareLogEntry {
+  std::int64_t timestamp_ms = 0;
+  std::string action;
+  std::string detail;
+};
+
+// Bounds of one connection; tests shorten the timeouts.
+struct ConnectionLimits {
+  // From the accept to the end of the request head, TLS handshake included.
+  std::chrono::milliseconds head_timeout{30000};
+  // After the head, the longest wait for any progress of a read or a write.
+  std::chrono::milliseconds idle_timeout{30000};
+  std::size_t max_connections = 128;
+};
 
 struct PcShareServer {
-  PcShareServer(std::shared_ptr<preview::ThumbnailCache> thumbnails, search::SearchEngine search,
+  PcShareServer(const boost::asio::any_io_executor& executor,
+                std::shared_ptr<preview::ThumbnailCache> thumbnails, search::SearchEngine search,
                 cloud::CloudManager cloud)
-      : thumbnails(std::move(thumbnails)), search(std::move(search)), cloud(std::move(cloud)) {}
+      : thumbnails(std::move(thumbnails)),
+        search(std::move(search)),
+        cloud(std::move(cloud)),
+        sync_permit(std::make_shared<runtime::AsyncSemaphore>(executor, 1)) {}
 
-  runtime::SharedLocked<PcShareConfig> settings =
-      std::make_shared<runtime::Locked<PcShareConfig>>();
-  runtime::SharedLocked<std::shared_ptr<PcShareServerInfo>> server_info =
-      std::make_shared<runtime::Locked<std::shared_ptr<PcShareServerInfo>>>();
-  runtime::SharedLocked<std::deque<std::shared_ptr<PcShareLogEntry>>> activity_log =
-      std::make_shared<runtime::Locked<std::deque<std::shared_ptr<PcShareLogEntry>>>>();
+  runtime::SharedRwLocked<PcShareConfig> settings =
+      std::make_shared<runtime::RwLocked<PcShareConfig>>();
+  runtime::SharedRwLocked<std::optional<PcShareServerInfo>> server_info =
+      std::make_shared<runtime::RwLocked<std::optional<PcShareServerInfo>>>();
+  runtime::SharedRwLocked<std::deque<PcShareLogEntry>> activity_log =
+      std::make_shared<runtime::RwLocked<std::deque<PcShareLogEntry>>>();
   std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<std::uint64_t>> stop_generation =
       std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -37,6 +70,18 @@ struct PcShareServer {
   std::shared_ptr<preview::ThumbnailCache> thumbnails;
   search::SearchEngine search;
   cloud::CloudManager cloud;
+
+  // Connections open now, across every listener of this state.
+  std::shared_ptr<std::atomic<std::size_t>> open_connections =
+      std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<const ConnectionLimits> limits = std::make_shared<const ConnectionLimits>();
+  // Held by every synchronisation with the phone from start to end, so two of
+  // them never interleave their stop, start and pairing. The stop takes no lock.
+  std::shared_ptr<runtime::AsyncSemaphore> sync_permit;
+
+  // Copies taken under the read locks.
+  [[nodiscard]] PcShareConfig settings_copy() const;
+  [[nodiscard]] std::optional<PcShareServerInfo> server_info_copy() const;
 };
 
 }  // namespace olvane::pc_share

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace olvane::platform {
 
@@ -29,6 +30,11 @@ enum class KnownFolder {
 // A folder the user-dirs file does not name takes its usual default
 // (~/Desktop, ~/Documents, ...). Whether it exists is not checked.
 [[nodiscard]] std::optional<std::string> known_folder_path(KnownFolder folder);
+
+// The XDG base folders of data, configuration and cache ($XDG_DATA_HOME,
+// $XDG_CONFIG_HOME, $XDG_CACHE_HOME, else ~/.local/share, ~/.config,
+// ~/.cache); empty without a home folder.
+[[nodiscard]] std::vector<std::string> xdg_base_folders();
 
 // The value that a user-dirs.dirs text gives `key` ("XDG_DESKTOP_DIR"), with
 // "$HOME" expanded; none when the text does not set it. Shell quoting is

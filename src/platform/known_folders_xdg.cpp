@@ -107,4 +107,14 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
   return std::nullopt;
 }
 
+std::vector<std::string> xdg_base_folders() {
+  const auto home = home_folder();
+  if (!home) return {};
+  const std::string profile = without_trailing_slashes(*home);
+  return {
+      without_trailing_slashes(environment("XDG_DATA_HOME").value_or(profile + "/.local/share")),
+      without_trailing_slashes(environment("XDG_CONFIG_HOME").value_or(profile + "/.config")),
+      without_trailing_slashes(environment("XDG_CACHE_HOME").value_or(profile + "/.cache"))};
+}
+
 }  // namespace olvane::platform

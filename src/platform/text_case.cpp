@@ -156,4 +156,27 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  const char* data = text.data();
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t piece_start = -1;
+  std::int64_t index = 0;
+  while (index < length) {
+    const std::int64_t start = index;
+    UChar32 code_point = 0;
+    U8_NEXT(data, index, length, code_point);
+    const bool blank = code_point >= 0 && u_isUWhiteSpace(code_point);
+    if (blank && piece_start >= 0) {
+      pieces.push_back(text.substr(static_cast<std::size_t>(piece_start),
+                                   static_cast<std::size_t>(start - piece_start)));
+      piece_start = -1;
+    } else if (!blank && piece_start < 0) {
+      piece_start = start;
+    }
+  }
+  if (piece_start >= 0) pieces.push_back(text.substr(static_cast<std::size_t>(piece_start)));
+  return pieces;
+}
+
 }  // namespace olvane::platform

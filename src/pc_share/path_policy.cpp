@@ -1,0 +1,207 @@
+#include "pc_share/path_policy.h"
+
+#include <algorithm>
+#include <array>
+
+#include "fs/system_info.h"
+#include "platform/file_copy.h"
+#include "platform/known_folders.h"
+#include "platform/private_file.h"
+#include "platform/text_case.h"
+#include "platform/utf8.h"
+#include "platform/windows_path.h"
+
+namespace olvane::pc_share {
+namespace {
+
+constexpr std::size_t kMaxNameCharacters = 150;
+
+constexpr std::array<std::string_view, 3> kProtectedEndings = {"\\windows", "\\programdata",
+                                                               "\\appdata"};
+constexpr std::array<std::string_view, 19> kProtectedParts = {"\\windows\\",
+                                                              "\\programdata\\",
+                                                              "\\system volume information",
+                                                              "\\$recycle.bin",
+                                                              "\\appdata\\",
+                                                              "\\.ssh",
+                                                              "\\.gnupg",
+                                                              "\\.aws",
+                                                              "cloud_vault.dpapi",
+                                                              "\\.config",
+                                                              "\\.local",
+                                                              "\\.cache",
+                                                              "\\.mozilla",
+                                                              "\\.kube",
+                                                              "\\.docker",
+                                                              "\\.pki",
+                                                              "\\.password-store",
+                                                              "\\.netrc",
+                                                              "\\.git-credentials"};
+// System folders of the POSIX side, with everything under them.
+constexpr std::array<std::string_view, 8> kSystemFolders = {"/proc", "/sys",  "/dev", "/run",
+                                                            "/boot", "/root", "/etc", "/var"};
+
+// `path` is `folder` or lies under it (POSIX texts, whole components).
+bool is_within(std::string_view path, std::string_view folder) {
+  if (folder == "/") return true;
+  return path == folder ||
+         (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
+// The private folders, canonical where they exist, lower-cased.
+std::vector<std::string> private_folders() {
+  std::vector<std::string> folders = platform::xdg_base_folders();
+  if (auto data = platform::app_data_folder()) folders.push_back(std::move(*data));
+  for (std::string& folder : folders) {
+    if (auto canonical = platform::canonical_path(folder)) folder = std::move(*canonical);
+    folder = platform::to_lower_full(folder);
+  }
+  return folders;
+}
+
+bool is_protected_posix(std::string_view posix_path) {
+  const std::string lower = platform::to_lower_full(posix_path);
+  const auto within = [&lower](std::string_view folder) { return is_within(lower, folder); };
+  if (std::any_of(kSystemFolders.begin(), kSystemFolders.end(), within)) return true;
+  const std::vector<std::string> folders = private_folders();
+  return std::any_of(folders.begin(), folders.end(), within);
+}
+
+// A drive-letter path to its canonical Windows form through the file system.
+std::optional<std::string> canonical_windows(const platform::PathMap& drives,
+                                             std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (winpath::prefix(path).kind != winpath::PrefixKind::kDrive || !winpath::is_absolute(path))
+    return std::nullopt;
+  const auto posix = drives.to_posix(path);
+  if (!posix) return std::nullopt;
+  auto canonical = platform::canonical_path(*posix);
+  if (!canonical) return std::nullopt;
+  return drives.to_windows(*canonical);
+}
+
+bool same_letter(char a, char b) {
+  return platform::ascii_lower(std::string_view(&a, 1)) ==
+         platform::ascii_lower(std::string_view(&b, 1));
+}
+
+// `path` is `folder` or under it, byte for byte but for the drive letter.
+bool is_in_folder(std::string_view path, std::string_view folder) {
+  if (path.empty() || folder.empty() || !same_letter(path[0], folder[0])) return false;
+  path.remove_prefix(1);
+  folder.remove_prefix(1);
+  return path == folder ||
+         (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '\\');
+}
+
+Result<void> check_scope(const platform::PathMap& drives, const std::string& path,
+                         const PcShareConfig& config) {
+  if (config.scope_mode == "custom_folders") {
+    if (config.allowed_folders.empty()) return fail(std::string(kNoFolders));
+    for (const std::string& entered : config.allowed_folders) {
+      auto folder = canonical_windows(drives, platform::trim_unicode_whitespace(entered));
+      if (!folder) continue;
+      while (!folder->empty() && folder->back() == '\\') folder->pop_back();
+      if (is_in_folder(path, *folder)) return {};
+    }
+    return fail(std::string(kOutsideFolders));
+  }
+  const std::string lower = platform::to_lower_full(path);
+  for (const fs::DriveInfo& drive : fs::list_drives(drives)) {
+    const bool usable =
+        drive.total_bytes != 0 && !platform::trim_unicode_whitespace(drive.fs_type).empty();
+    if (usable && lower.starts_with(platform::to_lower_full(drive.path))) return {};
+  }
+  return fail(std::string(kNoUsableDrive));
+}
+
+// The checks after canonicalisation: the deny-list, then the scope.
+Result<void> check_canonical(const platform::PathMap& drives, const std::string& path,
+                             const PcShareConfig& config) {
+  if (is_protected(drives, path)) return fail(std::string(kPathProtected));
+  return check_scope(drives, path, config);
+}
+
+}  // namespace
+
+bool is_protected_path(std::string_view lower_path) {
+  for (const std::string_view ending : kProtectedEndings)
+    if (lower_path.ends_with(ending)) return true;
+  for (const std::string_view part : kProtectedParts)
+    if (lower_path.find(part) != std::string_view::npos) return true;
+  return false;
+}
+
+bool is_protected(const platform::PathMap& drives, std::string_view path) {
+  if (is_protected_path(platform::to_lower_full(path))) return true;
+  const auto posix = drives.to_posix(path);
+  return posix && is_protected_posix(*posix);
+}
+
+Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
+                                         const PcShareConfig& config) {
+  const std::string_view trimmed = platform::trim_unicode_whitespace(path);
+  if (trimmed.empty()) return fail(std::string(kPathEmpty));
+  auto canonical = canonical_windows(drives, trimmed);
+  if (!canonical) return fail(std::string(kPathNotFound));
+  if (auto checked = check_canonical(drives, *canonical, config); !checked)
+    return tl::unexpected(checked.error());
+  return std::move(*canonical);
+}
+
+Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_view path,
+                                 const PcShareConfig& config, platform::OpenKind kind) {
+  auto resolved = resolve_allowed_path(drives, path, config);
+  if (!resolved) return tl::unexpected(resolved.error());
+  const auto posix = drives.to_posix(*resolved);
+  if (!posix) return fail(std::string(kPathNotFound));
+  auto fd = platform::open_no_follow(*posix, kind);
+  if (!fd) return fail(std::string(kPathNotFound));
+  const auto real_posix = platform::descriptor_path(fd->get());
+  const auto info = platform::descriptor_stat(fd->get());
+  if (!real_posix || !info) return fail(std::string(kPathNotFound));
+  auto real = drives.to_windows(*real_posix);
+  if (!real) return fail(std::string(kPathNotFound));
+  if (auto checked = check_canonical(drives, *real, config); !checked)
+    return tl::unexpected(checked.error());
+  return AllowedFile{std::move(*fd), std::move(*real), *info};
+}
+
+void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries) {
+  std::erase_if(entries,
+                [&drives](const fs::FileEntry& entry) { return is_protected(drives, entry.path); });
+}
+
+std::string sanitize_upload_name(std::string_view text) {
+  const std::size_t separator = text.find_last_of("/\\");
+  if (separator != std::string_view::npos) text.remove_prefix(separator + 1);
+  std::string replaced;
+  replaced.reserve(text.size());
+  platform::for_each_utf8_sequence(text, [&replaced](int code_point, std::string_view bytes) {
+    const bool reserved = code_point == '"' || code_point == '*' || code_point == ':' ||
+                          code_point == '<' || code_point == '>' || code_point == '?' ||
+                          code_point == '|';
+    const bool control =
+        (code_point >= 0 && code_point <= 0x1F) || (code_point >= 0x7F && code_point <= 0x9F);
+    if (reserved || control)
+      replaced += '_';
+    else
+      replaced += bytes;
+  });
+  std::string_view name = platform::trim_unicode_whitespace(replaced);
+  while (name.starts_with('.')) name.remove_prefix(1);
+  while (name.ends_with('.') || name.ends_with(' ')) name.remove_suffix(1);
+  if (name.empty()) return "archivo.bin";
+  std::string kept;
+  std::size_t characters = 0;
+  platform::for_each_utf8_sequence(name, [&](int, std::string_view bytes) {
+    if (characters++ < kMaxNameCharacters) kept += bytes;
+  });
+  return kept;
+}
+
+std::string file_name_or_default(const std::optional<std::string>& name) {
+  return name.value_or("archivo");
+}
+
+}  // namespace olvane::pc_share

@@ -1,0 +1,75 @@
+// What the paired phone may reach: every local path it names is canonicalised
+// and held to a deny-list of system and secret places (the Windows ones, and
+// on Linux the kernel and system folders, the dot folders that keep
+// credentials, the XDG data, configuration and cache folders and this
+// program's data folder) and to the scope the user chose: the usable drives,
+// or the configured folders (compared byte for byte, the drive letter
+// aside). Only absolute drive-letter paths are taken.
+//
+// Files are reached only through `open_allowed`, which opens what was checked
+// without following a last link and checks the descriptor's real path again,
+// so a link swapped in between never leads out.
+//
+// Calls block on the file system (blocking pool). Any thread; no state.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/file_entry.h"
+#include "pc_share/pc_share_config.h"
+#include "platform/checked_open.h"
+#include "platform/path_map.h"
+#include "platform/result.h"
+
+namespace olvane::pc_share {
+
+inline constexpr std::string_view kPathEmpty = "Ruta vacía";
+inline constexpr std::string_view kPathNotFound = "Ruta no encontrada o inaccesible en la PC";
+inline constexpr std::string_view kPathProtected =
+    "Acceso bloqueado a carpeta protegida del sistema";
+inline constexpr std::string_view kNoFolders = "No hay carpetas autorizadas configuradas en Olvane";
+inline constexpr std::string_view kOutsideFolders =
+    "Ruta fuera de las carpetas autorizadas para el móvil";
+inline constexpr std::string_view kNoUsableDrive = "Unidad no accesible o sin formato válido";
+
+// The deny-list on a lower-cased Windows path text ("c:\users\ana\.ssh").
+[[nodiscard]] bool is_protected_path(std::string_view lower_path);
+
+// The deny-list on a Windows path, in both its Windows and POSIX forms.
+[[nodiscard]] bool is_protected(const platform::PathMap& drives, std::string_view path);
+
+// The canonical Windows path, or the refusal text.
+[[nodiscard]] Result<std::string> resolve_allowed_path(const platform::PathMap& drives,
+                                                       std::string_view path,
+                                                       const PcShareConfig& config);
+
+struct AllowedFile {
+  platform::UniqueFd fd;
+  std::string path;  // the canonical Windows path the descriptor has
+  struct stat info {};
+};
+
+// Resolves, opens (read-only, O_DIRECTORY for folders) and checks the
+// descriptor's real path again; the refusal texts of `resolve_allowed_path`,
+// kPathNotFound when the open fails.
+[[nodiscard]] Result<AllowedFile> open_allowed(const platform::PathMap& drives,
+                                               std::string_view path, const PcShareConfig& config,
+                                               platform::OpenKind kind);
+
+// Drops, keeping the order, every entry whose path is protected.
+void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries);
+
+// A name for the PC's file system from the phone's text: the last component,
+// reserved characters and controls as "_", no leading dots, no trailing dots
+// or spaces, at most 150 characters; "archivo.bin" when nothing is left.
+[[nodiscard]] std::string sanitize_upload_name(std::string_view text);
+
+// The name, or "archivo".
+[[nodiscard]] std::string file_name_or_default(const std::optional<std::string>& name);
+
+}  // namespace olvane::pc_share

@@ -1,0 +1,63 @@
+// One accepted connection of the share: the TLS stream over TCP, the one read
+// buffer of the head and the body, and its deadlines. The handshake and the
+// head share one deadline from the accept; after it, each read or write may
+// wait at most the idle timeout for progress. A timed-out operation closes the
+// socket and fails.
+//
+// Used by one connection task at a time.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "pc_share/pc_share_server.h"
+#include "pc_share/share_request.h"
+#include "runtime/runtime.h"
+
+namespace olvane::pc_share {
+
+using TlsStream = boost::asio::ssl::stream<boost::beast::tcp_stream>;
+
+class ShareConnection {
+ public:
+  ShareConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
+                  const ConnectionLimits& limits);
+
+  // The TLS handshake, within the head's deadline.
+  runtime::Task<bool> handshake();
+
+  enum class LineRead { kLine, kEnd, kTooLong, kFailed };
+  // Appends one line, up to and including its "\n" or the end of the stream,
+  // to `line` (kEnd when the stream ended before any byte); within the head's
+  // deadline; a line past 16 KiB fails with kTooLong.
+  runtime::Task<LineRead> read_line(std::string& line);
+  // The head is read: from now on the idle timeout applies.
+  void head_done() { head_read_ = true; }
+
+  // Fills `out` with body bytes, buffered ones first; the count read (fewer
+  // only at the end of the stream), or the error.
+  runtime::Task<std::error_code> read_exact(std::span<char> out, std::size_t& count);
+  // Writes all of `bytes`.
+  runtime::Task<std::error_code> write(std::string_view bytes);
+  // Ends the TLS session and the sending side, so the phone sees the end.
+  runtime::Task<void> close();
+
+  TlsStream& stream() { return stream_; }
+
+ private:
+  void arm_deadline();
+
+  TlsStream stream_;
+  ConnectionLimits limits_;
+  std::chrono::steady_clock::time_point head_deadline_;
+  bool head_read_ = false;
+  ReadBuffer buffer_;
+};
+
+}  // namespace olvane::pc_share

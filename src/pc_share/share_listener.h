@@ -1,0 +1,25 @@
+// The share's listener task: accepts while its server is the running one,
+// checking at least every 500 ms, and hands each connection to a task of its
+// own. At most `ConnectionLimits::max_connections` connections are open at
+// once (more are closed at the accept); a failed accept (out of descriptors,
+// for instance) pauses 50 ms instead of spinning. The port is released when
+// the task ends.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <cstdint>
+#include <memory>
+
+#include "bridge/app_handle.h"
+#include "pc_share/pc_share_server.h"
+#include "runtime/runtime.h"
+
+namespace olvane::pc_share {
+
+runtime::Task<void> run_pc_share_listener(boost::asio::ip::tcp::acceptor listener,
+                                          std::shared_ptr<boost::asio::ssl::context> tls,
+                                          PcShareServer server, bridge::AppHandle app,
+                                          std::uint64_t generation);
+
+}  // namespace olvane::pc_share

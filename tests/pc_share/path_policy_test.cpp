@@ -1,0 +1,228 @@
+#include "pc_share/path_policy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fs/temp_tree.h"
+#include "mcp/mcp_fixture.h"
+
+namespace olvane::pc_share {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(PathPolicy, DenyListOnLowerCasedPaths) {
+  struct Case {
+    std::string_view path;
+    bool denied;
+  };
+  const Case cases[] = {
+      {"c:\\windows", true},
+      {"c:\\windows\\system32", true},
+      {"c:\\windows.old", false},
+      {"c:\\programdata", true},
+      {"c:\\users\\ana\\appdata", true},
+      {"c:\\users\\ana\\appdata\\local\\x", true},
+      {"d:\\$recycle.bin", true},
+      {"e:\\system volume information", true},
+      {"c:\\users\\ana\\.ssh_keys", true},
+      {"c:\\x\\.awsome", true},
+      {"c:\\tmp\\cloud_vault.dpapi", true},
+      {"c:\\home\\me\\.config\\autostart", true},
+      {"c:\\home\\me\\.local\\share", true},
+      {"c:\\home\\me\\.netrc", true},
+      {"c:\\home\\me\\.git-credentials", true},
+      {"c:\\home\\me\\.password-store", true},
+      {"c:\\home\\me\\.mozilla", true},
+      {"c:\\home\\me\\docs", false},
+      {"c:\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(is_protected_path(c.path), c.denied);
+  }
+}
+
+// A tree mapped to drive T:, with a private home whose XDG folders lie
+// elsewhere, so both the "anywhere" names and the XDG folders are seen.
+class PolicyTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.folder("share/Fotos/2024");
+    tree.folder("share/Fotos2024");
+    tree.file("share/a.txt", "a");
+    tree.file("secret/key", "SECRET");
+    tree.folder("xdg/data");
+    tree.folder("xdg/config");
+    tree.file("share/.ssh/id", "x");
+    setenv("XDG_CONFIG_HOME", (tree.root() / "xdg/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (tree.root() / "xdg/cache").c_str(), 1);
+    drives = platform::PathMap::from_drives_text("T:=" + tree.root().string());
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+  }
+
+  PcShareConfig folders(std::vector<std::string> list) const {
+    PcShareConfig config;
+    config.scope_mode = "custom_folders";
+    config.allowed_folders = std::move(list);
+    return config;
+  }
+
+  testing::ScopedHome home;  // HOME and XDG_DATA_HOME
+  testing::TempTree tree;
+  platform::PathMap drives;
+};
+
+TEST_F(PolicyTree, ResolvesOrRefuses) {
+  stdfs::create_symlink(tree.root() / "secret", tree.root() / "share/link-out");
+  stdfs::create_symlink("/proc/self", tree.root() / "share/proc-link");
+  stdfs::create_symlink(tree.root() / "xdg/config", tree.root() / "share/config-link");
+  const PcShareConfig drive_scope;
+  const PcShareConfig fotos = folders({"T:\\share\\Fotos\\"});
+  struct Case {
+    std::string path;
+    const PcShareConfig& config;
+    std::string expected;  // the resolved path, or the refusal
+  };
+  const std::string not_found(kPathNotFound);
+  const std::string outside(kOutsideFolders);
+  const std::string denied(kPathProtected);
+  const Case cases[] = {
+      {"  T:\\share\\a.txt\u00A0", drive_scope, "T:\\share\\a.txt"},
+      {"t:\\share\\Fotos\\..\\a.txt", drive_scope, "T:\\share\\a.txt"},
+      {"", drive_scope, std::string(kPathEmpty)},
+      {" \t", drive_scope, std::string(kPathEmpty)},
+      {"T:\\share\\missing", drive_scope, not_found},
+      {"share\\a.txt", drive_scope, not_found},    // relative
+      {"T:share\\a.txt", drive_scope, not_found},  // drive-relative
+      {"\\\\srv\\share\\a.txt", drive_scope, not_found},
+      {"\\\\?\\T:\\share\\a.txt", drive_scope, not_found},
+      {tree.root().string() + "/share/a.txt", drive_scope, not_found},  // POSIX
+      {std::string("T:\\share\\a.txt\0x", 16), drive_scope, not_found},
+      {"T:\\share\\%2e%2e\\secret", drive_scope, not_found},
+      {"C:\\proc\\self\\environ", drive_scope, denied},
+      {"C:\\etc\\passwd", drive_scope, denied},
+      {"C:\\proc\\self\\root\\etc", drive_scope, denied},
+      {"T:\\share\\proc-link\\environ", drive_scope, denied},
+      {"T:\\share\\.ssh\\id", drive_scope, denied},
+      {"T:\\xdg\\config", drive_scope, denied},
+      {"T:\\share\\config-link", drive_scope, denied},
+      {"T:\\data\\Olvane", drive_scope, not_found},
+      {"T:\\share\\Fotos", fotos, "T:\\share\\Fotos"},
+      {"t:\\share\\Fotos\\2024", fotos, "T:\\share\\Fotos\\2024"},
+      {"T:\\share\\fotos", fotos, not_found},  // Linux names keep their case
+      {"T:\\share\\Fotos2024", fotos, outside},
+      {"T:\\share\\Fotos\\..\\..\\secret\\key", fotos, outside},
+      {"T:\\share\\link-out\\key", fotos, outside},
+      {"T:\\share\\a.txt", folders({}), std::string(kNoFolders)},
+      {"T:\\share\\a.txt", folders({"T:\\gone"}), outside},
+      {"T:\\share\\Fotos", folders({"T:\\share\\fotos"}), outside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto resolved = resolve_allowed_path(drives, c.path, c.config);
+    EXPECT_EQ(resolved ? *resolved : resolved.error().text, c.expected);
+  }
+}
+
+TEST_F(PolicyTree, TheAppDataFolderIsProtectedWhereverItLies) {
+  const std::string data = getenv("XDG_DATA_HOME");
+  stdfs::create_directories(data + "/Olvane");
+  std::ofstream(data + "/Olvane/mcp_settings.json") << "{}";
+  const platform::PathMap root;
+  const auto resolved =
+      resolve_allowed_path(root, "C:" + data + "/Olvane/mcp_settings.json", PcShareConfig());
+  ASSERT_FALSE(resolved);
+  EXPECT_EQ(resolved.error().text, kPathProtected);
+}
+
+TEST_F(PolicyTree, OpenAllowedChecksWhatItOpened) {
+  const PcShareConfig fotos = folders({"T:\\share"});
+  {
+    auto opened = open_allowed(drives, "T:\\share\\a.txt", fotos, platform::OpenKind::kAny);
+    ASSERT_TRUE(opened) << opened.error().text;
+    EXPECT_EQ(opened->path, "T:\\share\\a.txt");
+    EXPECT_TRUE(S_ISREG(opened->info.st_mode));
+  }
+  {
+    SCOPED_TRACE("a folder asked for a file-only open and the reverse");
+    EXPECT_FALSE(open_allowed(drives, "T:\\share\\a.txt", fotos, platform::OpenKind::kFolder));
+    auto folder = open_allowed(drives, "T:\\share\\Fotos", fotos, platform::OpenKind::kFolder);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(S_ISDIR(folder->info.st_mode));
+  }
+  {
+    SCOPED_TRACE("a fifo does not block the open");
+    ASSERT_EQ(mkfifo((tree.root() / "share/pipe").c_str(), 0600), 0);
+    auto fifo = open_allowed(drives, "T:\\share\\pipe", fotos, platform::OpenKind::kAny);
+    ASSERT_TRUE(fifo);
+    EXPECT_TRUE(S_ISFIFO(fifo->info.st_mode));
+  }
+}
+
+TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
+  // One thread keeps swapping share/swap between a real file and a link to
+  // the secret; whatever open_allowed hands out must be the real file.
+  const PcShareConfig scope = folders({"T:\\share"});
+  const stdfs::path swap = tree.root() / "share/swap";
+  const stdfs::path plain = tree.root() / "share/plain";
+  const stdfs::path link = tree.root() / "share/link";
+  std::ofstream(plain) << "PLAIN";
+  stdfs::create_symlink(tree.root() / "secret/key", link);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    for (bool to_link = true; !done; to_link = !to_link) {
+      const stdfs::path from = tree.root() / "share/next";
+      stdfs::copy(to_link ? link : plain, from, stdfs::copy_options::copy_symlinks);
+      ::rename(from.c_str(), swap.c_str());
+    }
+  });
+  int served = 0;
+  for (int i = 0; i < 3000; ++i) {
+    auto opened = open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny);
+    if (!opened) continue;
+    char bytes[16] = {};
+    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
+    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
+    ++served;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(served, 0);
+}
+
+TEST(PathPolicy, UploadNames) {
+  struct Case {
+    std::string_view text;
+    std::string_view name;
+  };
+  const std::string long_name(200, 'n');
+  const Case cases[] = {
+      {"a/b\\c.txt", "c.txt"},
+      {"x:y?.txt", "x_y_.txt"},
+      {"a\"*<>|b", "a_____b"},
+      {"tab\there\x7F", "tab_here_"},
+      {".env", "env"},
+      {"...", "archivo.bin"},
+      {"", "archivo.bin"},
+      {"..\\..\\evil.exe", "evil.exe"},
+      {"name. . .", "name"},
+      {"  \u00A0 nombre  ", "nombre"},
+      {"ñandú.txt", "ñandú.txt"},
+      {long_name, std::string_view(long_name).substr(0, 150)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(sanitize_upload_name(c.text), c.name);
+  }
+  EXPECT_EQ(sanitize_upload_name(std::string(160, 'a') + "ñ").size(), 150u);
+  EXPECT_EQ(file_name_or_default(std::nullopt), "archivo");
+}
+
+}  // namespace
+}  // namespace olvane::pc_share

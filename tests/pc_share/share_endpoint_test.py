@@ -1,0 +1,252 @@
+"""The share server over real TLS: certificate and protocol judges (openssl,
+curl), the request head table through a python ssl client, and the
+connection bounds."""
+import hashlib
+import json
+import os
+import socket
+import ssl
+import subprocess
+import tempfile
+import time
+import unittest
+
+
+class Host:
+    """olvane-share-host, driven line by line."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="olvane-share-")
+        env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"))
+        self.process = subprocess.Popen([os.environ["OLVANE_SHARE_HOST"]], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def start(self, host="127.0.0.1", transport="usb"):
+        words = self.ask(f"start {host} {transport}").split(" ")
+        if words[0] != "started":
+            raise RuntimeError(" ".join(words))
+        return int(words[1]), words[2], words[3]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+
+
+HOST = None
+PORT = TOKEN = CERT = None
+
+
+def setUpModule():
+    global HOST, PORT, TOKEN, CERT
+    HOST = Host()
+    HOST.ask("limits 1500 1500 6")
+    PORT, TOKEN, CERT = HOST.start()
+
+
+def tearDownModule():
+    HOST.close()
+
+
+def tls_context():
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    return context
+
+
+def exchange(raw, port=None, timeout=10):
+    """Sends raw bytes over TLS and reads to the end: (status, reason, headers, body),
+    status 0 when nothing came back."""
+    with socket.create_connection(("127.0.0.1", port or PORT), timeout=timeout) as plain:
+        with tls_context().wrap_socket(plain) as conn:
+            conn.sendall(raw)
+            data = b""
+            while True:
+                try:
+                    chunk = conn.recv(65536)
+                except (ssl.SSLError, ConnectionResetError):
+                    break
+                if not chunk:
+                    break
+                data += chunk
+    if not data:
+        return 0, "", {}, b""
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = head.decode().split("\r\n")
+    _, status, reason = lines[0].split(" ", 2)
+    headers = [tuple(line.split(": ", 1)) for line in lines[1:]]
+    return int(status), reason, headers, body
+
+
+def get(target, token=None, method="GET", extra=""):
+    token = TOKEN if token is None else token
+    raw = f"{method} {target} HTTP/1.1\r\nx-olvane-token: {token}\r\n{extra}\r\n"
+    return exchange(raw.encode())
+
+
+def openssl(*args, stdin=b""):
+    return subprocess.run(["openssl", *args], input=stdin, capture_output=True, timeout=30)
+
+
+def served_certificate(port, *options):
+    shown = openssl("s_client", "-connect", f"127.0.0.1:{port}", *options)
+    return openssl("x509", "-outform", "DER", stdin=shown.stdout).stdout
+
+
+class Certificate(unittest.TestCase):
+    def test_fingerprint_is_the_sha256_of_the_served_der(self):
+        der = served_certificate(PORT)
+        self.assertEqual(hashlib.sha256(der).hexdigest(), CERT)
+        text = openssl("x509", "-inform", "DER", "-noout", "-text", stdin=der).stdout.decode()
+        self.assertIn("ecdsa-with-SHA256", text)
+        self.assertIn("prime256v1", text)
+        sans = openssl("x509", "-inform", "DER", "-noout", "-ext", "subjectAltName",
+                       stdin=der).stdout.decode()
+        self.assertIn("DNS:localhost, IP Address:127.0.0.1", sans)
+
+    def test_protocol_versions(self):
+        for option, accepted in (("-tls1_2", True), ("-tls1_3", True)):
+            with self.subTest(option=option):
+                self.assertTrue(served_certificate(PORT, option))
+        refused = openssl("s_client", "-connect", f"127.0.0.1:{PORT}", "-tls1_1",
+                          "-cipher", "DEFAULT@SECLEVEL=0")
+        self.assertFalse(openssl("x509", "-outform", "DER", stdin=refused.stdout).stdout)
+
+    def test_curl_verifies_the_pinned_certificate(self):
+        pem = openssl("x509", "-inform", "DER", stdin=served_certificate(PORT)).stdout
+        with tempfile.NamedTemporaryFile(suffix=".pem") as ca:
+            ca.write(pem)
+            ca.flush()
+            for name in ("127.0.0.1", "localhost"):
+                with self.subTest(name=name):
+                    done = subprocess.run(
+                        ["curl", "-sS", "--noproxy", "*", "--cacert", ca.name,
+                         "-H", f"x-olvane-token: {TOKEN}", f"https://{name}:{PORT}/pc-api/ping"],
+                        capture_output=True, timeout=30)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(json.loads(done.stdout)["status"], "ok")
+
+    def test_plain_http_gets_no_reply(self):
+        with socket.create_connection(("127.0.0.1", PORT), timeout=10) as conn:
+            conn.sendall(b"GET /pc-api/ping HTTP/1.1\r\n\r\n")
+            try:
+                data = conn.recv(1024)
+            except ConnectionResetError:
+                data = b""
+        self.assertFalse(data.startswith(b"HTTP"))
+
+
+class Heads(unittest.TestCase):
+    def test_replies_by_head(self):
+        ok, token_refused, not_found = 200, 403, 404
+        padded = f"X-OLVANE-TOKEN:  {TOKEN} \t"
+        many = "".join(f"h{i}: v\r\n" for i in range(1, 66)) + f"x-olvane-token: {TOKEN}\r\n"
+        cases = [
+            (f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", ok),
+            (f"get /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", not_found),
+            (f"HEAD /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", not_found),
+            (f"GET /pc-api/%70ing HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", not_found),
+            (f"GET /pc-api/ping/ HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", not_found),
+            (f"GET /pc-api/ping?x HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", ok),
+            (f"GET /pc-api/ping HTTP/1.1\r\n{padded}\r\n\r\n", ok),
+            (f"GET\u00a0/pc-api/ping\u00a0HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", ok),
+            (f"GET /pc-api/ping\r\nx-olvane-token: {TOKEN}\r\n\r\n", ok),
+            (f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n"
+             "x-olvane-token: nope\r\n\r\n", token_refused),
+            (f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: nope\r\n"
+             f"x-olvane-token: {TOKEN}\r\n\r\n", ok),
+            (f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN}0\r\n\r\n", token_refused),
+            (f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {TOKEN[:-1]}\r\n\r\n", token_refused),
+            (f"GET /nowhere HTTP/1.1\r\nx-olvane-token: x\r\n\r\n", token_refused),
+            ("GET /pc-api/ping HTTP/1.1\r\n\r\n", token_refused),
+            (f"GET /pc-api/ping HTTP/1.1\r\n{many}\r\n", token_refused),
+            ("GET\r\n\r\n", 0),
+            ("\r\n", 0),
+            ("", 0),
+            (f"GET /pc-api/\xff HTTP/1.1\r\nx-olvane-token: {TOKEN}\r\n\r\n", 0),
+            (f"GET /pc-api/ping HTTP/1.1\r\nx: {'a' * 16385}\r\n\r\n", 0),
+        ]
+        for raw, status in cases:
+            with self.subTest(raw=raw[:80]):
+                data = raw.encode("latin-1" if "\xff" in raw else "utf-8")
+                got, reason, headers, body = exchange(data)
+                self.assertEqual(got, status, body)
+
+    def test_reply_head_and_bodies(self):
+        status, reason, headers, body = get("/pc-api/ping")
+        self.assertEqual((status, reason), (200, "OK"))
+        self.assertEqual([name for name, _ in headers],
+                         ["Content-Type", "Content-Length", "Cache-Control", "Connection"])
+        self.assertEqual(dict(headers), {"Content-Type": "application/json; charset=utf-8",
+                                         "Content-Length": str(len(body)),
+                                         "Cache-Control": "no-store", "Connection": "close"})
+        self.assertRegex(body.decode(), r'^\{"includeCloud":false,"pcName":".*",'
+                                        r'"scopeMode":"user_and_drives","status":"ok",'
+                                        r'"writeEnabled":false\}$')
+        refusals = [
+            (get("/pc-api/ping", token="bad"), 403, "Forbidden",
+             "Token de sesión PC inválido o expirado"),
+            (get("/pc-api/ping", method="POST"), 404, "Not Found", "Ruta PC no encontrada"),
+        ]
+        for (status, reason, headers, body), code, phrase, text in refusals:
+            with self.subTest(text=text):
+                self.assertEqual((status, reason), (code, phrase))
+                self.assertEqual(json.loads(body), {"error": text})
+                self.assertEqual(dict(headers)["Connection"], "close")
+
+    def test_disabled_share_refuses_after_the_token(self):
+        config = {"enabled": False, "write_enabled": False, "scope_mode": "user_and_drives",
+                  "allowed_folders": [], "include_cloud": False}
+        self.assertEqual(HOST.ask("config " + json.dumps(config)), "ok")
+        try:
+            self.assertEqual(json.loads(get("/pc-api/ping")[3]),
+                             {"error": "El acceso a esta PC fue desactivado desde Olvane"})
+            self.assertEqual(get("/pc-api/ping", token="x")[0], 403)
+            self.assertIn("Token", json.loads(get("/pc-api/ping", token="x")[3])["error"])
+        finally:
+            config["enabled"] = True
+            HOST.ask("config " + json.dumps(config))
+
+
+class Bounds(unittest.TestCase):
+    def test_a_stalled_connection_is_closed(self):
+        for label, first in (("no handshake", None), ("half a head", b"GET /pc-api/ping")):
+            with self.subTest(label=label):
+                started = time.monotonic()
+                with socket.create_connection(("127.0.0.1", PORT), timeout=10) as plain:
+                    if first is None:
+                        self.assertEqual(plain.recv(10), b"")
+                    else:
+                        with tls_context().wrap_socket(plain) as conn:
+                            conn.sendall(first)
+                            try:
+                                self.assertEqual(conn.recv(10), b"")
+                            except (ssl.SSLError, ConnectionResetError):
+                                pass
+                self.assertLess(time.monotonic() - started, 5)
+
+    def test_connections_past_the_bound_are_closed_at_accept(self):
+        held = [socket.create_connection(("127.0.0.1", PORT), timeout=10) for _ in range(6)]
+        try:
+            time.sleep(0.2)
+            with socket.create_connection(("127.0.0.1", PORT), timeout=10) as extra:
+                started = time.monotonic()
+                try:
+                    self.assertEqual(extra.recv(10), b"")
+                except ConnectionResetError:
+                    pass
+                self.assertLess(time.monotonic() - started, 1)
+        finally:
+            for conn in held:
+                conn.close()
+        time.sleep(0.3)
+        self.assertEqual(get("/pc-api/ping")[0], 200)
+
+
+if __name__ == "__main__":
+    unittest.main()

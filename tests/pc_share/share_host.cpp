@@ -1,0 +1,67 @@
+// The share server alone, for the socket tests and the benchmark: builds the
+// application core, then obeys one command per line on standard input and
+// answers one line on standard output:
+//   start HOST usb|net      -> "started PORT TOKEN CERT_SHA256" or "failed TEXT"
+//   stop                    -> "stopped"
+//   config JSON             -> "ok" (the settings, as pc_share_update_config takes them)
+//   limits HEAD_MS IDLE_MS MAX -> "ok" (for the next start)
+// It ends when its standard input closes.
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "app/application.h"
+#include "bridge/arg_value.h"
+#include "pc_share/pc_share_server.h"
+#include "pc_share/share_lifecycle.h"
+#include "runtime/ui_thread.h"
+
+int main() {
+  using namespace olvane;
+  runtime::OwnUiThread ui;
+  app::Application application(ui, std::nullopt);
+  const auto server = application.states().find<pc_share::PcShareServer>();
+  const bridge::AppHandle app = application.handle();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "start") {
+      std::string host, transport;
+      words >> host >> transport;
+      auto started = pc_share::start_pc_share(*server, app, host, transport == "usb");
+      if (started)
+        std::cout << "started " << started->info.port << " " << started->info.token << " "
+                  << started->info.cert_sha256 << std::endl;
+      else
+        std::cout << "failed " << started.error().text << std::endl;
+    } else if (command == "stop") {
+      pc_share::stop_pc_share(*server, app);
+      std::cout << "stopped" << std::endl;
+    } else if (command == "config") {
+      std::string text;
+      std::getline(words, text);
+      const auto value = bridge::parse_arg_value(text);
+      bridge::Converted<pc_share::PcShareConfig> config = tl::unexpected(std::string("not JSON"));
+      if (value) config = bridge::ArgRecord<pc_share::PcShareConfig>::read(*value);
+      if (config) {
+        std::unique_lock lock(server->settings->mutex);
+        server->settings->value = *config;
+      }
+      std::cout << (config ? "ok" : "bad") << std::endl;
+    } else if (command == "limits") {
+      long head_ms = 0, idle_ms = 0;
+      std::size_t max_connections = 0;
+      words >> head_ms >> idle_ms >> max_connections;
+      server->limits = std::make_shared<const pc_share::ConnectionLimits>(
+          pc_share::ConnectionLimits{std::chrono::milliseconds(head_ms),
+                                     std::chrono::milliseconds(idle_ms), max_connections});
+      std::cout << "ok" << std::endl;
+    } else {
+      std::cout << "unknown" << std::endl;
+    }
+  }
+  return 0;
+}
