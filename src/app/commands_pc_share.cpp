@@ -3,7 +3,7 @@
 
 #include "app/command_table.h"
 #include "mirtal/mirtal_manager.h"
-#include "pc_share/pc_share_config.h"
+#include "pc_share/pc_share_config_reader.h"
 #include "pc_share/pc_share_server.h"
 #include "pc_share/pc_share_status.h"
 

@@ -1,4 +1,4 @@
-#include "pc_share/pc_share_config.h"
+#include "pc_share/pc_share_config_reader.h"
 
 namespace olvane::bridge {
 

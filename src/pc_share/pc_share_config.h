@@ -1,13 +1,10 @@
 // PcShareConfig: what the paired phone may do through the PC share (reach the
 // PC at all, write, which folders, the cloud drives). The member initialisers
-// are the values every process starts with. Read from the `config` argument
-// as an object or as an array of its five fields, all required.
+// are the values every process starts with.
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "bridge/arg_convert.h"
 
 namespace olvane::pc_share {
 
@@ -22,12 +19,3 @@ struct PcShareConfig {
 };
 
 }  // namespace olvane::pc_share
-
-namespace olvane::bridge {
-
-template <>
-struct ArgRecord<pc_share::PcShareConfig> {
-  static Converted<pc_share::PcShareConfig> read(const ArgValue& value);
-};
-
-}  // namespace olvane::bridge

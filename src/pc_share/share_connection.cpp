@@ -1,5 +1,7 @@
 #include "pc_share/share_connection.h"
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
@@ -81,6 +83,9 @@ runtime::Task<std::error_code> ShareConnection::write(std::string_view bytes) {
 }
 
 runtime::Task<void> ShareConnection::close() {
+  // Sends close_notify without waiting for the phone's: the reply said
+  // "Connection: close" and nothing more is read.
+  SSL_set_shutdown(stream_.native_handle(), SSL_RECEIVED_SHUTDOWN);
   stream_.next_layer().expires_after(std::chrono::seconds(1));
   co_await stream_.async_shutdown(kAwait);
   boost::system::error_code ignored;

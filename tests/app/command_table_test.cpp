@@ -144,9 +144,9 @@ bool fails_with_sample_args(const std::string& name) {
 // Commands whose bodies exist answer for real; the others read their
 // arguments and then say they are not available yet.
 bool is_built(const std::string& name) {
-  return name == "take_startup_path" || name.starts_with("mcp_") || name == "list_directory" ||
-         name == "get_entries_by_paths" || name == "count_folder_items" ||
-         name == "get_system_info" || name == "get_home_activity" ||
+  return name == "take_startup_path" || name.starts_with("mcp_") || name.starts_with("pc_share_") ||
+         name == "list_directory" || name == "get_entries_by_paths" ||
+         name == "count_folder_items" || name == "get_system_info" || name == "get_home_activity" ||
          name == "set_window_appearance" || name == "watch_directory" ||
          name == "get_default_explorer_status" || name == "set_default_file_explorer" ||
          name == "pick_folder" || name == "pick_file" || name == "show_native_context_menu" ||

@@ -10,7 +10,7 @@
 #include "mcp/mcp_config.h"
 #include "mirtal/mirtal_connect_request.h"
 #include "operations/bulk_rename_rule.h"
-#include "pc_share/pc_share_config.h"
+#include "pc_share/pc_share_config_reader.h"
 #include "search/search_query.h"
 
 namespace olvane::bridge {

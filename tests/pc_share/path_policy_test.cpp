@@ -183,9 +183,16 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
     }
   });
   int served = 0;
-  for (int i = 0; i < 3000; ++i) {
+  int refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0;
+       i < 3000 || ((served < 50 || refused < 50) && std::chrono::steady_clock::now() < deadline);
+       ++i) {
     auto opened = open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny);
-    if (!opened) continue;
+    if (!opened) {
+      ++refused;
+      continue;
+    }
     char bytes[16] = {};
     const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
     ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
@@ -194,6 +201,7 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
   done = true;
   swapper.join();
   EXPECT_GT(served, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(PathPolicy, UploadNames) {

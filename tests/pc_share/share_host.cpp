@@ -5,7 +5,10 @@
 //   stop                    -> "stopped"
 //   config JSON             -> "ok" (the settings, as pc_share_update_config takes them)
 //   limits HEAD_MS IDLE_MS MAX -> "ok" (for the next start)
+//   certtime N              -> the mean milliseconds of N certificate generations
 // It ends when its standard input closes.
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -13,6 +16,8 @@
 
 #include "app/application.h"
 #include "bridge/arg_value.h"
+#include "pc_share/ephemeral_tls.h"
+#include "pc_share/pc_share_config_reader.h"
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_lifecycle.h"
 #include "runtime/ui_thread.h"
@@ -59,6 +64,15 @@ int main() {
           pc_share::ConnectionLimits{std::chrono::milliseconds(head_ms),
                                      std::chrono::milliseconds(idle_ms), max_connections});
       std::cout << "ok" << std::endl;
+    } else if (command == "certtime") {
+      int count = 1;
+      words >> count;
+      const auto begin = std::chrono::steady_clock::now();
+      for (int i = 0; i < count; ++i)
+        (void)pc_share::make_ephemeral_tls({"localhost", "127.0.0.1", "192.168.1.20"});
+      const std::chrono::duration<double, std::milli> spent =
+          std::chrono::steady_clock::now() - begin;
+      std::cout << spent.count() / std::max(count, 1) << std::endl;
     } else {
       std::cout << "unknown" << std::endl;
     }
