@@ -162,6 +162,20 @@ describe("tool dialogs and the operations drawer over a fixture drive", () => {
     await dialog.getByLabel("Tamaño mínimo").selectOption({ label: "Mín. 1 KB" });
     await eventually(async () => (await groups.count()) === 2, "two groups again");
 
+    // "Vista previa" opens the quick look above the dialog; closing it, by
+    // Escape or by its button, leaves the dialog open.
+    const unique = dialog.locator('[data-path="T:\\\\dups\\\\foto.jpg"]');
+    const quickLook = page.getByTestId("quicklook");
+    for (const closeBy of ["Escape", "button"]) {
+      await unique.hover();
+      await unique.getByTitle("Vista previa").click();
+      await quickLook.waitFor({ timeout: kTimeoutMs });
+      if (closeBy === "Escape") await page.keyboard.press("Escape");
+      else await quickLook.getByTitle("Cerrar (Esc / Space)").click();
+      await quickLook.waitFor({ state: "detached", timeout: kTimeoutMs });
+      assert.equal(await groups.count(), 2, `the dialog stays after closing the quick look by ${closeBy}`);
+    }
+
     // "Abrir carpeta contenedora" leaves the dialog for the file's folder.
     const b2 = dialog.locator('[data-path="T:\\\\dups\\\\sub\\\\b2.txt"]');
     await b2.hover();

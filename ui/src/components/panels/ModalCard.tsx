@@ -22,6 +22,12 @@ interface ModalCardProps {
   children: ReactNode;
 }
 
+// The quick look opens above these dialogs (from a duplicate's row): a press
+// or the focus in it is not outside the dialog.
+function isInQuickLook(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest("[data-quicklook]") !== null;
+}
+
 export function ModalCard(props: ModalCardProps) {
   const close = () => {
     if (!props.busy) props.onClose();
@@ -38,8 +44,8 @@ export function ModalCard(props: ModalCardProps) {
           onEscapeKeyDown={(event) => {
             if (!props.escapeCloses || props.busy) event.preventDefault();
           }}
-          onPointerDownOutside={(event) => {
-            if (props.busy) event.preventDefault();
+          onInteractOutside={(event) => {
+            if (props.busy || isInQuickLook(event.target)) event.preventDefault();
           }}
         >
           <header className="flex shrink-0 items-center gap-3 border-b border-[var(--border-subtle)] px-5 py-3.5">
