@@ -35,6 +35,7 @@ class Host:
     def close(self):
         self.process.stdin.close()
         self.process.wait(timeout=20)
+        self.process.stdout.close()
 
 
 HOST = None
@@ -246,6 +247,72 @@ class Bounds(unittest.TestCase):
                 conn.close()
         time.sleep(0.3)
         self.assertEqual(get("/pc-api/ping")[0], 200)
+
+
+def refused(host, port):
+    try:
+        socket.create_connection((host, port), timeout=5).close()
+        return False
+    except ConnectionRefusedError:
+        return True
+
+
+class Lifecycle(unittest.TestCase):
+    """Starts and stops on a host of its own."""
+
+    def setUp(self):
+        self.host = Host()
+
+    def tearDown(self):
+        self.host.close()
+
+    def test_each_start_has_its_token_and_certificate_and_a_stop_frees_the_port(self):
+        port, token, cert = self.host.start()
+        self.assertEqual(hashlib.sha256(served_certificate(port)).hexdigest(), cert)
+        self.assertEqual(self.host.ask("stop"), "stopped")
+        stopped = time.monotonic()
+        while not refused("127.0.0.1", port):
+            self.assertLess(time.monotonic() - stopped, 0.6)
+            time.sleep(0.02)
+        again, new_token, new_cert = self.host.start()
+        self.assertNotEqual(new_token, token)
+        self.assertNotEqual(new_cert, cert)
+        self.assertEqual(hashlib.sha256(served_certificate(again)).hexdigest(), new_cert)
+
+    def test_a_held_preferred_port_gives_a_system_port(self):
+        holder = socket.socket()
+        try:
+            holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                holder.bind(("127.0.0.1", 8789))
+                holder.listen()
+            except OSError:
+                pass  # held by someone else already
+            port, _, _ = self.host.start()
+            self.assertNotEqual(port, 8789)
+        finally:
+            holder.close()
+
+    def test_a_restart_right_after_a_stop_listens_at_once(self):
+        first, _, _ = self.host.start()
+        self.host.ask("stop")
+        port, token, _ = self.host.start()
+        raw = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {token}\r\n\r\n".encode()
+        self.assertEqual(exchange(raw, port=port)[0], 200)
+        if port != first:
+            time.sleep(0.6)
+            self.assertTrue(refused("127.0.0.1", first))
+
+    def test_network_sessions_listen_on_the_address_the_phone_is_told(self):
+        port, token, _ = self.host.start("127.0.0.1", "net")
+        self.assertTrue(refused("127.0.0.2", port))
+        self.host.ask("stop")
+        port, token, cert = self.host.start("192.168.49.2", "net")  # not this machine's
+        raw = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {token}\r\n\r\n".encode()
+        self.assertEqual(exchange(raw, port=port)[0], 200)
+        sans = openssl("x509", "-inform", "DER", "-noout", "-ext", "subjectAltName",
+                       stdin=served_certificate(port)).stdout.decode()
+        self.assertIn("DNS:localhost, IP Address:127.0.0.1, IP Address:192.168.49.2", sans)
 
 
 if __name__ == "__main__":
