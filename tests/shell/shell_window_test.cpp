@@ -1,6 +1,7 @@
 // The real window under Xvfb: it maps at its size and shows the page, the page
 // reaches the dispatcher and hears events through the native bridge, a second
-// launch hands over, and the window operations reach GTK.
+// launch hands over, the window operations reach GTK, and the MCP open tool
+// brings the window back.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,8 @@
 #include <utility>
 
 #include "app/application.h"
+#include "mcp/mcp_server.h"
+#include "mcp/mcp_tools.h"
 #include "platform/single_instance.h"
 #include "shell/app_context.h"
 #include "shell/gtk_ui_thread.h"
@@ -241,6 +246,28 @@ TEST_F(ShellWindow, SecondLaunchHandsOverAndExits) {
 
   claim->emplace<platform::HandedOver>();
   std::filesystem::remove_all(runtime_dir);
+}
+
+TEST_F(ShellWindow, McpOpenInAppBringsTheMinimizedWindowBack) {
+  start(std::nullopt);
+  GtkWindow* window = shell_->window().window();
+  const auto minimized = [&] {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    return native != nullptr && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  };
+  gtk_window_iconify(window);
+  ASSERT_TRUE(pump_until(minimized));
+
+  const auto server = app_->states().find<mcp::McpServer>();
+  auto opened = boost::asio::co_spawn(
+      app_->runtime().executor(),
+      mcp::call_tool("olvane_open_in_app", nlohmann::json{{"path", "C:\\tmp"}}, *server),
+      boost::asio::use_future);
+  ASSERT_TRUE(pump_until([&] { return opened.wait_for(0s) == std::future_status::ready; }));
+  const auto confirmation = opened.get();
+  ASSERT_TRUE(confirmation) << confirmation.error();
+  EXPECT_TRUE(pump_until([&] { return !minimized() && gtk_window_is_active(window); }));
+  EXPECT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\tmp")"; }));
 }
 
 TEST_F(ShellWindow, WindowOperationsReachGtk) {
