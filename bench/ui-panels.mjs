@@ -1,11 +1,17 @@
-// The page's tool panels in Chromium through the loopback bridge.
+// The page's panels in Chromium through the loopback bridge.
+// - Quick look of a 256 KB JavaScript file: from the Space key press to the
+//   paint that shows highlighted code, against the same text fetched through
+//   the bridge and shown unhighlighted in a monospace block of the same page
+//   (goal: ratio <= 2.0). The first opening, which loads the quick look's
+//   code, is reported apart.
 // - Bulk rename of 2,000 selected files: a keystroke in "Prefijo" to the
 //   painted preview rows that show the new prefix (the 80 ms wait for the
 //   typing to pause included); the goal is a p95 within 100 ms.
 // - The operations drawer with 20 operations: an "operation-progress" event
 //   for one of them, from the event reaching the page to the next paint; the
 //   reference is one frame at 60 Hz (16.7 ms).
-// The ratio is the rename p95 over its 100 ms goal (goal <= 1.0).
+// rename_ratio is the rename p95 over its 100 ms goal (goal <= 1.0); the last
+// line, ratio=, is the quick look's highlighted over unhighlighted time.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
 import { open } from "node:fs/promises";
 import { join } from "node:path";
@@ -19,6 +25,8 @@ const kEvents = 120;
 const kRenameGoalMs = 100;
 const kFrameMs = 1000 / 60;
 const kTimeoutMs = 60_000;
+const kTextBytes = 256 * 1024 - 512;
+const kQuickLooks = 12;
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -26,7 +34,7 @@ const percentile = (values, p) => {
 };
 
 async function makeDrive() {
-  const fixture = await makeFixture({ "lote/": "" }, { privateHome: true });
+  const fixture = await makeFixture({ "lote/": "", "codigo/grande.js": javascriptText() }, { privateHome: true });
   const batch = [];
   for (let i = 0; i < kFiles; i += 1) {
     batch.push(open(join(fixture.root, "lote", `IMG_${String(i).padStart(4, "0")}.jpg`), "w").then((file) => file.close()));
@@ -54,6 +62,85 @@ function paintedPrefix(prefix) {
     };
     check();
   });
+}
+
+function javascriptText() {
+  const block = (i) =>
+    [
+      `// Cuenta los elementos del grupo ${i} y devuelve su resumen.`,
+      `export function resumen${i}(items, { limite = ${i % 50}, nombre = "grupo-${i}" } = {}) {`,
+      "  const vistos = new Map();",
+      "  for (const item of items) {",
+      "    if (item.size > limite) vistos.set(item.name, (vistos.get(item.name) ?? 0) + 1);",
+      "  }",
+      "  return { nombre, total: vistos.size, lista: [...vistos.keys()].sort() };",
+      "}",
+      "",
+    ].join("\n");
+  let text = "";
+  for (let i = 0; text.length < kTextBytes; i += 1) text += block(i);
+  return text.slice(0, kTextBytes);
+}
+
+// In the page: a promise of the time from the next key press (or from
+// `started`) to the paint that follows the appearance of `selector`.
+function installPaintClock() {
+  window.__paintAfter = (selector, started) =>
+    new Promise((resolve) => {
+      let from = started;
+      if (from === undefined) window.addEventListener("keydown", (event) => (from = event.timeStamp), { capture: true, once: true });
+      const check = () => {
+        if (from === undefined || !document.querySelector(selector)) return requestAnimationFrame(check);
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve(performance.now() - from);
+          channel.port2.postMessage(null);
+        });
+      };
+      check();
+    });
+}
+
+async function quickLookTimes(page, bridge) {
+  await openFolder(page, "T:\\codigo");
+  await page.locator('[data-testid="pane-left"] [data-path="T:\\\\codigo\\\\grande.js"]').click();
+  await page.evaluate(installPaintClock);
+  const highlighted = [];
+  for (let i = 0; i < kQuickLooks; i += 1) {
+    await page.evaluate(() => {
+      window.__painted = window.__paintAfter('[data-testid="quicklook-code"] .hljs-keyword');
+    });
+    await page.keyboard.press("Space");
+    highlighted.push(await page.evaluate(() => window.__painted));
+    await page.keyboard.press("Escape");
+    await page.getByTestId("quicklook").waitFor({ state: "detached", timeout: kTimeoutMs });
+  }
+  const plain = [];
+  for (let i = 0; i < kQuickLooks; i += 1) {
+    plain.push(
+      await page.evaluate(
+        async ({ origin, token }) => {
+          const started = performance.now();
+          const reply = await fetch(`${origin}/ipc/get_file_preview`, {
+            method: "POST",
+            headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+            body: JSON.stringify({ path: "T:\\codigo\\grande.js" }),
+          });
+          const preview = (await reply.json()).ok;
+          const block = document.createElement("pre");
+          block.id = "plain-text";
+          block.style.cssText = "position:fixed;inset:40px;overflow:auto;font:12.5px monospace;z-index:99;background:#161618";
+          block.textContent = preview.text_content;
+          document.body.appendChild(block);
+          const ms = await window.__paintAfter("#plain-text", started);
+          block.remove();
+          return ms;
+        },
+        { origin: bridge.origin, token: bridge.token },
+      ),
+    );
+  }
+  return { first: highlighted[0], highlighted: highlighted.slice(1), plain };
 }
 
 async function renamePreviewTimes(page) {
@@ -149,6 +236,7 @@ try {
   await page.goto(bridge.url);
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
 
+  const quickLook = await quickLookTimes(page, bridge);
   const rename = await renamePreviewTimes(page);
   const drawer = await drawerRepaintTimes(page, bridge);
 
@@ -160,7 +248,16 @@ try {
   console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer, 50).toFixed(1)}`);
   console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer, 95).toFixed(1)}`);
   console.log(`drawer_progress_repaint_ratio=${(percentile(drawer, 95) / kFrameMs).toFixed(3)}`);
-  console.log(`ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
+  console.log(`rename_ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
+  const quickLookRatio = percentile(quickLook.highlighted, 50) / percentile(quickLook.plain, 50);
+  console.log(`quicklook_text_bytes=${kTextBytes} openings=${kQuickLooks}`);
+  console.log("quicklook_reference=the same preview fetched through the bridge and shown unhighlighted in a <pre>");
+  console.log(`quicklook_first_open_ms=${quickLook.first.toFixed(1)}`);
+  console.log(`quicklook_highlighted_p50_ms=${percentile(quickLook.highlighted, 50).toFixed(1)}`);
+  console.log(`quicklook_highlighted_p95_ms=${percentile(quickLook.highlighted, 95).toFixed(1)}`);
+  console.log(`quicklook_plain_p50_ms=${percentile(quickLook.plain, 50).toFixed(1)}`);
+  console.log(`quicklook_plain_p95_ms=${percentile(quickLook.plain, 95).toFixed(1)}`);
+  console.log(`ratio=${quickLookRatio.toFixed(2)}`);
 } finally {
   await browser.close();
   await bridge.stop();

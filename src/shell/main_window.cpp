@@ -61,8 +61,14 @@ MainWindow::MainWindow(const AppContext& context, WebKitWebContext* web_context,
   gtk_window_set_icon_list(window_, icons);
   g_list_free(icons);
 
+  // Quick look starts its video and audio players on opening, sound included,
+  // as a desktop application's own view does.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                       "user-content-manager", content, nullptr));
+                                       "user-content-manager", content, "website-policies",
+                                       policies, nullptr));
+  g_object_unref(policies);
   WebKitSettings* web_settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_javascript(web_settings, TRUE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

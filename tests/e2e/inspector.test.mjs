@@ -116,6 +116,8 @@ describe("inspector over a fixture folder", () => {
   });
 
   test("the strip shows two unfinished operations and counts the rest", async () => {
+    // The compression above has finished in the page too.
+    await page.getByTestId("inspector-operations").waitFor({ state: "detached", timeout: kTimeoutMs });
     // The store keeps the newest first.
     await bridge.emit("operation-progress", operation("op-1", "queued"));
     await bridge.emit("operation-progress", operation("op-2", "paused"));

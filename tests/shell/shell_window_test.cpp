@@ -29,6 +29,7 @@
 #include "shell/app_context.h"
 #include "shell/gtk_ui_thread.h"
 #include "shell/shell.h"
+#include "window_test_support.h"
 
 extern char** environ;
 
@@ -37,31 +38,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-constexpr auto kDeadline = 30s;
-
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
+using window_test::command_output;
+using window_test::pump_until;
+using window_test::run_in_page;
 
 int run_command(const std::string& command) { return std::system(command.c_str()); }
-
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
 
 class ShellWindow : public ::testing::Test {
  protected:
@@ -87,30 +68,7 @@ class ShellWindow : public ::testing::Test {
 
   // Runs `body` as an async function in the page; the JSON of its result.
   std::optional<std::string> in_page(const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::optional<std::string> json;
-    } outcome;
-    webkit_web_view_call_async_javascript_function(
-        shell_->window().view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          auto& out = *static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-              WEBKIT_WEB_VIEW(view), result, &error);
-          if (value != nullptr) {
-            char* json = jsc_value_to_json(value, 0);
-            out.json = json != nullptr ? json : "undefined";
-            g_free(json);
-            g_object_unref(value);
-          } else {
-            g_error_free(error);
-          }
-          out.done = true;
-        },
-        &outcome);
-    pump_until([&] { return outcome.done; });
-    return outcome.json;
+    return run_in_page(shell_->window().view(), body);
   }
 
   // What the web view draws, as a PNG file; false when it cannot.

@@ -17,7 +17,9 @@ function Shown({ entry, preview }: { entry: FileEntry; preview: FilePreview | nu
     return <img data-testid="inspector-image" src={preview.stream_url} alt="" className="max-h-full max-w-full object-contain" />;
   }
   if (thumbnail !== null && load !== "failed") {
-    return <img src={thumbnail} alt="" onLoad={handleLoad} onError={handleError} className="max-h-full max-w-full object-contain" />;
+    // Hidden until it loads: a thumbnail the back end refuses never shows as a broken picture.
+    const shown = load === "loaded" ? "" : "invisible";
+    return <img src={thumbnail} alt="" onLoad={handleLoad} onError={handleError} className={`max-h-full max-w-full object-contain ${shown}`} />;
   }
   if (preview?.text_content) {
     return (

@@ -1,11 +1,11 @@
 // Highlighted text in a monospace block, drawn a window of lines at a time so
 // that 256 KB of code opens without laying out every line. The highlighting
-// runs once per text and language.
+// runs once per text and language, the first screen of it before the first paint.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useMemo, useRef } from "react";
+import { useRef } from "react";
 
 import { formatBytes } from "../../lib/format";
-import { highlightCode, splitHighlightedLines } from "./highlighter";
+import { useHighlightedLines } from "./useHighlightedLines";
 
 const kLineHeight = 19;
 
@@ -17,7 +17,7 @@ interface CodeViewProps {
 }
 
 export function CodeView({ text, language, truncated, size }: CodeViewProps) {
-  const lines = useMemo(() => splitHighlightedLines(highlightCode(text, language)), [text, language]);
+  const lines = useHighlightedLines(text, language);
   const scroller = useRef<HTMLDivElement>(null);
   const rows = useVirtualizer({
     count: lines.length,

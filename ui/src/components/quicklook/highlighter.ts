@@ -90,19 +90,52 @@ export function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 }
 
+// The first piece is about a screen of code, so it is ready before the first
+// paint; later pieces are larger.
+const kFirstPieceChars = 3 * 1024;
+const kPieceChars = 12 * 1024;
+
+/** The index just after the first line feed at or after `from`, or the end. */
+function lineEndAfter(text: string, from: number): number {
+  const feed = text.indexOf("\n", Math.min(from, text.length));
+  return feed < 0 ? text.length : feed + 1;
+}
+
 /**
- * The text as highlighted HTML: in `language` when the highlighter knows it,
- * else in the language it detects. Escaped plain text when highlighting throws.
+ * Highlights the text a piece at a time and yields each piece's lines. A piece
+ * ends at a line feed where no token is left open (a piece that would end
+ * inside a comment or string grows until one closes), so the pieces together
+ * read as the whole text highlighted at once. The language is the given one
+ * when the highlighter knows it, else the one it detects in the first piece.
+ * Highlighting that throws ends the walk with an exception.
  */
-export function highlightCode(text: string, language: string | null, engine: HighlightApi = hljs): string {
-  try {
-    if (language && engine.getLanguage(language)) {
-      return engine.highlight(text, { language, ignoreIllegals: true }).value;
+export function* highlightPieces(text: string, language: string | null, engine: HighlightApi = hljs): Generator<string[]> {
+  let name = language && engine.getLanguage(language) ? language : null;
+  let from = 0;
+  while (from < text.length) {
+    const size = from === 0 ? kFirstPieceChars : kPieceChars;
+    let to = lineEndAfter(text, from + size);
+    let result;
+    for (;;) {
+      const piece = text.slice(from, to);
+      result = name === null ? engine.highlightAuto(piece, kRegisteredLanguages) : engine.highlight(piece, { language: name, ignoreIllegals: true });
+      const open = (result as { _top?: unknown })._top !== engine.getLanguage(result.language ?? name ?? "");
+      if (to >= text.length || !open) break;
+      to = lineEndAfter(text, to + size);
     }
-    return engine.highlightAuto(text, kRegisteredLanguages).value;
-  } catch {
-    return escapeHtml(text);
+    name ??= result.language ?? "plaintext";
+    const lines = splitHighlightedLines(result.value);
+    if (to < text.length || text.endsWith("\n")) lines.pop();
+    yield lines;
+    from = to;
   }
+}
+
+/** The text's lines as escaped HTML, for text the highlighter could not take. */
+export function plainLines(text: string): string[] {
+  const lines = escapeHtml(text).split("\n");
+  if (text.endsWith("\n")) lines.pop();
+  return lines;
 }
 
 const kTag = /<span class="([^"]*)">|<\/span>|\n/g;

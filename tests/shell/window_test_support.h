@@ -1,0 +1,68 @@
+// Helpers the real-window tests share: pumping the GTK main loop until a
+// condition holds, running a script in the page and reading a command's output.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace olvane::shell::window_test {
+
+inline bool pump_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// Runs `body` as an async function in the page; the JSON of its result, or
+// nothing when the script failed.
+inline std::optional<std::string> run_in_page(WebKitWebView* view, const std::string& body) {
+  struct Outcome {
+    bool done = false;
+    std::optional<std::string> json;
+  } outcome;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto& out = *static_cast<Outcome*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+          char* json = jsc_value_to_json(value, 0);
+          out.json = json != nullptr ? json : "undefined";
+          g_free(json);
+          g_object_unref(value);
+        } else {
+          g_error_free(error);
+        }
+        out.done = true;
+      },
+      &outcome);
+  pump_until([&] { return outcome.done; });
+  return outcome.json;
+}
+
+}  // namespace olvane::shell::window_test
