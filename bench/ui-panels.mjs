@@ -144,7 +144,7 @@ async function quickLookTimes(page, bridge) {
 }
 
 async function renamePreviewTimes(page) {
-  await openFolder(page, "T:\\lote");
+  await openFolder(page, "T:\\lote", kTimeoutMs);
   await page.locator('[data-testid="entries-left"] [data-path]').first().click();
   await page.keyboard.press("Control+a");
   await page.getByTestId("toolbar-left").getByTitle("Renombrado masivo con Regex y vista previa").click();

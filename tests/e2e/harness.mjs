@@ -187,23 +187,23 @@ export async function eventually(probe, what, timeoutMs = 15_000) {
 
 const kPageTimeoutMs = 15_000;
 
-export async function waitForPath(page, path) {
+export async function waitForPath(page, path, timeoutMs = kPageTimeoutMs) {
   await page.waitForFunction(
     (expected) => document.querySelector('[data-testid="pane-path-left"]')?.textContent === expected,
     path,
-    { timeout: kPageTimeoutMs },
+    { timeout: timeoutMs },
   );
 }
 
 // Opens a folder in the left pane: from the home page through its search
 // field, elsewhere through the address bar.
-export async function openFolder(page, path) {
+export async function openFolder(page, path, timeoutMs = kPageTimeoutMs) {
   const onHome = (await page.getByTestId("address-left").count()) === 0;
   if (!onHome) await page.getByTestId("address-left").click();
   const field = onHome ? page.getByTestId("toolbar-left").getByRole("textbox") : page.getByRole("textbox", { name: "Ruta" });
   await field.fill(path);
   await field.press("Enter");
-  await waitForPath(page, path);
+  await waitForPath(page, path, timeoutMs);
 }
 
 export async function toastWith(page, text) {
