@@ -4,6 +4,7 @@
 #include <array>
 
 #include "pc_share/pc_share_status.h"
+#include "pc_share/share_browse_routes.h"
 #include "pc_share/share_reply.h"
 
 namespace olvane::pc_share {
@@ -36,8 +37,8 @@ Task<Result<void>> not_available(RouteContext& context) {
 
 constexpr std::array<Route, 8> kRoutes = {{
     {"GET", "/pc-api/ping", ping},
-    {"GET", "/pc-api/roots", not_available},
-    {"GET", "/pc-api/list", not_available},
+    {"GET", "/pc-api/roots", roots_route},
+    {"GET", "/pc-api/list", list_route},
     {"GET", "/pc-api/search", not_available},
     {"GET", "/pc-api/thumb", not_available},
     {"GET", "/pc-api/stream", not_available},

@@ -4,6 +4,7 @@ connection bounds."""
 import hashlib
 import json
 import os
+import shutil
 import socket
 import ssl
 import subprocess
@@ -15,9 +16,10 @@ import unittest
 class Host:
     """olvane-share-host, driven line by line."""
 
-    def __init__(self):
+    def __init__(self, drives=""):
         self.home = tempfile.mkdtemp(prefix="olvane-share-")
-        env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"))
+        env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                   OLVANE_DRIVES=drives)
         self.process = subprocess.Popen([os.environ["OLVANE_SHARE_HOST"]], env=env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
@@ -36,6 +38,7 @@ class Host:
         self.process.stdin.close()
         self.process.wait(timeout=20)
         self.process.stdout.close()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 HOST = None
@@ -313,6 +316,94 @@ class Lifecycle(unittest.TestCase):
         sans = openssl("x509", "-inform", "DER", "-noout", "-ext", "subjectAltName",
                        stdin=served_certificate(port)).stdout.decode()
         self.assertIn("DNS:localhost, IP Address:127.0.0.1, IP Address:192.168.49.2", sans)
+
+
+class Browse(unittest.TestCase):
+    """Roots and listings over a small tree mapped to T:."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = tempfile.mkdtemp(prefix="olvane-share-tree-")
+        for folder in ("share/b-folder", "share/AppData", "share/.hidden", "other"):
+            os.makedirs(os.path.join(cls.tree, folder))
+        for name, size in (("share/a.txt", 3), ("share/c.jpg", 10), ("share/cloud_vault.dpapi", 1)):
+            with open(os.path.join(cls.tree, name), "wb") as f:
+                f.write(b"x" * size)
+        cls.host = Host(drives=f"T:={cls.tree}")
+        cls.port, cls.token, _ = cls.host.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        shutil.rmtree(cls.tree, ignore_errors=True)
+
+    def configure(self, **changes):
+        config = {"enabled": True, "write_enabled": False, "scope_mode": "user_and_drives",
+                  "allowed_folders": [], "include_cloud": False}
+        config.update(changes)
+        self.assertEqual(self.host.ask("config " + json.dumps(config)), "ok")
+
+    def get(self, target):
+        raw = f"GET {target} HTTP/1.1\r\nx-olvane-token: {self.token}\r\n\r\n".encode()
+        status, _, _, body = exchange(raw, port=self.port)
+        return status, body
+
+    def test_roots_by_scope(self):
+        self.configure()
+        status, body = self.get("/pc-api/roots")
+        self.assertEqual(status, 200)
+        roots = json.loads(body)
+        self.assertEqual(list(roots), ["pcName", "roots", "writeEnabled"])
+        ids = [root["id"] for root in roots["roots"]]
+        self.assertNotIn("qa-home", ids)
+        drive = next(root for root in roots["roots"] if root["id"] == "drv-T:")
+        self.assertEqual(list(drive), ["free_bytes", "id", "kind", "label", "path", "subtitle",
+                                       "total_bytes", "used_bytes"])
+        self.assertEqual((drive["kind"], drive["path"]), ("drive", "T:\\"))
+        self.assertTrue(drive["label"].endswith("(T:)"))
+        self.assertTrue(drive["subtitle"].endswith(" \u00b7 T:\\"))
+
+        self.configure(scope_mode="custom_folders",
+                       allowed_folders=["T:\\missing", "T:\\share", "T:\\"])
+        roots = json.loads(self.get("/pc-api/roots")[1])["roots"]
+        self.assertEqual([(r["id"], r["label"], r["path"], r["kind"]) for r in roots],
+                         [("custom-1", "share", "T:\\share", "folder"),
+                          ("custom-2", "T:\\", "T:\\", "folder")])
+
+    def test_listing(self):
+        self.configure(scope_mode="custom_folders", allowed_folders=["T:\\share"],
+                       write_enabled=True)
+        status, body = self.get("/pc-api/list?path=T%3A%5Cshare&sort=size&dir=desc")
+        self.assertEqual(status, 200, body)
+        listing = json.loads(body)
+        self.assertEqual(list(listing), ["entries", "parent", "path", "totalDirs",
+                                         "totalFiles", "writeEnabled"])
+        names = [entry["name"] for entry in listing["entries"]]
+        self.assertEqual(names, ["b-folder", "c.jpg", "a.txt"])  # AppData and the vault dropped
+        self.assertEqual((listing["totalDirs"], listing["totalFiles"]), (2, 3))
+        self.assertEqual((listing["path"], listing["parent"], listing["writeEnabled"]),
+                         ("T:\\share", "T:\\", True))
+        self.assertEqual(list(listing["entries"][1]),
+                         sorted(listing["entries"][1]))
+        cases = [
+            ("/pc-api/list?path=T%3A%5Cother", 403,
+             "Ruta fuera de las carpetas autorizadas para el móvil"),
+            ("/pc-api/list?path=T%3A%5Cshare%5CAppData", 403,
+             "Acceso bloqueado a carpeta protegida del sistema"),
+            ("/pc-api/list?path=T%3A%5Cshare%5C..%5Cother", 403,
+             "Ruta fuera de las carpetas autorizadas para el móvil"),
+            ("/pc-api/list?path=T%3A%5Cnope", 403, "Ruta no encontrada o inaccesible en la PC"),
+            ("/pc-api/list", 403, "Ruta vacía"),
+            ("/pc-api/list?path=gdrive%3A%2F%2Froot", 403,
+             "Acceso a la nube desde móvil desactivado"),
+        ]
+        for target, code, text in cases:
+            with self.subTest(target=target):
+                status, body = self.get(target)
+                self.assertEqual((status, json.loads(body)), (code, {"error": text}))
+        self.configure(include_cloud=True)
+        self.assertEqual(self.get("/pc-api/list?path=onedrive%3A%2F%2Froot"),
+                         (502, b'{"error":"OneDrive no est\xc3\xa1 conectado"}'))
 
 
 if __name__ == "__main__":

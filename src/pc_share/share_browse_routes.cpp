@@ -1,0 +1,133 @@
+#include "pc_share/share_browse_routes.h"
+
+#include "cloud/cloud_path.h"
+#include "cloud/cloud_provider.h"
+#include "fs/dir_listing.h"
+#include "json/file_entry_json.h"
+#include "pc_share/path_policy.h"
+#include "pc_share/pc_share_status.h"
+#include "pc_share/share_reply.h"
+#include "platform/file_stat.h"
+#include "platform/text_case.h"
+#include "platform/windows_path.h"
+
+namespace olvane::pc_share {
+namespace {
+
+using runtime::Task;
+
+bool is_blank(std::string_view text) { return platform::trim_unicode_whitespace(text).empty(); }
+
+void add_drive_scope_roots(const platform::PathMap& drives, std::vector<PcRoot>& roots) {
+  const fs::SystemInfo info = fs::system_info(drives);
+  for (const fs::QuickAccessItem& item : info.quick_access) {
+    if (item.id == "home" || platform::ascii_lower(item.path) == "olvane://home") continue;
+    roots.push_back({"qa-" + item.id, item.name, item.path, item.path, "quick", 0, 0, 0});
+  }
+  for (const fs::DriveInfo& drive : info.drives) {
+    if (drive.total_bytes == 0 || is_blank(drive.fs_type)) continue;
+    const std::string label = is_blank(drive.label) ? "Disco (" + drive.letter + ")"
+                                                    : drive.label + " (" + drive.letter + ")";
+    roots.push_back({"drv-" + drive.letter, label, drive.fs_type + " \u00B7 " + drive.path,
+                     drive.path, "drive", drive.total_bytes, drive.used_bytes, drive.free_bytes});
+  }
+}
+
+void add_folder_scope_roots(const platform::PathMap& drives, const PcShareConfig& config,
+                            std::vector<PcRoot>& roots) {
+  for (std::size_t number = 0; number < config.allowed_folders.size(); ++number) {
+    const std::string& folder = config.allowed_folders[number];
+    const auto posix = drives.to_posix(folder);
+    if (!posix || !platform::stat_path(*posix, platform::FollowLinks::kYes)) continue;
+    const auto name = winpath::file_name(folder);
+    const std::string label = name && !name->empty() ? std::string(*name) : folder;
+    roots.push_back({"custom-" + std::to_string(number), label, folder, folder, "folder", 0, 0, 0});
+  }
+}
+
+nlohmann::json root_to_json(const PcRoot& root) {
+  return {{"id", root.id},
+          {"label", root.label},
+          {"subtitle", root.subtitle},
+          {"path", root.path},
+          {"kind", root.kind},
+          {"total_bytes", root.total_bytes},
+          {"used_bytes", root.used_bytes},
+          {"free_bytes", root.free_bytes}};
+}
+
+}  // namespace
+
+std::vector<PcRoot> build_pc_roots(const platform::PathMap& drives, const PcShareConfig& config) {
+  std::vector<PcRoot> roots;
+  if (config.scope_mode == "custom_folders")
+    add_folder_scope_roots(drives, config, roots);
+  else
+    add_drive_scope_roots(drives, roots);
+  // Cloud roots come from connected accounts; none is connected from here yet.
+  return roots;
+}
+
+// GCC 12 pairs Asio's coroutine frame allocation with the wrong deallocation
+// and warns; the pair is Asio's own and matches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+Task<Result<void>> roots_route(RouteContext& context) {
+  const platform::PathMap& drives = context.app.drives();
+  const PcShareConfig& config = context.config;
+  const std::vector<PcRoot> roots =
+      co_await runtime::run_blocking([&] { return build_pc_roots(drives, config); });
+  log_pc_share(context.app, context.server, "Móvil conectado",
+               "Consultó " + std::to_string(roots.size()) + " ubicaciones de la PC");
+  nlohmann::json list = nlohmann::json::array();
+  for (const PcRoot& root : roots) list.push_back(root_to_json(root));
+  const nlohmann::json body = {
+      {"pcName", pc_name()}, {"roots", std::move(list)}, {"writeEnabled", config.write_enabled}};
+  co_return co_await send_json(context.connection, 200, body);
+}
+
+Task<Result<void>> list_route(RouteContext& context) {
+  const QueryPairs& query = context.request.query;
+  const std::string path = query_param(query, "path").value_or("");
+  const std::string sort = query_param(query, "sort").value_or("name");
+  const std::string dir = query_param(query, "dir").value_or("asc");
+  if (const auto cloud = cloud::parse_cloud_path(path)) {
+    if (!context.config.include_cloud)
+      co_return co_await send_error(context.connection, 403,
+                                    "Acceso a la nube desde móvil desactivado");
+    co_return co_await send_error(
+        context.connection, 502,
+        std::string(cloud::provider_label(cloud->provider)) + " no está conectado");
+  }
+  const platform::PathMap& drives = context.app.drives();
+  const PcShareConfig& config = context.config;
+  // The folder is opened and checked where it really is; the listing reads
+  // that checked path and what it shows is held to the deny-list again.
+  struct Refusal {
+    std::uint16_t status;
+    std::string text;
+  };
+  auto listing = co_await runtime::run_blocking([&]() -> tl::expected<fs::DirListing, Refusal> {
+    auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
+    if (!folder) return tl::unexpected(Refusal{403, std::move(folder.error().text)});
+    auto read = fs::list_directory(drives, folder->path, false, sort, dir);
+    if (!read) return tl::unexpected(Refusal{500, std::move(read.error().text)});
+    drop_protected_entries(drives, read->entries);
+    return std::move(*read);
+  });
+  if (!listing)
+    co_return co_await send_error(context.connection, listing.error().status, listing.error().text);
+  nlohmann::json body = {{"entries", json::file_entries_to_json(listing->entries)},
+                         {"path", listing->path},
+                         {"parent", nullptr},
+                         {"totalDirs", listing->total_dirs},
+                         {"totalFiles", listing->total_files},
+                         {"writeEnabled", config.write_enabled}};
+  if (listing->parent) body["parent"] = *listing->parent;
+  co_return co_await send_json(context.connection, 200, body);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace olvane::pc_share

@@ -1,0 +1,31 @@
+// The routes through which the phone looks around: the starting places
+// (roots) and folder listings. Local paths go through the path policy; cloud
+// paths answer as long as the cloud drives are not reachable from here.
+#pragma once
+
+#include <vector>
+
+#include "fs/system_info.h"
+#include "pc_share/share_routes.h"
+
+namespace olvane::pc_share {
+
+struct PcRoot {
+  std::string id;
+  std::string label;
+  std::string subtitle;
+  std::string path;
+  std::string kind;  // "quick", "drive", "folder" or "cloud"
+  std::uint64_t total_bytes = 0;
+  std::uint64_t used_bytes = 0;
+  std::uint64_t free_bytes = 0;
+};
+
+// The roots of a configuration. Blocks (drive and folder metadata).
+[[nodiscard]] std::vector<PcRoot> build_pc_roots(const platform::PathMap& drives,
+                                                 const PcShareConfig& config);
+
+runtime::Task<Result<void>> roots_route(RouteContext& context);
+runtime::Task<Result<void>> list_route(RouteContext& context);
+
+}  // namespace olvane::pc_share
