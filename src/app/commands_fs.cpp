@@ -52,11 +52,18 @@ void set_default_file_explorer(Call& call) {
              shellint::write_default_explorer_status);
 }
 
+// The host's desktop, kept alive for the length of the call.
+std::shared_ptr<shellint::Desktop> desktop_of(const Call& call) {
+  auto desktop = call.app().states().find<shellint::Desktop>();
+  if (!desktop) (void)call.state<shellint::Desktop>("window");
+  return desktop;
+}
+
 Task<void> pick_path(Call& call, shellint::PickerKind kind) {
-  auto& desktop = call.state<shellint::Desktop>("window");
+  const auto desktop = desktop_of(call);
   const platform::PathMap& drives = call.app().drives();
   auto picked = co_await runtime::run_blocking(
-      [&] { return shellint::pick_path_blocking(desktop, drives, kind); });
+      [&] { return shellint::pick_path_blocking(*desktop, drives, kind); });
   if (!picked) co_return call.reply_failure(std::move(picked.error().text));
   json::Writer writer;
   writer.optional_string(*picked);
@@ -140,8 +147,7 @@ Task<void> get_entries_by_paths(Call& call) {
 }
 
 void show_native_context_menu(Call& call) {
-  auto desktop = call.app().states().find<shellint::Desktop>();
-  if (!desktop) (void)call.state<shellint::Desktop>("window");
+  auto desktop = desktop_of(call);
   const std::vector<std::string> paths = call.args().text_list("paths");
   const shellint::MenuServices services{desktop, call.app().runtime(), call.app().drives()};
   call.reply(shellint::show_native_context_menu(services, call.app().ui(), paths));

@@ -15,6 +15,7 @@
 #include "search/search_engine.h"
 #include "shell/outside_command.h"
 #include "shell/page_schemes.h"
+#include "shellint/in_process_desktop.h"
 
 namespace olvane::shell {
 namespace {
@@ -52,6 +53,8 @@ Shell::Shell(const AppContext& context, app::Application& app, std::function<voi
       std::move(on_closed));
   app_.states().manage<app::WindowFrame>(window_);
   app_.states().manage<bridge::MainWindowControl>(window_);
+  desktop_ = std::make_shared<GtkDesktop>(window_->window(), app_.handle().ui());
+  app_.states().manage<shellint::Desktop>(desktop_);
   bridge_ = std::make_unique<NativeBridge>(content_, app_, *window_, origins.to_json());
   bridge_->attach(window_->view());
   window_->load(kPageUrl);
@@ -61,6 +64,8 @@ Shell::~Shell() {
   bridge_.reset();
   app_.states().manage<app::WindowFrame>(nullptr);
   app_.states().manage<bridge::MainWindowControl>(nullptr);
+  app_.states().manage<shellint::Desktop>(app_.states().find<shellint::InProcessDesktop>());
+  desktop_.reset();
   window_.reset();
   g_object_unref(content_);
   g_object_unref(web_context_);

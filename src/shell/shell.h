@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "platform/single_instance.h"
 #include "shell/app_context.h"
+#include "shell/gtk_desktop.h"
 #include "shell/main_window.h"
 #include "shell/native_bridge.h"
 
@@ -38,6 +39,7 @@ class Shell {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::shared_ptr<MainWindow> window_;
+  std::shared_ptr<GtkDesktop> desktop_;
   std::unique_ptr<NativeBridge> bridge_;
 };
 
