@@ -36,3 +36,6 @@ build_and_run share_path_policy_fuzz src/pc_share/path_policy.cpp src/fs/system_
   src/platform/private_file_posix.cpp src/platform/file_copy.cpp src/platform/volumes_linux.cpp \
   src/platform/elevation.cpp src/platform/directory_reader_getdents.cpp src/platform/file_stat.cpp \
   src/platform/random.cpp src/json/writer.cpp src/json/float_format.cpp -ltbb
+build_and_run clipboard_files_fuzz src/shellint/clipboard.cpp src/platform/file_uri.cpp \
+  src/platform/path_map.cpp src/platform/windows_path.cpp src/platform/utf8.cpp \
+  src/platform/text_case.cpp src/json/writer.cpp src/json/float_format.cpp -lboost_url
