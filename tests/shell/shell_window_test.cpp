@@ -12,6 +12,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,10 @@ class ShellWindow : public ::testing::Test {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(shell_->window().window())),
                                  &rect);
     return rect;
+  }
+
+  bool page_has(const std::string& selector) {
+    return in_page("return !!document.querySelector('" + selector + "');") == "true";
   }
 
   GtkUiThread ui_;
@@ -454,6 +459,71 @@ TEST_F(ShellWindow, ToolPanelsOpenAtTheirSizes) {
   }));
   EXPECT_TRUE(shot("operations-drawer"));
   std::filesystem::remove_all(folder);
+}
+
+// The palette, the instant search and the right-click menu as WebKitGTK draws
+// and drives them: real key presses and a real right click.
+TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
+  start(app::StartupPath{"C:\\usr", std::nullopt});
+  ASSERT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\usr")"; }));
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-left\"] [data-path]"); }));
+  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
+  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
+                                          : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(shots);
+  // Once the page has drawn a frame since the last change.
+  const auto shot = [&](const std::string& name) {
+    in_page("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+    return snapshot(shots / ("window-" + name + ".png"));
+  };
+
+  run_command("xdotool key ctrl+k");
+  ASSERT_TRUE(
+      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  run_command("xdotool type --delay 20 'panel dual'");
+  ASSERT_TRUE(pump_until([&] {
+    return in_page(
+               "return "
+               "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
+               "?.getAttribute('data-id');") == "\"split-view\"";
+  }));
+  EXPECT_TRUE(shot("palette"));
+  run_command("xdotool key Return");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
+  EXPECT_FALSE(page_has("[data-testid=\"command-palette\"]"));
+
+  run_command("xdotool key ctrl+shift+f");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"instant-search\"] input:focus"); }));
+  run_command("xdotool type --delay 20 'share'");
+  // An answer arrives (from the index or a live scan) and is counted in the footer.
+  ASSERT_TRUE(pump_until([&] {
+    const auto status = page_text("search-status");
+    return status && status->starts_with("\"Mostrando");
+  }));
+  EXPECT_TRUE(shot("instant-search"));
+  run_command("xdotool key Escape");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"instant-search\"]"); }));
+
+  const auto row = in_page(
+      "const r = document.querySelector('[data-testid=\"pane-left\"] "
+      "[data-path]').getBoundingClientRect();"
+      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+  int x = 0;
+  int y = 0;
+  ASSERT_EQ(std::sscanf(row.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
+  const GdkRectangle r = frame();
+  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+              " click 3");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
+  run_command("xdotool key Down");
+  EXPECT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelector('[data-testid=\"context-menu\"] [data-highlighted]')"
+               "?.textContent;") == "\"Abrir\"";
+  }));
+  EXPECT_TRUE(shot("context-menu"));
+  run_command("xdotool key Escape");
+  EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ import type {
   PcShareConfig,
   PcShareStatus,
   RemoteListing,
+  SearchQuery,
+  SearchResult,
   SortDir,
   SortKey,
   StartupPath,
@@ -98,7 +100,7 @@ export const api = {
     invoke<null>("start_search_index", { roots, preferMft }),
   getIndexStatus: () => invoke<IndexStatus>("get_index_status"),
   loadSearchIndexCache: () => invoke<IndexStatus>("load_search_index_cache"),
-  searchFiles: (query: OpaqueRecord) => invoke<OpaqueRecord>("search_files", { query }),
+  searchFiles: (query: SearchQuery) => invoke<SearchResult>("search_files", { query }),
   calculateFolderSizes: (root: string) => invoke<string>("calculate_folder_sizes", { root }),
   cancelFolderSizeScan: (scanId: string) => invoke<null>("cancel_folder_size_scan", { scanId }),
   analyzeDiskUsage: (root: string, maxDepth: number) =>

@@ -131,6 +131,37 @@ export interface IndexStatus {
   [field: string]: unknown;
 }
 
+export interface SearchQuery {
+  query: string;
+  root: string | null;
+  extension: string | null;
+  use_regex: boolean;
+  min_size: number | null;
+  max_size: number | null;
+  only_dirs: boolean;
+  limit: number;
+}
+
+export interface SearchHit {
+  name: string;
+  path: string;
+  parent: string;
+  is_dir: boolean;
+  size: number;
+  modified_ms: number;
+  extension: string;
+  category: Category;
+  score: number;
+}
+
+export interface SearchResult {
+  items: SearchHit[];
+  total_matches: number;
+  indexed_count: number;
+  engine: string;
+  elapsed_us: number;
+}
+
 export interface CloudAccountStatus {
   provider: "gdrive" | "onedrive";
   connected: boolean;

@@ -13,9 +13,21 @@ export interface LazyPanel {
 const pending = () => import("./PendingPanel");
 
 export const kLazyPanels: LazyPanel[] = [
-  { name: "ContextMenu", isOpen: (s) => s.contextMenu !== null, Component: lazy(pending) },
-  { name: "CommandPalette", isOpen: (s) => s.commandPaletteOpen, Component: lazy(pending) },
-  { name: "InstantSearchModal", isOpen: (s) => s.searchModalOpen, Component: lazy(pending) },
+  {
+    name: "ContextMenu",
+    isOpen: (s) => s.contextMenu !== null,
+    Component: lazy(() => import("../contextmenu/ContextMenu")),
+  },
+  {
+    name: "CommandPalette",
+    isOpen: (s) => s.commandPaletteOpen,
+    Component: lazy(() => import("../palette/CommandPalette")),
+  },
+  {
+    name: "InstantSearchModal",
+    isOpen: (s) => s.searchModalOpen,
+    Component: lazy(() => import("../search/InstantSearchModal")),
+  },
   {
     name: "QuickLookModal",
     isOpen: (s) => s.quickLookPath !== null,

@@ -40,7 +40,7 @@ export function useDeepFilter(filterText: string, root: string, onHome: boolean)
           limit: kDeepLimit,
         })
         .then((answer) => {
-          const items = Array.isArray(answer.items) ? (answer.items as Array<Record<string, unknown>>) : [];
+          const items = Array.isArray(answer.items) ? (answer.items as unknown as Array<Record<string, unknown>>) : [];
           if (current) setState({ results: items.map(deepHitToEntry), running: false });
         })
         .catch(() => current && setState(kIdle));

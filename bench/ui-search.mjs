@@ -1,0 +1,203 @@
+// The instant search in Chromium through the loopback bridge, over an index of
+// 1,000,000 files that this benchmark writes and indexes: 50 typed queries,
+// each timed from the input event to the paint that shows its rows, beside
+// the back end's own search_files time for the same query. What the page adds
+// (bridge, parse, paint) is that time less the 45 ms typing wait and the back
+// end's time; the reference is one frame at 60 Hz (16.7 ms) and the ratio is
+// the page's share at p50 over it (goal <= 1.0). Also: p95 after the wait
+// (goal < 100 ms) and Ctrl+K to the painted palette (goal: one frame).
+// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable), /usr/bin/chromium
+// and python3. BENCH_SCALE=0.05 writes 50,000 files for a quick run.
+import { execFileSync } from "node:child_process";
+
+import { makeFixture, openBrowser, startBridge } from "../tests/e2e/harness.mjs";
+
+const kFiles = Math.round(1_000_000 * Number(process.env.BENCH_SCALE ?? 1));
+const kQueries = 50;
+const kWaitMs = 45;
+const kFrameMs = 1000 / 60;
+const kPaletteOpens = 10;
+const kTimeoutMs = 120_000;
+const kWords = ["informe", "factura", "proyecto", "año", "foto", "canción", "plano", "contrato", "nómina", "viaje"];
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+
+// 1000 files per folder, named from two words, a number and an extension.
+function writeTree(root, count) {
+  const script = `
+import os, sys
+root, count, words = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(",")
+exts = ["pdf", "txt", "jpg", "docx", "mp3"]
+for i in range(count):
+    folder = os.path.join(root, f"{words[(i // 1000) % len(words)]} {i // 1000:04d}")
+    if i % 1000 == 0:
+        os.makedirs(folder, exist_ok=True)
+    name = f"{words[i % 7 % len(words)]}-{words[(i // 7) % len(words)]} {i:07d}.{exts[i % len(exts)]}"
+    os.close(os.open(os.path.join(folder, name), os.O_CREAT | os.O_WRONLY, 0o644))
+`;
+  execFileSync("python3", ["-c", script, root, String(count), kWords.join(",")], { stdio: "inherit" });
+}
+
+function queries() {
+  const list = [];
+  for (let i = 0; list.length < kQueries; i += 1) {
+    const a = kWords[i % kWords.length];
+    const b = kWords[(i * 3 + 1) % kWords.length];
+    if (i % 5 === 0) list.push(`${a} ${String(i * 7919).padStart(7, "0").slice(0, 4)}`);
+    else if (i % 5 === 1) list.push(a.normalize("NFD").replace(/[\u0300-\u036f]/g, ""));
+    else list.push(`${a} ${b}`);
+  }
+  return list;
+}
+
+const searchQuery = (query) => ({
+  query,
+  root: null,
+  extension: null,
+  use_regex: false,
+  min_size: null,
+  max_size: null,
+  only_dirs: false,
+  limit: 150,
+});
+
+// In the page: types `query` into the search field at once and resolves, after
+// the next paint, with the milliseconds from the input event to that paint,
+// once the wait has shown its spinner and the rows shown are the answer's
+// (first path and count).
+function typeAndTime({ query, firstPath, rows, timeoutMs }) {
+  const field = document.querySelector('[data-testid="instant-search"] input');
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    let waited = false;
+    const shown = () => {
+      if (document.querySelector('[data-testid="search-loading"]')) waited = true;
+      if (!waited || document.querySelector('[data-testid="search-loading"]')) return false;
+      const hits = document.querySelectorAll('[data-testid="search-hit"]');
+      const status = document.querySelector('[data-testid="search-status"]')?.textContent ?? "";
+      return hits.length === rows && (rows === 0 || hits[0].getAttribute("data-path") === firstPath) && status.startsWith(`Mostrando ${rows} `);
+    };
+    const observer = new MutationObserver(() => {
+      if (!shown()) return;
+      observer.disconnect();
+      clearTimeout(timer);
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - started);
+        channel.port2.postMessage(null);
+      });
+    });
+    const timer = setTimeout(() => {
+      observer.disconnect();
+      reject(new Error(`no rows for ${query}`));
+    }, timeoutMs);
+    observer.observe(document.querySelector('[data-testid="instant-search"]'), {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+    });
+    setValue.call(field, query);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+// In the page: from the Ctrl+K key press to the paint after the palette's field shows.
+function installPaletteClock() {
+  window.__paletteMs = [];
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.key !== "k" || !event.ctrlKey) return;
+      const started = event.timeStamp;
+      const check = () => {
+        if (!document.querySelector('[data-testid="command-palette"] input')) return requestAnimationFrame(check);
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__paletteMs.push(performance.now() - started);
+        requestAnimationFrame(() => channel.port2.postMessage(null));
+      };
+      queueMicrotask(check);
+    },
+    true,
+  );
+}
+
+const fixture = await makeFixture({}, { privateHome: true });
+const bridge = await startBridge([], fixture.drives);
+const browser = await openBrowser();
+try {
+  const writeStarted = performance.now();
+  writeTree(fixture.root, kFiles);
+  const writeMs = performance.now() - writeStarted;
+  const indexStarted = performance.now();
+  await bridge.invoke("start_search_index", { roots: ["T:\\"], preferMft: false });
+  for (;;) {
+    const status = await bridge.invoke("get_index_status", {});
+    if (!status.indexing && status.indexed_count >= kFiles) break;
+    if (performance.now() - indexStarted > 20 * kTimeoutMs) throw new Error("the index was not built");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const indexMs = performance.now() - indexStarted;
+
+  const { page } = browser;
+  await page.setViewportSize({ width: 1220, height: 760 });
+  await page.goto(bridge.url);
+  await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
+  await page.evaluate(installPaletteClock);
+  for (let i = 0; i < kPaletteOpens; i += 1) {
+    await page.keyboard.press("Control+k");
+    await page.getByTestId("command-palette").waitFor({ timeout: kTimeoutMs });
+    await page.waitForFunction((n) => window.__paletteMs.length >= n, i + 1);
+    await page.keyboard.press("Escape");
+    await page.getByTestId("command-palette").waitFor({ state: "detached", timeout: kTimeoutMs });
+  }
+  const paletteMs = await page.evaluate(() => window.__paletteMs);
+
+  await page.keyboard.press("Control+Shift+F");
+  await page.getByTestId("instant-search").waitFor({ timeout: kTimeoutMs });
+  await page.getByTestId("search-status").filter({ hasText: "Mostrando" }).waitFor({ timeout: kTimeoutMs });
+
+  const total = [];
+  const backend = [];
+  const added = [];
+  for (const query of queries()) {
+    const answer = await bridge.invoke("search_files", { query: searchQuery(query) });
+    const backendMs = answer.elapsed_us / 1000;
+    const shownMs = await page.evaluate(typeAndTime, {
+      query,
+      firstPath: answer.items[0]?.path ?? null,
+      rows: answer.items.length,
+      timeoutMs: kTimeoutMs,
+    });
+    total.push(shownMs);
+    backend.push(backendMs);
+    added.push(shownMs - kWaitMs - backendMs);
+  }
+
+  const addedP50 = percentile(added, 50);
+  const afterWaitP95 = percentile(total, 95) - kWaitMs;
+  console.log(`files=${kFiles} queries=${kQueries} load=${execFileSync("cat", ["/proc/loadavg"], { encoding: "utf8" }).trim()}`);
+  console.log(`write_tree_s=${(writeMs / 1000).toFixed(1)} index_build_s=${(indexMs / 1000).toFixed(1)}`);
+  console.log("reference=one 60 Hz frame (16.7 ms)");
+  console.log(`keystroke_to_rows_p50_ms=${percentile(total, 50).toFixed(1)} (with the ${kWaitMs} ms wait)`);
+  console.log(`keystroke_to_rows_p95_ms=${percentile(total, 95).toFixed(1)}`);
+  console.log(`search_files_backend_p50_ms=${percentile(backend, 50).toFixed(2)}`);
+  console.log(`search_files_backend_p95_ms=${percentile(backend, 95).toFixed(2)}`);
+  console.log(`page_added_p50_ms=${addedP50.toFixed(1)} (bridge, parse, paint)`);
+  console.log(`page_added_p95_ms=${percentile(added, 95).toFixed(1)}`);
+  console.log(`after_wait_p95_ms=${afterWaitP95.toFixed(1)}`);
+  console.log(`palette_first_open_ms=${paletteMs[0].toFixed(1)} (loads its code)`);
+  console.log(`palette_open_p50_ms=${percentile(paletteMs.slice(1), 50).toFixed(1)}`);
+  console.log(`goal: p95 after the wait < 100 ms: ${afterWaitP95 < 100 ? "met" : "MISSED"}`);
+  console.log(`goal: palette opens within one frame: ${percentile(paletteMs.slice(1), 50) <= kFrameMs ? "met" : "MISSED"}`);
+  console.log(`goal: page share p50 <= one frame: ${addedP50 <= kFrameMs ? "met" : "MISSED"}`);
+  console.log(`ratio=${(addedP50 / kFrameMs).toFixed(2)}`);
+} finally {
+  await browser.close();
+  await bridge.stop();
+  await fixture.remove();
+}

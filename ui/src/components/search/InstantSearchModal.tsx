@@ -1,0 +1,165 @@
+// The instant search over the file-name index: a field, three filters and the
+// extension, the index's state, and up to 150 hits that open or reveal.
+import { Loader2, Search, X } from "lucide-react";
+import { useEffect, useMemo, useRef, type KeyboardEvent } from "react";
+
+import { formatElapsed } from "../../lib/format";
+import { useAppStore } from "../../store";
+import { OverlayCard } from "../panels/OverlayCard";
+import { goToHit, openHit } from "./hitActions";
+import { IndexLine } from "./IndexLine";
+import { queryWords } from "./markWords";
+import { SearchHitRow } from "./SearchHitRow";
+import { useInstantSearch, type SearchFlags } from "./useInstantSearch";
+
+const kFocusDelayMs = 10;
+const kCount = new Intl.NumberFormat("es-PE");
+
+const kFlagLabels: Array<[keyof SearchFlags, string]> = [
+  ["regex", "Regex"],
+  ["onlyDirs", "Solo carpetas"],
+  ["currentFolderOnly", "Solo carpeta actual"],
+];
+
+function close() {
+  useAppStore.getState().setSearchModalOpen(false);
+}
+
+export default function InstantSearchModal() {
+  const search = useInstantSearch();
+  const { result, highlight, setHighlight } = search;
+  const indexing = useAppStore((s) => s.indexStatus?.indexing ?? false);
+  const field = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const hits = result?.items ?? [];
+  const regex = search.flags.regex;
+  const words = useMemo(() => (regex ? [] : queryWords(search.query)), [regex, search.query]);
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      field.current?.focus();
+      field.current?.select();
+    }, kFocusDelayMs);
+    return () => clearTimeout(timer);
+  }, []);
+
+  useEffect(() => {
+    list.current?.querySelector(`[data-index="${highlight}"]`)?.scrollIntoView({ block: "nearest" });
+  }, [highlight]);
+
+  const handleKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "ArrowDown" && result) {
+      event.preventDefault();
+      setHighlight(Math.min(highlight + 1, Math.max(hits.length - 1, 0)));
+    } else if (event.key === "ArrowUp" && result) {
+      event.preventDefault();
+      setHighlight(Math.max(highlight - 1, 0));
+    } else if (event.key === "Enter" && hits[highlight]) {
+      event.preventDefault();
+      if (event.ctrlKey || event.metaKey) void goToHit(hits[highlight]);
+      else openHit(hits[highlight]);
+    }
+  };
+
+  return (
+    <OverlayCard
+      title="Búsqueda instantánea"
+      testId="instant-search"
+      onClose={close}
+      className="top-[7vh] flex h-[80vh] max-w-[56rem] flex-col"
+    >
+      <div className="flex h-[52px] shrink-0 items-center gap-3 border-b border-[var(--border-subtle)] px-4">
+        <Search size={18} className="shrink-0 text-[var(--text-muted)]" />
+        <input
+          ref={field}
+          aria-label="Búsqueda instantánea"
+          spellCheck={false}
+          placeholder="Búsqueda instantánea (multi-palabra, ej: informe 2026)..."
+          className="min-w-0 flex-1 bg-transparent text-[15px] outline-none placeholder:text-[var(--text-muted)]"
+          value={search.query}
+          onChange={(event) => search.setQuery(event.target.value)}
+          onKeyDown={handleKey}
+        />
+        {search.loading ? (
+          <Loader2 size={15} className="shrink-0 animate-spin text-[var(--accent)]" data-testid="search-loading" />
+        ) : (
+          result && (
+            <span
+              data-testid="search-elapsed"
+              className="shrink-0 rounded-[6px] bg-[var(--surface-hover)] px-2 py-0.5 text-[11px] text-[var(--text-secondary)] tabular-nums"
+            >
+              {formatElapsed(result.elapsed_us)}
+              {result.engine === "live-scan" ? " · vivo" : ""}
+            </span>
+          )
+        )}
+        <button
+          type="button"
+          title="Cerrar"
+          aria-label="Cerrar"
+          className="flex size-[28px] items-center justify-center rounded-[7px] text-[var(--text-secondary)] hover:bg-[var(--surface-hover)]"
+          onClick={close}
+        >
+          <X size={15} />
+        </button>
+      </div>
+      <div className="flex h-[40px] shrink-0 items-center gap-3 border-b border-[var(--border-subtle)] px-4 text-[12px] text-[var(--text-secondary)]">
+        {kFlagLabels.map(([flag, label]) => (
+          <label key={flag} className="flex shrink-0 cursor-default items-center gap-1.5">
+            <input
+              type="checkbox"
+              className="accent-[var(--accent)]"
+              checked={search.flags[flag]}
+              onChange={(event) => search.setFlag(flag, event.target.checked)}
+            />
+            {label}
+          </label>
+        ))}
+        <input
+          aria-label="Extensión"
+          spellCheck={false}
+          placeholder="Ext (ej: pdf, rs)"
+          className="h-[24px] w-[110px] shrink-0 rounded-[6px] border border-[var(--border-strong)] bg-transparent px-2 text-[12px] outline-none focus:border-[var(--accent)]"
+          value={search.extension}
+          onChange={(event) => search.setExtension(event.target.value)}
+        />
+        <IndexLine />
+      </div>
+      <div ref={list} role="listbox" aria-label="Resultados" className="min-h-0 flex-1 overflow-y-auto p-2">
+        {search.error !== null ? (
+          <p data-testid="search-error" className="p-4 text-[13px] text-[var(--danger)]">
+            {search.error}
+          </p>
+        ) : hits.length === 0 ? (
+          <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-[13px] text-[var(--text-muted)]">
+            <Search size={44} strokeWidth={1.4} />
+            <p data-testid="search-empty">
+              {indexing
+                ? "Construyendo el índice de archivos... los resultados aparecen mientras avanza."
+                : "Sin coincidencias en el índice actual. Puedes indexar cualquier unidad arriba."}
+            </p>
+          </div>
+        ) : (
+          hits.map((hit, index) => (
+            <SearchHitRow
+              key={hit.path}
+              hit={hit}
+              index={index}
+              words={words}
+              highlighted={index === highlight}
+              onHover={setHighlight}
+            />
+          ))
+        )}
+      </div>
+      <div className="flex h-[34px] shrink-0 items-center justify-between border-t border-[var(--border-subtle)] px-4 text-[11.5px] text-[var(--text-muted)]">
+        <span data-testid="search-status">
+          {result
+            ? `Mostrando ${hits.length} de ${kCount.format(result.total_matches)} coincidencias`
+            : "Listo"}
+        </span>
+        <span>Enter: Abrir · Clic / Ctrl+Enter: Ir a carpeta · Esc: Cerrar</span>
+      </div>
+    </OverlayCard>
+  );
+}
