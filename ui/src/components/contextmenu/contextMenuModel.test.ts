@@ -3,6 +3,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { answer, callsOf, fileEntry, resetFakeApi } from "../../test/fakeApi";
 
 vi.mock("../../bridge/api", async () => ({ api: (await import("../../test/fakeApi")).fakeApi }));
+const copied: string[] = [];
+vi.mock("../../lib/clipboard", () => ({ copyText: async (text: string) => void copied.push(text) }));
 
 const { buildContextMenu, extractTarget, menuPosition, zipTarget } = await import("./contextMenuModel");
 type AppState = import("../../store").AppState;
@@ -220,6 +222,20 @@ describe("menu actions", () => {
     expect(callsOf("openInTerminal")).toEqual([["C:\\obra\\a.txt"]]);
     expect(callsOf("openInVscode")).toEqual([["C:\\obra\\a.txt"]]);
     expect(callsOf("showProperties")).toEqual([["C:\\obra\\a.txt"]]);
+  });
+
+  it("copies the targets' full paths and names, one per line", async () => {
+    copied.length = 0;
+    const menu = open(two, fileEntry("C:\\obra\\a.txt"));
+    menu.choose("Copiar ruta completa");
+    menu.choose("Copiar nombre");
+    expect(copied).toEqual(["C:\\obra\\a.txt\nC:\\obra\\b.txt", "a.txt\nb.txt"]);
+    await vi.waitFor(() =>
+      expect(menu.actions).toEqual([
+        ["pushToast", ["Ruta copiada al portapapeles", "info"]],
+        ["pushToast", ["Nombre copiado al portapapeles", "info"]],
+      ]),
+    );
   });
 
   it("turns a failed back-end call into an error toast with its text", async () => {

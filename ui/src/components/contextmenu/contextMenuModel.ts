@@ -32,13 +32,13 @@ import {
 
 import { api } from "../../bridge/api";
 import type { FileEntry, PaneId } from "../../bridge/types";
+import { copyText } from "../../lib/clipboard";
 import { isCloudPath, isPhonePath, nameOf, pathKey } from "../../lib/paths";
 import type { TagColor } from "../../lib/tags";
 import type { AppState } from "../../store";
 import { activeTab } from "../../store/paneModel";
 import type { ContextMenuRequest } from "../../store/slices/ui";
 import { openEntry } from "../panes/useEntryHandlers";
-import { writeClipboardText } from "./clipboardText";
 
 export type MenuRow =
   | { kind: "item"; label: string; hint?: string; icon: LucideIcon; run: () => void }
@@ -171,11 +171,8 @@ function localBackgroundRows(c: MenuContext): MenuRow[] {
 
 function localEntryRows(c: MenuContext, entry: FileEntry): MenuRow[] {
   const { s, pane, folder, targets } = c;
-  const copyText = (text: string, done: string) => () =>
-    writeClipboardText(text).then(
-      () => s.pushToast(done, "info"),
-      (error) => s.pushToast(String(error), "error"),
-    );
+  const copyToClipboard = (text: string, done: string) => () =>
+    void copyText(text).then(() => s.pushToast(done, "info"));
   const tagsOfEntry = (s.fileTags[pathKey(entry.path)] ?? []) as TagColor[];
   const isZip = entry.extension.toLowerCase() === "zip";
   const several = targets.length > 1;
@@ -190,8 +187,8 @@ function localEntryRows(c: MenuContext, entry: FileEntry): MenuRow[] {
   );
   if (s.splitView) rows.push(item("Copiar al otro panel", FolderInput, () => void s.transferToOtherPane(false), "F5"));
   rows.push(
-    item("Copiar ruta completa", Copy, copyText(targets.join("\n"), "Ruta copiada al portapapeles")),
-    item("Copiar nombre", Copy, copyText(targets.map(nameOf).join("\n"), "Nombre copiado al portapapeles")),
+    item("Copiar ruta completa", Copy, copyToClipboard(targets.join("\n"), "Ruta copiada al portapapeles")),
+    item("Copiar nombre", Copy, copyToClipboard(targets.map(nameOf).join("\n"), "Nombre copiado al portapapeles")),
     { kind: "tags", checked: tagsOfEntry, toggle: (color) => s.toggleFileTag(targets, color) },
     kSeparator,
   );

@@ -31,7 +31,11 @@ export function IndexLine() {
       ) : (
         <Database size={13} className="shrink-0 text-[var(--text-muted)]" />
       )}
-      {status && <span className="truncate text-[11.5px] text-[var(--text-muted)]">{indexSummary(status)}</span>}
+      {status && (
+        <span className="truncate text-[11.5px] text-[var(--text-muted)]" title={indexSummary(status)}>
+          {indexSummary(status)}
+        </span>
+      )}
       <button
         type="button"
         className={kButton}

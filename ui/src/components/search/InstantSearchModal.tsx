@@ -108,7 +108,7 @@ export default function InstantSearchModal() {
           <label key={flag} className="flex shrink-0 cursor-default items-center gap-1.5">
             <input
               type="checkbox"
-              className="accent-[var(--accent)]"
+              className="size-[13px] appearance-none rounded-[3px] border border-[var(--border-strong)] bg-[var(--surface-card)] checked:border-[var(--accent)] checked:bg-[var(--accent)] checked:shadow-[inset_0_0_0_2px_var(--surface-card)]"
               checked={search.flags[flag]}
               onChange={(event) => search.setFlag(flag, event.target.checked)}
             />
@@ -119,7 +119,7 @@ export default function InstantSearchModal() {
           aria-label="Extensión"
           spellCheck={false}
           placeholder="Ext (ej: pdf, rs)"
-          className="h-[24px] w-[110px] shrink-0 rounded-[6px] border border-[var(--border-strong)] bg-transparent px-2 text-[12px] outline-none focus:border-[var(--accent)]"
+          className="h-[24px] w-[100px] shrink-0 rounded-[6px] border border-[var(--border-strong)] bg-transparent px-2 text-[12px] outline-none focus:border-[var(--accent)]"
           value={search.extension}
           onChange={(event) => search.setExtension(event.target.value)}
         />
