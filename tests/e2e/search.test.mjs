@@ -78,7 +78,7 @@ describe("search, palette and context menus over an indexed drive", () => {
         "obra/planos.txt": "lista",
         "comprimir/uno.txt": "uno",
         "comprimir/dos.txt": "dos dos",
-        "pegado/": "",
+        "pegado/ya.txt": "ya estaba",
       },
       { privateHome: true },
     );
@@ -155,6 +155,26 @@ describe("search, palette and context menus over an indexed drive", () => {
     assert.match(await error.textContent(), /^Regex inválido: /);
     assert.equal(await page.getByTestId("search-hit").count(), 0);
     await shot("search-bad-regex");
+    await page.keyboard.press("Escape");
+    await page.getByTestId("instant-search").waitFor({ state: "detached", timeout: kTimeoutMs });
+  });
+
+  test("a hit's preview opens over the search, which stays open under it", async () => {
+    await openSearch();
+    await searchFor("notas", ["T:\\obra\\notas.txt"]);
+    await page.getByTestId("search-hit").hover();
+    await page.getByTestId("instant-search").getByRole("button", { name: "Vista previa Quick Look" }).click();
+    const quicklook = page.getByTestId("quicklook");
+    await quicklook.waitFor({ timeout: kTimeoutMs });
+    assert.equal(await quicklook.getAttribute("data-path"), "T:\\obra\\notas.txt");
+    await page.mouse.click(5, 380);
+    await quicklook.waitFor({ state: "detached", timeout: kTimeoutMs });
+    assert.equal(await page.getByTestId("instant-search").count(), 1, "a press that closes the preview leaves the search");
+    await page.getByTestId("instant-search").getByRole("button", { name: "Vista previa Quick Look" }).click();
+    await quicklook.waitFor({ timeout: kTimeoutMs });
+    await page.keyboard.press("Escape");
+    await quicklook.waitFor({ state: "detached", timeout: kTimeoutMs });
+    assert.equal(await page.getByTestId("instant-search").count(), 1, "Escape closes the preview only");
     await page.keyboard.press("Escape");
     await page.getByTestId("instant-search").waitFor({ state: "detached", timeout: kTimeoutMs });
   });
@@ -246,5 +266,31 @@ describe("search, palette and context menus over an indexed drive", () => {
     assert.ok(placed.x <= 1220 - 245 + 1, `the menu keeps 245 px from the right edge (left ${placed.x})`);
     await page.mouse.click(20, 400);
     await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
+  });
+
+  test("the menu copies a file and pastes it into the other pane's folder", async () => {
+    if ((await page.getByTestId("pane-right").count()) === 0) await page.keyboard.press("F3");
+    await page.getByTestId("address-right").click();
+    const address = page.getByTestId("pane-right").getByRole("textbox", { name: "Ruta" });
+    await address.fill("T:\\pegado");
+    await address.press("Enter");
+    await waitForPath(page, "right", "T:\\pegado");
+
+    const source = row(page, "left", "T:\\comprimir\\uno.txt");
+    await source.click();
+    await source.click({ button: "right" });
+    const menu = page.getByTestId("context-menu");
+    await menu.getByRole("menuitem", { name: /^Copiar\s*Ctrl\+C$/ }).click();
+    await page.getByTestId("toast").filter({ hasText: "Copiados 1 elemento(s)" }).first().waitFor({ timeout: kTimeoutMs });
+
+    const box = await page.getByTestId("entries-right").boundingBox();
+    // Below the only row and above the floating selection bar.
+    await page.mouse.click(box.x + box.width / 2, box.y + 150, { button: "right" });
+    await menu.getByRole("menuitem", { name: /^Pegar aquí/ }).click();
+    const pasted = join(fixture.root, "pegado", "uno.txt");
+    await eventually(() => exists(pasted), "the copy is on disk");
+    await eventually(async () => (await readFile(pasted, "utf8")) === "uno", "with the same bytes");
+    assert.equal(await readFile(join(fixture.root, "comprimir", "uno.txt"), "utf8"), "uno", "the source stays");
+    await row(page, "right", "T:\\pegado\\uno.txt").waitFor({ timeout: kTimeoutMs });
   });
 });

@@ -9,10 +9,12 @@ interface OverlayCardProps {
   /** Position and size of the card. */
   className: string;
   onClose: () => void;
+  /** True while a press outside the card must leave it open (a panel shown over it). */
+  keepOpen?: () => boolean;
   children: ReactNode;
 }
 
-export function OverlayCard({ title, testId, className, onClose, children }: OverlayCardProps) {
+export function OverlayCard({ title, testId, className, onClose, keepOpen, children }: OverlayCardProps) {
   return (
     <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
       <Dialog.Portal>
@@ -21,6 +23,9 @@ export function OverlayCard({ title, testId, className, onClose, children }: Ove
           data-testid={testId}
           aria-describedby={undefined}
           onOpenAutoFocus={(event) => event.preventDefault()}
+          onInteractOutside={(event) => {
+            if (keepOpen?.()) event.preventDefault();
+          }}
           className={`pop-in fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
         >
           <Dialog.Title className="sr-only">{title}</Dialog.Title>

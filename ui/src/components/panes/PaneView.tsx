@@ -33,10 +33,15 @@ export function PaneView({ pane }: { pane: PaneId }) {
   );
   const handleKeyDown = usePaneKeys(pane, visible, tab.viewMode === "grid" ? gridColumns(bodyWidth - 10.5) : 1);
 
-  // Quick Look follows a single selected file of the active pane.
+  // Quick Look follows a single selected file of the active pane when the
+  // selection moves; a preview opened elsewhere (the search, the duplicates)
+  // of a file that is not selected stays on that file.
   const single = state.selectedPaths.length === 1 ? state.selectedPaths[0] : null;
+  const followed = useRef(single);
   useEffect(() => {
-    if (quickLookPath === null || !isActive || single === null || single === quickLookPath) return;
+    const moved = followed.current !== single;
+    followed.current = single;
+    if (!moved || quickLookPath === null || !isActive || single === null || single === quickLookPath) return;
     const entry = visible.find((candidate) => candidate.path === single);
     if (entry && !entry.is_dir) useAppStore.getState().setQuickLookPath(entry.path);
   }, [quickLookPath, isActive, single, visible]);

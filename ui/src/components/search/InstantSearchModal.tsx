@@ -25,6 +25,9 @@ function close() {
   useAppStore.getState().setSearchModalOpen(false);
 }
 
+// A preview opened from a hit shows over the search, which stays open under it.
+const quickLookShown = () => useAppStore.getState().quickLookPath !== null;
+
 export default function InstantSearchModal() {
   const search = useInstantSearch();
   const { result, highlight, setHighlight } = search;
@@ -66,6 +69,7 @@ export default function InstantSearchModal() {
       title="Búsqueda instantánea"
       testId="instant-search"
       onClose={close}
+      keepOpen={quickLookShown}
       className="top-[7vh] flex h-[80vh] max-w-[56rem] flex-col"
     >
       <div className="flex h-[52px] shrink-0 items-center gap-3 border-b border-[var(--border-subtle)] px-4">
