@@ -220,11 +220,11 @@ TEST_F(QuickLookWindow, RendersMarkdownAndTheInspector) {
   screenshot("quicklook-window-markdown.png");
   in_page("document.querySelector('[title=\"Cerrar (Esc / Space)\"]').click();");
 
-  // The inspector's open state is a stored preference: open it unless shown.
+  // The inspector's open state is a preference kept from earlier runs: Alt+P
+  // only when it is stored closed.
   in_page(
-      "const row = document.querySelector('[data-testid=\"pane-left\"] [data-path]');"
-      "row.click();"
-      "if (!document.querySelector('[data-testid=\"inspector\"]')) window.dispatchEvent("
+      "const prefs = JSON.parse(localStorage.getItem('olvane_prefs_v1') || '{}');"
+      "if (!prefs.inspectorOpen) window.dispatchEvent("
       "new KeyboardEvent('keydown', {key: 'p', altKey: true, bubbles: true}));");
   in_page("document.querySelector('[data-testid=\"pane-left\"] [data-path=' + JSON.stringify(" +
           js_string(windows_path("nota.md")) + ") + ']').click();");

@@ -92,6 +92,15 @@ describe("enqueueTransfer", () => {
     expect(store.getState().operationsDrawerOpen).toBe(true);
   });
 
+  it("keeps a progress event that overtook the reply to the queuing", async () => {
+    answer("enqueueOperation", async () => {
+      store.getState().upsertOperation({ id: "op1", kind: "compress_zip", status: "completed" });
+      return { id: "op1", kind: "compress_zip", status: "queued" };
+    });
+    await store.getState().enqueueTransfer("compress_zip", ["C:\\a.txt"], "C:\\lote.zip");
+    expect(store.getState().operations.map((o) => o.status)).toEqual(["completed"]);
+  });
+
   it("puts the back end's text after the prefix of a failure", async () => {
     answer("enqueueOperation", async () => {
       throw "No disponible todavía: enqueue_operation";

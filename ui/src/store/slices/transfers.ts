@@ -144,7 +144,9 @@ export const createTransfersSlice: StateCreator<AppState, [], [], TransfersSlice
 
     try {
       const operation = await api.enqueueOperation(kind, sources, destination, get().conflictStrategy);
-      get().upsertOperation(operation);
+      // Progress events travel apart from replies and can overtake this one:
+      // the queued record only fills in an operation no event has told of yet.
+      if (!get().operations.some((op) => op.id === operation.id)) get().upsertOperation(operation);
       get().setOperationsDrawerOpen(true);
     } catch (e) {
       toast(`No se pudo encolar operación: ${e}`, "error");
