@@ -67,7 +67,7 @@ const searchQuery = (query) => ({
 // In the page: types `query` into the search field at once and resolves, after
 // the next paint, with the milliseconds from the input event to that paint,
 // once the wait has shown its spinner and the rows shown are the answer's
-// (first path and count).
+// (its first path, and its count in the footer).
 function typeAndTime({ query, firstPath, rows, timeoutMs }) {
   const field = document.querySelector('[data-testid="instant-search"] input');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
@@ -79,7 +79,7 @@ function typeAndTime({ query, firstPath, rows, timeoutMs }) {
       if (!waited || document.querySelector('[data-testid="search-loading"]')) return false;
       const hits = document.querySelectorAll('[data-testid="search-hit"]');
       const status = document.querySelector('[data-testid="search-status"]')?.textContent ?? "";
-      return hits.length === rows && (rows === 0 || hits[0].getAttribute("data-path") === firstPath) && status.startsWith(`Mostrando ${rows} `);
+      return (rows === 0 || hits[0]?.getAttribute("data-path") === firstPath) && status.startsWith(`Mostrando ${rows} `);
     };
     const observer = new MutationObserver(() => {
       if (!shown()) return;

@@ -9,7 +9,7 @@ import { OverlayCard } from "../panels/OverlayCard";
 import { goToHit, openHit } from "./hitActions";
 import { IndexLine } from "./IndexLine";
 import { queryWords } from "./markWords";
-import { SearchHitRow } from "./SearchHitRow";
+import { SearchHitList } from "./SearchHitList";
 import { useInstantSearch, type SearchFlags } from "./useInstantSearch";
 
 const kFocusDelayMs = 10;
@@ -33,7 +33,6 @@ export default function InstantSearchModal() {
   const { result, highlight, setHighlight } = search;
   const indexing = useAppStore((s) => s.indexStatus?.indexing ?? false);
   const field = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
   const hits = result?.items ?? [];
   const regex = search.flags.regex;
   const words = useMemo(() => (regex ? [] : queryWords(search.query)), [regex, search.query]);
@@ -45,10 +44,6 @@ export default function InstantSearchModal() {
     }, kFocusDelayMs);
     return () => clearTimeout(timer);
   }, []);
-
-  useEffect(() => {
-    list.current?.querySelector(`[data-index="${highlight}"]`)?.scrollIntoView({ block: "nearest" });
-  }, [highlight]);
 
   const handleKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "ArrowDown" && result) {
@@ -129,33 +124,22 @@ export default function InstantSearchModal() {
         />
         <IndexLine />
       </div>
-      <div ref={list} role="listbox" aria-label="Resultados" className="min-h-0 flex-1 overflow-y-auto p-2">
-        {search.error !== null ? (
-          <p data-testid="search-error" className="p-4 text-[13px] text-[var(--danger)]">
-            {search.error}
+      {search.error !== null ? (
+        <p data-testid="search-error" className="min-h-0 flex-1 p-6 text-[13px] text-[var(--danger)]">
+          {search.error}
+        </p>
+      ) : hits.length === 0 ? (
+        <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-center text-[13px] text-[var(--text-muted)]">
+          <Search size={44} strokeWidth={1.4} />
+          <p data-testid="search-empty">
+            {indexing
+              ? "Construyendo el índice de archivos... los resultados aparecen mientras avanza."
+              : "Sin coincidencias en el índice actual. Puedes indexar cualquier unidad arriba."}
           </p>
-        ) : hits.length === 0 ? (
-          <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-[13px] text-[var(--text-muted)]">
-            <Search size={44} strokeWidth={1.4} />
-            <p data-testid="search-empty">
-              {indexing
-                ? "Construyendo el índice de archivos... los resultados aparecen mientras avanza."
-                : "Sin coincidencias en el índice actual. Puedes indexar cualquier unidad arriba."}
-            </p>
-          </div>
-        ) : (
-          hits.map((hit, index) => (
-            <SearchHitRow
-              key={hit.path}
-              hit={hit}
-              index={index}
-              words={words}
-              highlighted={index === highlight}
-              onHover={setHighlight}
-            />
-          ))
-        )}
-      </div>
+        </div>
+      ) : (
+        <SearchHitList hits={hits} words={words} highlight={highlight} onHover={setHighlight} />
+      )}
       <div className="flex h-[34px] shrink-0 items-center justify-between border-t border-[var(--border-subtle)] px-4 text-[11.5px] text-[var(--text-muted)]">
         <span data-testid="search-status">
           {result

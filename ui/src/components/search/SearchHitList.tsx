@@ -1,0 +1,57 @@
+// The hits of one answer, drawn only where the list is scrolled to: up to 150
+// rows, of which a screenful is in the page at a time.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useEffect, useRef } from "react";
+
+import type { SearchHit } from "../../bridge/types";
+import { SearchHitRow } from "./SearchHitRow";
+
+const kRowHeight = 44;
+
+interface SearchHitListProps {
+  hits: SearchHit[];
+  words: string[];
+  highlight: number;
+  onHover: (index: number) => void;
+}
+
+export function SearchHitList({ hits, words, highlight, onHover }: SearchHitListProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: hits.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => kRowHeight,
+    overscan: 6,
+    // Rows are drawn with the answer's first paint, before the list is measured.
+    initialRect: { width: 760, height: 520 },
+  });
+
+  useEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  }, [hits]);
+  useEffect(() => {
+    if (highlight < hits.length) virtualizer.scrollToIndex(highlight);
+  }, [virtualizer, highlight, hits.length]);
+
+  return (
+    <div ref={scroller} role="listbox" aria-label="Resultados" className="min-h-0 flex-1 overflow-y-auto px-2">
+      <div className="relative my-2" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((row) => (
+          <div
+            key={hits[row.index].path}
+            className="absolute inset-x-0 top-0"
+            style={{ transform: `translateY(${row.start}px)` }}
+          >
+            <SearchHitRow
+              hit={hits[row.index]}
+              index={row.index}
+              words={words}
+              highlighted={row.index === highlight}
+              onHover={onHover}
+            />
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
