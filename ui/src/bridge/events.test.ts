@@ -74,7 +74,8 @@ describe("events", () => {
     emit("operation-progress", { id: "op", kind: "copy", status: "running" });
     emit("operation-progress", { id: "op", kind: "copy", status: "running", done: 1 });
     await store.getState().enqueueTransfer("copy", ["T:\\a.txt"], "T:\\b");
-    expect(store.getState().operations).toEqual([{ id: "op", kind: "copy", status: "queued" }]);
+    // The events overtook the reply: their newer record stays.
+    expect(store.getState().operations).toEqual([{ id: "op", kind: "copy", status: "running", done: 1 }]);
     emit("operation-progress", { id: "op", kind: "copy", status: "completed" });
     expect(callsOf("getSystemInfo")).toHaveLength(1);
   });
