@@ -225,6 +225,11 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
     return now.size() > windows_before.size() ? now : std::string();
   };
   ASSERT_TRUE(pump_until([&] { return !menu_window().empty(); }, 10s)) << "no popup";
+  if (const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS")) {
+    stdfs::create_directories(artifacts);
+    run_pumping("import -window root " +
+                quoted((stdfs::path(artifacts) / "desktop-context-menu.png").string()));
+  }
 
   // Escape closes it and does nothing.
   run_pumping("xdotool key Escape");
