@@ -2,6 +2,7 @@
 #include "app/command_table.h"
 #include "cloud/cloud_manager.h"
 #include "mirtal/mirtal_connect_request.h"
+#include "mirtal/mirtal_connection.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/mirtal_status.h"
 #include "pc_share/pc_share_server.h"
@@ -25,17 +26,18 @@ Task<void> mirtal_get_status(Call& call) {
 }
 
 Task<void> mirtal_connect(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
   (void)call.state<PcShareServer>("pcShare");
-  (void)call.args().record<mirtal::MirtalConnectRequest>("request");
-  reply_not_available(call);
-  co_return;
+  auto request = call.args().record<mirtal::MirtalConnectRequest>("request");
+  const auto status = co_await mirtal::mirtal_connect(manager, std::move(request), call.app());
+  call.reply(status, mirtal::write_mirtal_status);
 }
 
 void mirtal_disconnect(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
   (void)call.state<PcShareServer>("pcShare");
-  reply_not_available(call);
+  mirtal::mirtal_disconnect(manager, call.app());
+  call.reply_null();
 }
 
 Task<void> mirtal_list_directory(Call& call) {

@@ -1,6 +1,7 @@
 // MirtalManager: the phone companion's managed state. Seven parts, each
-// behind its own lock, plus the PC share hooks the app wiring fills at
-// start-up. The MCP server holds handles to the very same parts.
+// behind its own lock (the HTTP client needs none), plus the PC share hooks
+// the app wiring fills at start-up. The MCP server holds handles to the very
+// same parts.
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "mirtal/manifest.h"
 #include "mirtal/mirtal_session.h"
 #include "mirtal/pc_share_hooks.h"
+#include "mirtal/phone_client.h"
 #include "runtime/async_semaphore.h"
 #include "runtime/guarded.h"
 #include "runtime/lru_cache.h"
@@ -29,8 +31,10 @@ using DeviceMap = std::map<std::string, WirelessDevice>;
 
 struct MirtalManager {
   explicit MirtalManager(const boost::asio::any_io_executor& executor)
-      : thumb_permits(std::make_shared<runtime::AsyncSemaphore>(executor, kThumbnailFetches)) {}
+      : http(make_phone_http_client(executor)),
+        thumb_permits(std::make_shared<runtime::AsyncSemaphore>(executor, kThumbnailFetches)) {}
 
+  std::shared_ptr<net::HttpClient> http;
   runtime::SharedRwLocked<std::optional<MirtalSession>> session =
       std::make_shared<runtime::RwLocked<std::optional<MirtalSession>>>();
   runtime::SharedRwLocked<ManifestSnapshot> manifest =

@@ -138,7 +138,8 @@ bool fails_with_sample_args(const std::string& name) {
   return name == "create_folder" || name == "create_file" || name == "rename_entry" ||
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
          name == "show_properties" || name == "delete_entries" ||
-         name == "group_entries_into_folder" || name == "undo_bulk_rename";
+         name == "group_entries_into_folder" || name == "undo_bulk_rename" ||
+         name == "mirtal_connect";
 }
 
 // Commands whose bodies exist answer for real; the others read their
@@ -160,7 +161,7 @@ bool is_built(const std::string& name) {
          name == "execute_bulk_rename" || name == "find_duplicate_files" ||
          name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
          name == "analyze_disk_usage" || name == "mirtal_get_status" ||
-         fails_with_sample_args(name);
+         name == "mirtal_disconnect" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

@@ -1,0 +1,133 @@
+#include "mirtal/phone_api.h"
+
+#include <limits>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <shared_mutex>
+
+#include "mirtal/manifest_reader.h"
+#include "mirtal/mirtal_manager.h"
+#include "mirtal/phone_client.h"
+#include "mirtal/phone_info.h"
+#include "mirtal/sha256_stream.h"
+#include "preview/preview_tables.h"
+
+namespace olvane::mirtal {
+namespace {
+
+constexpr const char* kNotConnected = "El móvil Mirtal no está conectado";
+
+std::string too_large_text(std::uint64_t limit) {
+  return "la respuesta supera el límite de " + std::to_string(limit) + " bytes";
+}
+
+// Refreshes the stored session's sizes from /api/info; any failure leaves
+// them as they are.
+runtime::Task<void> refresh_session_sizes(const MirtalManager& manager,
+                                          const MirtalSession& session) {
+  net::HttpRequest request = phone_request("GET", session.base_url, "/api/info", session.pin);
+  request.body_limit = kInfoBodyLimit;
+  const auto response = co_await manager.http->send(std::move(request));
+  if (!response) co_return;
+  const auto body = nlohmann::json::parse(response->body, nullptr, false);
+  if (!body.is_object()) co_return;
+  const PhoneInfo info = read_phone_info(body);
+  std::unique_lock lock(manager.session->mutex);
+  if (!manager.session->value) co_return;
+  MirtalSession& stored = *manager.session->value;
+  stored.total_bytes = info.total_bytes.value_or(stored.total_bytes);
+  stored.used_bytes = info.used_bytes.value_or(stored.used_bytes);
+  stored.free_bytes = info.free_bytes.value_or(stored.free_bytes);
+  stored.file_count = info.file_count.value_or(stored.file_count);
+}
+
+}  // namespace
+
+runtime::Task<Result<void>> fetch_manifest(MirtalManager manager) {
+  const auto session = clone_session(manager);
+  if (!session) co_return fail(kNotConnected);
+  co_await refresh_session_sizes(manager, *session);
+
+  // The body is collected here rather than by the client so that going over
+  // the cap is told apart from a failed connection.
+  std::string body;
+  bool too_large = false;
+  net::HttpRequest request = phone_request("GET", session->base_url, "/api/manifest", session->pin);
+  request.body_limit = kManifestBodyLimit + 1;
+  request.sink = [&](std::string_view chunk) {
+    if (body.size() + chunk.size() > kManifestBodyLimit) return !(too_large = true);
+    body.append(chunk);
+    return true;
+  };
+  const auto response = co_await manager.http->send(std::move(request));
+  if (too_large) co_return fail(too_large_text(kManifestBodyLimit));
+  if (!response) co_return fail("Error leyendo archivos del móvil: " + response.error());
+  if (!response->is_success())
+    co_return fail("Error /api/manifest: HTTP " + net::status_text(response->status));
+  auto files = read_manifest_body(body);
+  if (!files) co_return fail(files.error());
+  const std::uint64_t count = files->size();
+  ManifestSnapshot snapshot = make_manifest(std::move(*files));
+  {
+    std::unique_lock lock(manager.manifest->mutex);
+    manager.manifest->value = std::move(snapshot);
+  }
+  std::unique_lock lock(manager.session->mutex);
+  if (manager.session->value) manager.session->value->file_count = count;
+  co_return Result<void>{};
+}
+
+runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, std::string id,
+                                                         DownloadSink sink) {
+  const auto session = clone_session(manager);
+  if (!session) co_return fail(kNotConnected);
+  auto file = find_manifest_file(manager, id);
+  if (!file) co_return fail("Archivo no encontrado en el manifiesto del móvil");
+
+  Sha256Stream hash;
+  std::uint64_t received = 0;
+  std::optional<std::string> sink_failure;
+  net::HttpRequest request =
+      phone_request("GET", session->base_url, "/api/download?id=" + preview::percent_encode_all(id),
+                    session->pin);
+  request.body_limit = std::numeric_limits<std::uint64_t>::max();
+  request.sink = [&](std::string_view chunk) {
+    received += chunk.size();
+    hash.update(chunk);
+    sink_failure = sink(chunk);
+    return !sink_failure;
+  };
+  const auto response = co_await manager.http->send(std::move(request));
+  if (sink_failure) co_return fail(std::move(*sink_failure));
+  if (!response) {
+    // Once bytes have arrived, the failure is the body's, told as it is.
+    if (received > 0) co_return fail(response.error());
+    co_return fail("Error descargando '" + file->name + "' del móvil: " + response.error());
+  }
+  if (!response->is_success())
+    co_return fail("El móvil devolvió HTTP " + net::status_text(response->status) +
+                   " al descargar '" + file->name + "'");
+  std::string digest = hash.hex_digest();
+  const auto expected = response->header("x-file-sha256");
+  if (expected && !expected->empty() && net::is_valid_header_value(*expected) &&
+      !same_digest(digest, *expected))
+    co_return fail("Integridad SHA-256 fallida para '" + file->name +
+                   "': la descarga se descartó por seguridad");
+  co_return PhoneDownload{std::move(*file), std::move(digest), received};
+}
+
+runtime::Task<Result<PhoneFileBytes>> download_phone_file_to_memory(MirtalManager manager,
+                                                                    std::string id,
+                                                                    std::uint64_t limit) {
+  std::string bytes;
+  DownloadSink sink = [&bytes, limit](std::string_view chunk) -> std::optional<std::string> {
+    if (bytes.size() + chunk.size() > limit) return too_large_text(limit);
+    bytes.append(chunk);
+    return std::nullopt;
+  };
+  auto download = co_await download_phone_file(std::move(manager), std::move(id), std::move(sink));
+  if (!download) co_return tl::unexpected(std::move(download.error()));
+  co_return PhoneFileBytes{std::move(*download), std::move(bytes)};
+}
+
+}  // namespace olvane::mirtal
