@@ -1,10 +1,12 @@
 // Commands of the phone companion.
 #include "app/command_table.h"
 #include "cloud/cloud_manager.h"
+#include "fs/dir_listing.h"
 #include "mirtal/mirtal_connect_request.h"
 #include "mirtal/mirtal_connection.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/mirtal_status.h"
+#include "mirtal/phone_folders.h"
 #include "pc_share/pc_share_server.h"
 
 namespace olvane::app {
@@ -41,14 +43,15 @@ void mirtal_disconnect(Call& call) {
 }
 
 Task<void> mirtal_list_directory(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
   auto args = call.args();
-  (void)args.text("path");
-  (void)args.text("sortBy");
-  (void)args.text("sortDir");
-  (void)args.boolean("forceRefresh");
-  reply_not_available(call);
-  co_return;
+  std::string path = args.text("path");
+  std::string sort_by = args.text("sortBy");
+  std::string sort_dir = args.text("sortDir");
+  const bool force_refresh = args.boolean("forceRefresh");
+  const auto listing = co_await mirtal::list_phone_folder(
+      manager, std::move(path), std::move(sort_by), std::move(sort_dir), force_refresh);
+  call.reply(listing, fs::write_remote_listing);
 }
 
 Task<void> mirtal_download_to_local(Call& call) {

@@ -26,6 +26,10 @@ struct HttpAnswer {
 
 [[nodiscard]] inline HttpAnswer bare_status(int status) { return HttpAnswer{status, {}, {}, {}}; }
 
+// Plain percent-decoding: "%41" -> "A"; '+' stays '+', and a '%' not
+// followed by two hex digits stays as it is. The bytes are not checked.
+[[nodiscard]] std::string percent_decode(std::string_view text);
+
 // The value of the first query piece "path=..." of `uri` (everything after
 // the first '?', split at '&'), percent-decoded ('+' stays '+', a '%' not
 // followed by two hex digits stays as it is). None without '?', without such a

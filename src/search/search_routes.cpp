@@ -4,16 +4,11 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "mirtal/phone_folders.h"
 #include "platform/text_case.h"
 
 namespace olvane::search {
 namespace {
-
-std::uint64_t micros_since(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
-}
 
 // The cloud road. Without a signed-in account it fails with the provider's
 // "{} no está conectado"; the name search at the provider arrives with the
@@ -26,21 +21,6 @@ Result<SearchResult> search_cloud(cloud::CloudProvider provider, const cloud::Cl
   }
   if (!connected) return fail(std::string(cloud::provider_label(provider)) + " no está conectado");
   return fail("No disponible todavía: search_files");
-}
-
-// The phone road: the cached manifest of the connected phone. With no phone
-// connected, or before its manifest arrives, the manifest is empty and so is
-// the answer; matching inside a manifest arrives with the phone companion.
-SearchResult search_phone(const mirtal::MirtalManager& phone) {
-  const auto started = std::chrono::steady_clock::now();
-  SearchResult result;
-  {
-    std::shared_lock lock(phone.manifest->mutex);
-    result.indexed_count = phone.manifest->value->files.size();
-  }
-  result.engine = kEnginePhone;
-  result.elapsed_us = micros_since(started);
-  return result;
 }
 
 }  // namespace
@@ -64,7 +44,7 @@ runtime::Task<Result<SearchResult>> search_files(const SearchQuery& query,
   if (query.root) {
     if (const auto provider = cloud_root_provider(*query.root))
       co_return search_cloud(*provider, cloud);
-    if (is_phone_root(*query.root)) co_return search_phone(phone);
+    if (is_phone_root(*query.root)) co_return mirtal::search_phone_manifest(phone, query.query);
   }
   co_return co_await runtime::run_blocking([&] { return engine.search(query, drives); });
 }

@@ -139,7 +139,7 @@ bool fails_with_sample_args(const std::string& name) {
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
          name == "show_properties" || name == "delete_entries" ||
          name == "group_entries_into_folder" || name == "undo_bulk_rename" ||
-         name == "mirtal_connect";
+         name == "mirtal_connect" || name == "mirtal_list_directory";
 }
 
 // Commands whose bodies exist answer for real; the others read their
