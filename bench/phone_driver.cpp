@@ -1,0 +1,118 @@
+// Driver of bench/phone_link.sh: runs the phone client against the fake
+// phone and prints its figures as "name=value" lines.
+//   phone_driver download <base_url> <out_file>   1 file streamed to disk
+//   phone_driver manifest <base_url>              fetch, search p50, root listing
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mirtal/mirtal_manager.h"
+#include "mirtal/phone_api.h"
+#include "mirtal/phone_folders.h"
+
+namespace {
+
+using namespace olvane;
+using Clock = std::chrono::steady_clock;
+
+template <class T>
+T run(boost::asio::io_context& io, runtime::Task<T> task) {
+  auto done = boost::asio::co_spawn(io, std::move(task), boost::asio::use_future);
+  io.restart();
+  io.run();
+  return done.get();
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long rss_kib() {
+  FILE* status = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (status && std::fscanf(status, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  if (status) std::fclose(status);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void connect(mirtal::MirtalManager& manager, const std::string& base_url) {
+  mirtal::MirtalSession session;
+  session.base_url = base_url;
+  session.pin = "1234";
+  session.device = "Bench";
+  manager.session->value = session;
+}
+
+int download(const std::string& base_url, const std::string& out) {
+  boost::asio::io_context io;
+  mirtal::MirtalManager manager(io.get_executor());
+  connect(manager, base_url);
+  mirtal::ManifestFile big;
+  big.id = "big";
+  big.name = "big.bin";
+  manager.manifest->value = mirtal::make_manifest({big});
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const long rss_before = rss_kib();
+  const auto start = Clock::now();
+  mirtal::DownloadSink sink = [fd](std::string_view chunk) -> std::optional<std::string> {
+    if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+      return std::string("write failed");
+    return std::nullopt;
+  };
+  const auto got = run(io, mirtal::download_phone_file(manager, "big", std::move(sink)));
+  ::close(fd);
+  if (!got) {
+    std::fprintf(stderr, "%s\n", got.error().text.c_str());
+    return 1;
+  }
+  std::printf("seconds=%.3f\nsha256=%s\nrss_growth_kib=%ld\n", seconds_since(start),
+              got->sha256.c_str(), rss_kib() - rss_before);
+  return 0;
+}
+
+int manifest(const std::string& base_url) {
+  boost::asio::io_context io;
+  mirtal::MirtalManager manager(io.get_executor());
+  connect(manager, base_url);
+  auto start = Clock::now();
+  const auto fetched = run(io, mirtal::fetch_manifest(manager));
+  if (!fetched) {
+    std::fprintf(stderr, "%s\n", fetched.error().text.c_str());
+    return 1;
+  }
+  std::printf("fetch_seconds=%.3f\nfiles=%zu\n", seconds_since(start),
+              mirtal::manifest_snapshot(manager)->files.size());
+  std::vector<double> times;
+  const char* queries[] = {"foto", "img 12", "cancion", "zz", "mp4", "2023", "vid 9", "x"};
+  for (int i = 0; i < 200; ++i) {
+    start = Clock::now();
+    (void)mirtal::search_phone_manifest(manager, queries[i % 8]);
+    times.push_back(seconds_since(start) * 1000);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("search_p50_ms=%.3f\n", times[times.size() / 2]);
+  start = Clock::now();
+  const auto root =
+      run(io, mirtal::list_phone_folder(manager, "mirtal://root", "name", "asc", false));
+  std::printf("root_listing_ms=%.3f\n", seconds_since(start) * 1000);
+  return root ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "download") return download(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "manifest") return manifest(args[1]);
+  std::fprintf(stderr, "usage: phone_driver download <base_url> <out> | manifest <base_url>\n");
+  return 2;
+}
