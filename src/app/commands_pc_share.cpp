@@ -6,6 +6,7 @@
 #include "pc_share/pc_share_config_reader.h"
 #include "pc_share/pc_share_server.h"
 #include "pc_share/pc_share_status.h"
+#include "pc_share/share_pairing.h"
 
 namespace olvane::app {
 namespace {
@@ -23,7 +24,7 @@ void reply_status(Call& call, const PcShareServer& server) {
 void pc_share_get_status(Call& call) { reply_status(call, call.state<PcShareServer>("pcShare")); }
 
 Task<void> pc_share_update_config(Call& call) {
-  (void)call.state<mirtal::MirtalManager>("mirtalMgr");
+  const auto& phone = call.state<mirtal::MirtalManager>("mirtalMgr");
   const auto& server = call.state<PcShareServer>("pcShare");
   pc_share::PcShareConfig config = call.args().record<pc_share::PcShareConfig>("config");
   {
@@ -31,8 +32,10 @@ Task<void> pc_share_update_config(Call& call) {
     server.settings->value = std::move(config);
   }
   pc_share::emit_pc_share_status(call.app(), pc_share::build_pc_share_status(server));
+  // The outcome shows in the share's status; a failed start is not the
+  // command's failure.
+  (void)co_await pc_share::sync_pc_share_with_phone(phone, call.app(), server);
   reply_status(call, server);
-  co_return;
 }
 
 }  // namespace

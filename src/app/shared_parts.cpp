@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "mcp/mcp_settings_file.h"
+#include "pc_share/share_pairing.h"
 
 namespace olvane::app {
 
@@ -18,6 +19,7 @@ SharedParts build_shared_parts(const boost::asio::any_io_executor& executor) {
 
   auto pc_share = std::make_shared<pc_share::PcShareServer>(executor, thumbnails, *search, *cloud);
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
+  pc_share::install_pc_share_hooks(*mirtal, *pc_share);
   auto operations = std::make_shared<operations::OperationManager>(executor);
   auto analyzer = std::make_shared<disk_analyzer::DiskAnalyzer>();
 
