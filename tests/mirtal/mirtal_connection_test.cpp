@@ -31,6 +31,8 @@ class PhoneLink : public ::testing::Test {
   PhoneLink() {
     fs::create_directories(tree_.root() / "bin");
     fs::create_symlink(fs::path(OLVANE_FAKES_DIR) / "adb", tree_.root() / "bin/adb");
+    // The phone link alone: the share's pairing has tests of its own.
+    manager().pc_share_hooks->sync_pc_share_with_phone = {};
     app_.app().events().add_sink([this](const bridge::Event& event) {
       std::lock_guard lock(mutex_);
       if (event.name == "mirtal-status-changed") events_.push_back(event.payload);
