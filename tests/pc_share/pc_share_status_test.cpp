@@ -97,7 +97,8 @@ TEST(PcShareStatus, CommandsStatusAndLog) {
                  R"("scope_mode":"custom_folders","allowed_folders":[],"include_cloud":false}})");
     ASSERT_TRUE(reply && reply->ok) << reply->body;
     EXPECT_EQ(nlohmann::json::parse(reply->body)["config"]["scope_mode"], "custom_folders");
-    EXPECT_TRUE(testing::eventually([&] { return events.count() == 1; }));
+    // The settings change, then the stop of the synchronisation without a phone.
+    EXPECT_TRUE(testing::eventually([&] { return events.count() == 2; }));
   }
   {
     SCOPED_TRACE("a running server: its record in the status, never its token");
