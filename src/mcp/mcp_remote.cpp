@@ -3,6 +3,7 @@
 #include "cloud/cloud_path.h"
 #include "cloud/cloud_provider.h"
 #include "mirtal/mirtal_status.h"
+#include "mirtal/phone_folders.h"
 
 namespace olvane::mcp {
 namespace {
@@ -45,8 +46,10 @@ runtime::Task<Result<fs::RemoteListing>> list_cloud_folder(const McpServer&, std
   co_return fail(not_connected(location->provider));
 }
 
-runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer&, std::string) {
-  co_return fail("Conecta tu móvil Mirtal primero desde la barra lateral");
+runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer& server,
+                                                           std::string path) {
+  co_return co_await mirtal::list_phone_folder(server.mirtal, std::move(path), "name", "asc",
+                                               false);
 }
 
 json cloud_and_phone_status(const McpServer& server) {
