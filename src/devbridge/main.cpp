@@ -25,6 +25,7 @@
 #include "app/startup_args.h"
 #include "devbridge/listener.h"
 #include "devbridge/routes.h"
+#include "mcp/mcp_endpoint.h"
 #include "page/page_assets.h"
 #include "platform/path_map.h"
 #include "platform/random.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
       [&stop_requested](const boost::system::error_code&, int) { stop_requested.set_value(); });
 
   (*server)->serve(std::move(routes), application.events());
+  // As the window does once it is shown: the MCP server gets the handle it
+  // emits its status through, and starts when its settings say so.
+  mcp::setup_mcp_server(application.mcp_for_setup(), application.handle());
   std::cout << "OLVANE_BRIDGE_URL=http://127.0.0.1:" << port << "/?t=" << token << std::endl;
 
   stop_requested.get_future().wait();

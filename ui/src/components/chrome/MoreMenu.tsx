@@ -20,6 +20,7 @@ import { kAccents } from "../../lib/accents";
 import { defaultAnalysisRoot } from "../../lib/paths";
 import { useAppStore, type AppState } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { AntigravityLogo } from "../connect/AntigravityLogo";
 
 export const kOpenMenuEvent = "olvane:open-menu";
 
@@ -57,16 +58,6 @@ function Row({ icon, label, hint, checked, keepOpen, onChoose }: RowProps) {
 }
 
 const icon = (Icon: LucideIcon) => <Icon size={14} />;
-
-function McpLogo() {
-  return (
-    <span className="flex size-[14px] items-center justify-center rounded-[3px] bg-white">
-      <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
-        <path d="M5 1 9 9H1z" fill="none" stroke="#3b82f6" strokeWidth="1.4" strokeLinejoin="round" />
-      </svg>
-    </span>
-  );
-}
 
 export function MoreMenu() {
   const [open, setOpen] = useState(false);
@@ -139,7 +130,7 @@ export function MoreMenu() {
             />
             <Menu.Separator className="my-1 h-px bg-[var(--border-subtle)]" />
             <Row
-              icon={<McpLogo />}
+              icon={<AntigravityLogo size={14} />}
               label="Conexión con Antigravity (MCP)"
               hint={mcpRunning ? "Encendido" : "Apagado"}
               onChoose={() => s().setMcpModalOpen(true)}

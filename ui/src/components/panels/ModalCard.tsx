@@ -1,7 +1,7 @@
-// The frame of the large tool dialogs (bulk rename, duplicates, disk usage): a
-// dimmed backdrop and a centred card of a given share of the window's height,
-// at most 56 rem wide, laid out as a column (header, body, footer). A backdrop
-// press closes it, and Escape where allowed, never while it is busy.
+// The frame of the large tool and connection dialogs: a dimmed backdrop and a
+// centred card of a given share of the window's height, at most 56 rem wide
+// unless told otherwise, laid out as a column (header, body, footer). A
+// backdrop press closes it, and Escape where allowed, never while it is busy.
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
@@ -9,6 +9,8 @@ import type { ReactNode } from "react";
 interface ModalCardProps {
   /** Tailwind height class, e.g. "h-[78vh]". */
   height: string;
+  /** Tailwind max-width class; 56 rem when not given. */
+  width?: string;
   title: string;
   subtitle?: ReactNode;
   icon: ReactNode;
@@ -39,7 +41,7 @@ export function ModalCard(props: ModalCardProps) {
         <Dialog.Content
           data-testid={props.testId}
           aria-describedby={undefined}
-          className={`pop-in fixed top-1/2 left-1/2 z-50 flex w-[calc(100%-2rem)] max-w-[56rem] -translate-x-1/2 -translate-y-1/2 flex-col overflow-hidden rounded-[1rem] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${props.height}`}
+          className={`pop-in fixed top-1/2 left-1/2 z-50 flex w-[calc(100%-2rem)] ${props.width ?? "max-w-[56rem]"} -translate-x-1/2 -translate-y-1/2 flex-col overflow-hidden rounded-[1rem] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${props.height}`}
           onOpenAutoFocus={(event) => event.preventDefault()}
           onEscapeKeyDown={(event) => {
             if (!props.escapeCloses || props.busy) event.preventDefault();

@@ -55,6 +55,14 @@ export const kLazyPanels: LazyPanel[] = [
   },
   { name: "CloudConnectModal", isOpen: (s) => s.cloudConnectModalProvider !== null, Component: lazy(pending) },
   { name: "MirtalConnectModal", isOpen: (s) => s.mirtalModalOpen, Component: lazy(pending) },
-  { name: "DefaultExplorerModal", isOpen: (s) => s.defaultExplorerModalOpen, Component: lazy(pending) },
-  { name: "AntigravityMcpModal", isOpen: (s) => s.mcpModalOpen, Component: lazy(pending) },
+  {
+    name: "DefaultExplorerModal",
+    isOpen: (s) => s.defaultExplorerModalOpen,
+    Component: lazy(() => import("../connect/DefaultExplorerModal")),
+  },
+  {
+    name: "AntigravityMcpModal",
+    isOpen: (s) => s.mcpModalOpen,
+    Component: lazy(() => import("../connect/AntigravityMcpModal")),
+  },
 ];

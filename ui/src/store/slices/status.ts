@@ -186,7 +186,14 @@ export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (s
     setMcpStatus: (mcpStatus) => set({ mcpStatus }),
     setMcpModalOpen: (mcpModalOpen) => set({ mcpModalOpen }),
     updateMcpConfig: async (config) => {
-      await withToast(() => api.mcpUpdateConfig(config), (mcpStatus) => set({ mcpStatus }), "Error configurando MCP");
+      const done = await withToast(
+        () => api.mcpUpdateConfig(config),
+        (mcpStatus) => set({ mcpStatus }),
+        "Error configurando MCP",
+      );
+      // The server starts after the answer: its "mcp-status-changed" may have
+      // come before it, so the answer's running flag can be stale already.
+      if (done) await get().refreshMcpStatus();
     },
     toggleAntigravityMcpRegistration: async (enable) => {
       const done = await withToast(
