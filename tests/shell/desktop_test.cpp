@@ -233,7 +233,7 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
 
   // Escape closes it and does nothing.
   run_pumping("xdotool key Escape");
-  ASSERT_TRUE(pump_until([&] { return menu_window().empty(); }, 10s));
+  ASSERT_TRUE(pump_until([] { return !popup_mapped(); }, 10s));
   pump_until([] { return false; }, 300ms);
   EXPECT_TRUE(stdfs::exists(file));
 
@@ -241,7 +241,7 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
   ASSERT_EQ(
       call("show_native_context_menu", R"({"paths":[)" + json_text(windows(file)) + "]}").body,
       "null");
-  ASSERT_TRUE(pump_until([&] { return !menu_window().empty(); }, 10s));
+  ASSERT_TRUE(pump_until(popup_mapped, 10s));
   run_pumping("xdotool key Up Up Return");
   ASSERT_TRUE(pump_until([&] { return !stdfs::exists(file); }, 10s));
   const std::string env = "XDG_DATA_HOME=" + quoted(std::getenv("XDG_DATA_HOME")) + " ";
@@ -254,7 +254,7 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
       call("show_native_context_menu", R"({"paths":[)" + json_text(windows(file)) + "]}").body,
       "null");
   pump_until([] { return false; }, 500ms);
-  EXPECT_TRUE(menu_window().empty());
+  EXPECT_FALSE(popup_mapped());
 }
 
 TEST_F(DesktopIntegration, FolderChooserRepliesTheTypedFolderOrNull) {
