@@ -180,4 +180,32 @@ describe("connection dialogs", () => {
     await dialog.locator("footer").getByRole("button", { name: "Cerrar" }).click();
     await dialog.waitFor({ state: "detached" });
   });
+
+  test("the cloud dialog stops an empty sign-in, keeps the client id typed before and never stores the secret", async () => {
+    await page.evaluate(() => localStorage.setItem("olvane_cloud_cid_onedrive", "id-escrito-antes"));
+    await page.getByTestId("sidebar").getByText("OneDrive", { exact: true }).click();
+    const dialog = page.getByTestId("cloud-modal");
+    await dialog.getByText("Conectar OneDrive").first().waitFor({ timeout: kTimeoutMs });
+    assert.equal(await dialog.getByPlaceholder("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx").inputValue(), "id-escrito-antes");
+    assert.equal(await dialog.getByPlaceholder("common").inputValue(), "common");
+    await dialog.getByText("http://localhost:43821/callback").waitFor();
+    await dialog.getByText("¿Cómo obtener el Client ID gratis en 1 minuto?").click();
+    await dialog.getByText("2. Tipos de cuenta: Cualquier directorio + cuentas personales.").waitFor();
+    await shot("cloud-oauth");
+
+    await dialog.getByPlaceholder("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx").fill("   ");
+    await dialog.getByRole("button", { name: "Conectar OneDrive" }).click();
+    await dialog.getByTestId("connect-error").getByText("Ingresa el Client ID para iniciar sesión vía OAuth 2.0 PKCE").waitFor();
+
+    await dialog.getByRole("radio", { name: "Token Directo (Rápido)" }).click();
+    await dialog.getByText("Access Token temporal (Microsoft Graph Explorer)").waitFor();
+    await dialog.getByRole("button", { name: "Conectar OneDrive" }).click();
+    await dialog.getByTestId("connect-error").getByText("Pega un Access Token válido").waitFor();
+    await shot("cloud-token");
+    assert.deepEqual(await bridge.calls("cloud_connect_token"), []);
+    assert.deepEqual(await bridge.calls("cloud_connect_oauth"), []);
+
+    await dialog.getByRole("button", { name: "Cancelar" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
 });

@@ -53,7 +53,11 @@ export const kLazyPanels: LazyPanel[] = [
     isOpen: (s) => s.duplicatesModalRoot !== null,
     Component: lazy(() => import("../analysis/DuplicatesModal")),
   },
-  { name: "CloudConnectModal", isOpen: (s) => s.cloudConnectModalProvider !== null, Component: lazy(pending) },
+  {
+    name: "CloudConnectModal",
+    isOpen: (s) => s.cloudConnectModalProvider !== null,
+    Component: lazy(() => import("../connect/CloudConnectModal")),
+  },
   { name: "MirtalConnectModal", isOpen: (s) => s.mirtalModalOpen, Component: lazy(pending) },
   {
     name: "DefaultExplorerModal",
