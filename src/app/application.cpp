@@ -11,11 +11,13 @@
 namespace olvane::app {
 
 Application::Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path,
-                         std::optional<platform::PathMap> drives)
+                         std::optional<platform::PathMap> drives,
+                         cloud::CloudEndpoints cloud_endpoints)
     : ui_(ui),
       drives_(drives ? std::move(*drives) : platform::PathMap::from_environment()),
       events_(ui),
-      parts_(std::make_unique<SharedParts>(build_shared_parts(runtime_.executor()))) {
+      parts_(std::make_unique<SharedParts>(
+          build_shared_parts(runtime_.executor(), std::move(cloud_endpoints)))) {
   platform::return_large_blocks_at_once();
   manage_states(states_, *parts_, std::move(startup_path));
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());

@@ -14,6 +14,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
 #include "bridge/state_registry.h"
+#include "cloud/cloud_endpoints.h"
 #include "platform/path_map.h"
 #include "runtime/runtime.h"
 #include "runtime/ui_thread.h"
@@ -28,16 +29,18 @@ struct SharedParts;
 
 class Application {
  public:
-  // Drive letters come from OLVANE_DRIVES unless `drives` is given.
+  // Drive letters come from OLVANE_DRIVES unless `drives` is given; the cloud
+  // drives talk to the real services unless tests give other endpoints.
   Application(runtime::UiThread& ui, std::optional<StartupPath> startup_path,
-              std::optional<platform::PathMap> drives = std::nullopt);
+              std::optional<platform::PathMap> drives = std::nullopt,
+              cloud::CloudEndpoints cloud_endpoints = {});
   ~Application();
 
   // The end of the process: cancels every operation (each removes what it was
   // writing, as a cancel does) and folder-size scan, asks hashes, walks and
-  // index builds to stop at their next check and stops the runtime. False when work still runs after
-  // `grace`: the host must then end the process at once (std::_Exit) instead
-  // of destroying the Application.
+  // index builds to stop at their next check and stops the runtime. False when work still runs
+  // after `grace`: the host must then end the process at once (std::_Exit) instead of destroying
+  // the Application.
   [[nodiscard]] bool shut_down(std::chrono::milliseconds grace);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

@@ -3,6 +3,9 @@
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_oauth_config.h"
 #include "cloud/cloud_provider.h"
+#include "cloud/cloud_session.h"
+#include "fs/dir_listing.h"
+#include "json/writer.h"
 
 namespace olvane::app {
 namespace {
@@ -11,9 +14,17 @@ using bridge::Call;
 using cloud::CloudManager;
 using runtime::Task;
 
+void announce(const Call& call, const std::vector<cloud::CloudAccountStatus>& statuses) {
+  json::Writer writer;
+  cloud::write_account_statuses(writer, statuses);
+  call.app().emit(cloud::kCloudStatusEvent, writer.take());
+}
+
 void cloud_get_accounts(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
-  reply_not_available(call);
+  const auto& manager = call.state<CloudManager>("cloudMgr");
+  json::Writer writer;
+  cloud::write_account_statuses(writer, manager.account_statuses());
+  call.reply_json(std::move(writer));
 }
 
 Task<void> cloud_connect_oauth(Call& call) {
@@ -24,30 +35,40 @@ Task<void> cloud_connect_oauth(Call& call) {
 }
 
 Task<void> cloud_connect_token(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
+  const auto& manager = call.state<CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.enumeration<cloud::CloudProvider>("provider");
-  (void)args.text("accessToken");
-  (void)args.boolean("rememberSession");
-  reply_not_available(call);
-  co_return;
+  const auto provider = args.enumeration<cloud::CloudProvider>("provider");
+  std::string token = args.text("accessToken");
+  const bool remember = args.boolean("rememberSession");
+  auto statuses = co_await manager.connect_token(provider, std::move(token), remember);
+  if (!statuses) co_return call.reply_failure(statuses.error().text);
+  announce(call, *statuses);
+  for (const cloud::CloudAccountStatus& status : *statuses) {
+    if (status.provider != provider) continue;
+    json::Writer writer;
+    cloud::write_account_status(writer, status);
+    co_return call.reply_json(std::move(writer));
+  }
+  call.reply_failure("Error interno de estado");
 }
 
 void cloud_disconnect(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
-  (void)call.args().enumeration<cloud::CloudProvider>("provider");
-  reply_not_available(call);
+  const auto& manager = call.state<CloudManager>("cloudMgr");
+  const auto provider = call.args().enumeration<cloud::CloudProvider>("provider");
+  announce(call, manager.disconnect(provider));
+  call.reply_null();
 }
 
 // cloud_list_directory: path, sortBy, sortDir.
 Task<void> cloud_list_directory(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
+  const auto& manager = call.state<CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.text("path");
-  (void)args.text("sortBy");
-  (void)args.text("sortDir");
-  reply_not_available(call);
-  co_return;
+  std::string path = args.text("path");
+  std::string sort_by = args.text("sortBy");
+  std::string sort_dir = args.text("sortDir");
+  const auto listing =
+      co_await manager.list_dir(std::move(path), std::move(sort_by), std::move(sort_dir));
+  call.reply(listing, fs::write_remote_listing);
 }
 
 Task<void> cloud_create_folder(Call& call) {

@@ -7,15 +7,14 @@
 
 namespace olvane::app {
 
-SharedParts build_shared_parts(const boost::asio::any_io_executor& executor) {
+SharedParts build_shared_parts(const boost::asio::any_io_executor& executor,
+                               cloud::CloudEndpoints cloud_endpoints) {
   auto thumbnails = std::make_shared<preview::ThumbnailCache>();
   auto thumbnail_permits =
       std::make_shared<runtime::AsyncSemaphore>(executor, preview::kThumbnailRenders);
   auto search = std::make_shared<search::SearchEngine>();
-  auto cloud = std::make_shared<cloud::CloudManager>(executor);
-
-  // The cloud sign-in vault fills cloud->sessions here. Until it is read, the
-  // program starts without cloud accounts.
+  auto cloud = std::make_shared<cloud::CloudManager>(executor, std::move(cloud_endpoints));
+  cloud->load_vault();
 
   auto pc_share = std::make_shared<pc_share::PcShareServer>(executor, thumbnails, *search, *cloud);
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);

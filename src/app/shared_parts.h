@@ -57,6 +57,8 @@ struct SharedParts {
 
 // Builds every part in the order above. Reads the settings files the states
 // start from; blocks briefly. Call once, before the host starts.
-[[nodiscard]] SharedParts build_shared_parts(const boost::asio::any_io_executor& executor);
+// The cloud drives talk to `cloud_endpoints`.
+[[nodiscard]] SharedParts build_shared_parts(const boost::asio::any_io_executor& executor,
+                                             cloud::CloudEndpoints cloud_endpoints = {});
 
 }  // namespace olvane::app

@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "bridge/arg_convert.h"
+#include "cloud/cloud_provider_kind.h"
 
 namespace olvane::cloud {
-
-enum class CloudProvider { kGdrive, kOnedrive };
 
 // "Google Drive" or "OneDrive".
 [[nodiscard]] std::string_view provider_label(CloudProvider provider);

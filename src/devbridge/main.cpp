@@ -104,6 +104,14 @@ std::function<bool(std::optional<std::string>)> pick_answer_queue(app::Applicati
   };
 }
 
+// With the test hooks, OLVANE_TEST_CLOUD_BASE points every cloud service at
+// one loopback fake; the desktop window never reads it.
+cloud::CloudEndpoints cloud_endpoints(bool test_hooks) {
+  const char* base = test_hooks ? std::getenv("OLVANE_TEST_CLOUD_BASE") : nullptr;
+  if (!base || !*base) return {};
+  return cloud::CloudEndpoints::at_test_base(base);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +133,8 @@ int main(int argc, char** argv) {
   std::optional<app::StartupPath> startup_path;
   if (const auto* open = std::get_if<app::OpenPath>(&decision)) startup_path = open->target;
 
-  app::Application application(ui, std::move(startup_path));
+  app::Application application(ui, std::move(startup_path), std::nullopt,
+                               cloud_endpoints(options.test_hooks));
   auto server = devbridge::Server::listen(application.runtime(), options.port);
   if (!server) {
     std::cerr << "olvane-devbridge: cannot listen on 127.0.0.1:" << options.port << ": "

@@ -85,6 +85,10 @@ class FileReader {
 [[nodiscard]] OsResult<void> write_new_file(const std::string& posix_path, std::string_view bytes,
                                             unsigned mode);
 
+// The same, but fails with EEXIST when anything is at the name already.
+[[nodiscard]] OsResult<void> write_new_file_exclusive(const std::string& posix_path,
+                                                      std::string_view bytes, unsigned mode);
+
 // The permission bits of the file at `posix_path` (links followed); none when
 // there is no such file.
 [[nodiscard]] std::optional<unsigned> file_permissions(const std::string& posix_path);

@@ -146,6 +146,11 @@ OsResult<void> FileReader::read_exact(void* data, std::size_t size) {
 OsResult<void> write_new_file(const std::string& posix_path, std::string_view bytes,
                               unsigned mode) {
   if (::unlink(posix_path.c_str()) != 0 && errno != ENOENT) return last_os_error();
+  return write_new_file_exclusive(posix_path, bytes, mode);
+}
+
+OsResult<void> write_new_file_exclusive(const std::string& posix_path, std::string_view bytes,
+                                        unsigned mode) {
   const int fd = ::open(posix_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(mode));
   if (fd < 0) return last_os_error();

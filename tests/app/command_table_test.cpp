@@ -98,7 +98,7 @@ std::vector<CommandRow> command_rows() {
       {"cloud_get_accounts", S, "", "{}"},
       {"cloud_connect_oauth", A, "config", object(R"("config":)" + std::string(kOAuth))},
       {"cloud_connect_token", A, "provider",
-       object(R"("provider":"onedrive","accessToken":"t","rememberSession":false)")},
+       object(R"("provider":"onedrive","accessToken":"Bearer ","rememberSession":false)")},
       {"cloud_disconnect", S, "provider", object(R"("provider":{"gdrive":null})")},
       {"cloud_list_directory", A, "path",
        object(R"("path":"gdrive://root","sortBy":"name","sortDir":"asc")")},
@@ -139,7 +139,8 @@ bool fails_with_sample_args(const std::string& name) {
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
          name == "show_properties" || name == "delete_entries" ||
          name == "group_entries_into_folder" || name == "undo_bulk_rename" ||
-         name == "mirtal_connect" || name == "mirtal_list_directory";
+         name == "mirtal_connect" || name == "mirtal_list_directory" ||
+         name == "cloud_connect_token" || name == "cloud_list_directory";
 }
 
 // Commands whose bodies exist answer for real; the others read their
@@ -161,7 +162,8 @@ bool is_built(const std::string& name) {
          name == "execute_bulk_rename" || name == "find_duplicate_files" ||
          name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
          name == "analyze_disk_usage" || name == "mirtal_get_status" ||
-         name == "mirtal_disconnect" || fails_with_sample_args(name);
+         name == "mirtal_disconnect" || name == "cloud_get_accounts" ||
+         name == "cloud_disconnect" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {

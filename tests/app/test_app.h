@@ -17,8 +17,9 @@ namespace olvane::testing {
 class TestApp {
  public:
   explicit TestApp(std::optional<app::StartupPath> startup = std::nullopt,
-                   std::optional<platform::PathMap> drives = std::nullopt)
-      : app_(ui_, std::move(startup), std::move(drives)) {}
+                   std::optional<platform::PathMap> drives = std::nullopt,
+                   cloud::CloudEndpoints cloud_endpoints = {})
+      : app_(ui_, std::move(startup), std::move(drives), std::move(cloud_endpoints)) {}
 
   // The reply of one call, or nullopt when the name is not a command.
   std::optional<bridge::Reply> call(const std::string& command, const std::string& args_json) {

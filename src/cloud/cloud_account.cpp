@@ -1,0 +1,80 @@
+// Signing in with a pasted access token, and the account details both
+// sign-ins fetch before a session is stored.
+#include <mutex>
+#include <shared_mutex>
+
+#include "cloud/cloud_json.h"
+#include "cloud/cloud_manager.h"
+#include "platform/text_case.h"
+
+namespace olvane::cloud {
+namespace {
+
+constexpr std::uint64_t kPastedTokenLifetime = 3500;
+
+std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
+
+void take_details(CloudSession& session, const nlohmann::json& details) {
+  if (session.provider == CloudProvider::kGdrive) {
+    session.display_name = json_text(details, {"user", "displayName"});
+    session.email = json_text(details, {"user", "emailAddress"});
+    session.used_bytes = json_decimal_text(details, {"storageQuota", "usage"});
+    session.total_bytes = json_decimal_text(details, {"storageQuota", "limit"});
+    return;
+  }
+  session.display_name = json_text(details, {"owner", "user", "displayName"});
+  session.email = json_text(details, {"owner", "user", "email"});
+  session.used_bytes = json_unsigned(details, {"quota", "used"}).value_or(0);
+  session.total_bytes = json_unsigned(details, {"quota", "total"}).value_or(0);
+}
+
+}  // namespace
+
+std::string clean_pasted_token(std::string_view pasted) {
+  std::string_view token = platform::trim_unicode_whitespace(pasted);
+  while (token.starts_with("Bearer ")) token.remove_prefix(7);
+  // The prefix pasted alone lost its space to the trim: there is no token.
+  if (token == "Bearer") return {};
+  return std::string(token);
+}
+
+runtime::Task<Result<void>> fetch_account_info(const net::HttpClient& http,
+                                               const CloudEndpoints& endpoints,
+                                               CloudSession& session) {
+  net::HttpRequest request;
+  request.url = account_info_url(endpoints, session.provider);
+  request.headers = {{"Authorization", "Bearer " + session.access_token}};
+  const net::HttpResult reply = co_await http.send(std::move(request));
+  if (!reply)
+    co_return fail("Error conectando con " + label(session.provider) + ": " + reply.error());
+  if (!reply->is_success())
+    co_return fail(label(session.provider) + " rechazó el acceso: " + reply->body);
+  nlohmann::json details;
+  try {
+    details = nlohmann::json::parse(reply->body);
+  } catch (const nlohmann::json::exception& error) {
+    co_return fail(error.what());
+  }
+  take_details(session, details);
+  co_return Result<void>();
+}
+
+runtime::Task<Result<std::vector<CloudAccountStatus>>> CloudManager::connect_token(
+    CloudProvider provider, std::string token, bool remember) const {
+  CloudSession session;
+  session.provider = provider;
+  session.access_token = clean_pasted_token(token);
+  if (session.access_token.empty()) co_return fail("El token de acceso está vacío");
+  session.expires_at_secs = now_unix_secs() + kPastedTokenLifetime;
+  session.zero_trace = !remember;
+  const Result<void> fetched = co_await fetch_account_info(*http, *endpoints, session);
+  if (!fetched) co_return tl::unexpected(fetched.error());
+  {
+    std::unique_lock lock(sessions->mutex);
+    sessions->value.insert_or_assign(provider, std::move(session));
+  }
+  save_vault();
+  co_return account_statuses();
+}
+
+}  // namespace olvane::cloud
