@@ -156,9 +156,21 @@ describe("window chrome over a fixture drive", () => {
     await home.getByRole("button", { name: "Todos", exact: true }).click();
   });
 
-  test("a picker the desktop cannot offer yet shows its error toast", async () => {
-    await page.getByTestId("home-left").getByRole("button", { name: "Carpeta", exact: true }).click();
-    await toastWith(page, "No se pudo seleccionar carpeta: No disponible todavía: pick_folder");
+  test("the home page pins what the choosers answer and nothing on cancel", async () => {
+    const home = page.getByTestId("home-left");
+    const pins = () => home.locator("[data-pin]").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-pin")));
+    const before = await pins();
+    await bridge.queuePick(null);
+    await home.getByRole("button", { name: "Carpeta", exact: true }).click();
+    await eventually(async () => (await calls("pick_folder")).length === 1, "the folder chooser asked");
+    assert.deepEqual(await pins(), before, "a cancelled chooser pins nothing");
+
+    await bridge.queuePick("T:\\obra");
+    await home.getByRole("button", { name: "Carpeta", exact: true }).click();
+    await eventually(async () => (await pins()).includes("T:\\obra"), "the chosen folder pinned");
+    await bridge.queuePick("T:\\obra\\notas.txt");
+    await home.getByRole("button", { name: "Archivo", exact: true }).click();
+    await eventually(async () => (await pins()).includes("T:\\obra\\notas.txt"), "the chosen file pinned");
   });
 
   test("the sidebar goes to the fixture drive and marks it active", async () => {
