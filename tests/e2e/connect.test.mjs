@@ -208,4 +208,45 @@ describe("connection dialogs", () => {
     await dialog.getByRole("button", { name: "Cancelar" }).click();
     await dialog.waitFor({ state: "detached" });
   });
+
+  test("the phone dialog filters the PIN and refuses a short one; the PC access switches reach the share's settings", async () => {
+    await page.getByTestId("sidebar").getByText("Móvil", { exact: true }).click();
+    const dialog = page.getByTestId("mirtal-modal");
+    await dialog.getByText("Conectar Móvil (Mirtal APK)").waitFor({ timeout: kTimeoutMs });
+    await dialog.getByRole("radio", { name: "Wi-Fi Direct / Red" }).click();
+    assert.equal(await dialog.getByPlaceholder("192.168.49.1").inputValue(), "192.168.49.1");
+    assert.equal(await dialog.getByLabel("Puerto").inputValue(), "8787");
+
+    const pin = dialog.getByTestId("mirtal-pin");
+    await pin.fill("12-34 56");
+    assert.equal(await pin.inputValue(), "123456");
+    await pin.fill("123");
+    assert.equal(await dialog.getByRole("button", { name: "Conectar con PIN" }).isDisabled(), true);
+    await pin.press("Enter");
+    await dialog.getByTestId("connect-error").getByText("Escribe el PIN de 6 dígitos que aparece en tu APK Mirtal Companion").waitFor();
+    assert.deepEqual(await bridge.calls("mirtal_connect"), []);
+
+    const section = dialog.getByTestId("pc-access");
+    await section.getByRole("radio", { name: "Lectura + subida" }).click();
+    await eventually(async () => (await bridge.invoke("pc_share_get_status", {})).config.write_enabled, "uploads allowed");
+    await bridge.queuePick("T:\\carpeta");
+    await section.getByRole("radio", { name: "Solo carpetas elegidas" }).click();
+    await section.getByRole("button", { name: "Elegir carpeta" }).click();
+    await eventually(
+      async () => (await bridge.invoke("pc_share_get_status", {})).config.allowed_folders.length === 1,
+      "one folder allowed",
+    );
+    const share = await bridge.invoke("pc_share_get_status", {});
+    assert.deepEqual(share.config, {
+      ...share.config,
+      enabled: true,
+      write_enabled: true,
+      scope_mode: "custom_folders",
+      allowed_folders: ["T:\\carpeta"],
+    });
+    await section.getByText("Carpetas autorizadas (1)").waitFor();
+    await shot("phone");
+    await dialog.getByRole("button", { name: "Cancelar" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
 });

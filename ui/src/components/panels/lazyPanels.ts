@@ -10,8 +10,6 @@ export interface LazyPanel {
   Component: ComponentType<{ name: string }>;
 }
 
-const pending = () => import("./PendingPanel");
-
 export const kLazyPanels: LazyPanel[] = [
   {
     name: "ContextMenu",
@@ -58,7 +56,11 @@ export const kLazyPanels: LazyPanel[] = [
     isOpen: (s) => s.cloudConnectModalProvider !== null,
     Component: lazy(() => import("../connect/CloudConnectModal")),
   },
-  { name: "MirtalConnectModal", isOpen: (s) => s.mirtalModalOpen, Component: lazy(pending) },
+  {
+    name: "MirtalConnectModal",
+    isOpen: (s) => s.mirtalModalOpen,
+    Component: lazy(() => import("../connect/MirtalConnectModal")),
+  },
   {
     name: "DefaultExplorerModal",
     isOpen: (s) => s.defaultExplorerModalOpen,
