@@ -10,6 +10,11 @@
 // - The operations drawer with 20 operations: an "operation-progress" event
 //   for one of them, from the event reaching the page to the next paint; the
 //   reference is one frame at 60 Hz (16.7 ms).
+// - The four connection dialogs (MCP, default explorer, cloud, phone): from the
+//   press on the button that opens each to the paint that shows it, the first
+//   opening (which loads its code) apart from the later ones (goal 100 ms);
+//   and an "mcp-status-changed" event to the open MCP dialog's next paint
+//   (goal: one 60 Hz frame).
 // rename_ratio is the rename p95 over its 100 ms goal (goal <= 1.0); the last
 // line, ratio=, is the quick look's highlighted over unhighlighted time.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
@@ -227,6 +232,55 @@ async function drawerRepaintTimes(page, bridge) {
   return page.evaluate(() => window.__eventPaints.splice(0));
 }
 
+const kPanelOpenings = 5;
+const kPanelGoalMs = 100;
+
+// Each connection dialog: how it is opened, and its test id.
+const kConnectPanels = [
+  ["mcp-modal", (page) => moreMenuItem(page, "Conexión con Antigravity (MCP)")],
+  ["default-explorer-modal", (page) => moreMenuItem(page, "Explorador predeterminado")],
+  ["cloud-modal", (page) => page.getByTestId("sidebar").getByText("OneDrive", { exact: true }).click()],
+  ["mirtal-modal", (page) => page.getByTestId("sidebar").getByText("Móvil", { exact: true }).click()],
+];
+
+async function moreMenuItem(page, label) {
+  await page.getByTitle("Más opciones").click();
+  await page.getByTestId("more-menu").getByText(label).click();
+}
+
+// From just before the opening press to the paint after the dialog appears.
+async function paintedOpening(page, testId, open) {
+  const started = await page.evaluate(() => performance.now());
+  await open(page);
+  await page.getByTestId(testId).waitFor({ timeout: kTimeoutMs });
+  const painted = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now())))));
+  await page.keyboard.press("Escape");
+  await page.getByTestId(testId).waitFor({ state: "detached", timeout: kTimeoutMs });
+  return painted - started;
+}
+
+async function connectPanelTimes(page, bridge) {
+  const first = [];
+  const later = [];
+  for (const [testId, open] of kConnectPanels) {
+    first.push(await paintedOpening(page, testId, open));
+    for (let i = 0; i < kPanelOpenings; i += 1) later.push(await paintedOpening(page, testId, open));
+  }
+  const status = await bridge.invoke("mcp_get_status", {});
+  await page.evaluate(() => window.__eventPaints.splice(0));
+  await moreMenuItem(page, "Conexión con Antigravity (MCP)");
+  await page.getByTestId("mcp-modal").waitFor({ timeout: kTimeoutMs });
+  await page.evaluate(() => window.__eventPaints.splice(0));
+  for (let i = 1; i <= kEvents; i += 1) {
+    const log = { timestamp_ms: Date.now(), tool: "olvane_search", detail: `consulta ${i}`, elapsed_ms: i, ok: true };
+    await bridge.emit("mcp-status-changed", { ...status, recent_logs: [log] });
+    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+  }
+  const repaints = await page.evaluate(() => window.__eventPaints.splice(0));
+  await page.keyboard.press("Escape");
+  return { first, later, repaints };
+}
+
 const fixture = await makeDrive();
 const bridge = await startBridge([], fixture.drives);
 const browser = await openBrowser();
@@ -239,6 +293,7 @@ try {
   const quickLook = await quickLookTimes(page, bridge);
   const rename = await renamePreviewTimes(page);
   const drawer = await drawerRepaintTimes(page, bridge);
+  const panels = await connectPanelTimes(page, bridge);
 
   const renameP95 = percentile(rename, 95);
   console.log(`rename_files=${kFiles} keystrokes=${kKeystrokes} drawer_operations=${kOperations} progress_events=${kEvents}`);
@@ -249,6 +304,13 @@ try {
   console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer, 95).toFixed(1)}`);
   console.log(`drawer_progress_repaint_ratio=${(percentile(drawer, 95) / kFrameMs).toFixed(3)}`);
   console.log(`rename_ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
+  console.log(`connect_panels=${kConnectPanels.length} openings_each=${kPanelOpenings} mcp_events=${kEvents}`);
+  console.log(`connect_panel_first_open_max_ms=${Math.max(...panels.first).toFixed(1)}`);
+  console.log(`connect_panel_open_p50_ms=${percentile(panels.later, 50).toFixed(1)}`);
+  console.log(`connect_panel_open_p95_ms=${percentile(panels.later, 95).toFixed(1)}`);
+  console.log(`connect_panel_open_ratio=${(percentile(panels.later, 95) / kPanelGoalMs).toFixed(3)}`);
+  console.log(`mcp_status_repaint_p95_ms=${percentile(panels.repaints, 95).toFixed(1)}`);
+  console.log(`mcp_status_repaint_ratio=${(percentile(panels.repaints, 95) / kFrameMs).toFixed(3)}`);
   const quickLookRatio = percentile(quickLook.highlighted, 50) / percentile(quickLook.plain, 50);
   console.log(`quicklook_text_bytes=${kTextBytes} openings=${kQuickLooks}`);
   console.log("quicklook_reference=the same preview fetched through the bridge and shown unhighlighted in a <pre>");
