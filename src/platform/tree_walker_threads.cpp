@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/tree_walker.h"
+#include "platform/unique_fd.h"
 #include "platform/volumes.h"
 
 namespace olvane::platform {
@@ -28,28 +29,6 @@ constexpr unsigned kStatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 struct Job {
   std::string relative;
   std::size_t depth = 0;
-};
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
 };
 
 // A folder whose names were read and whose entries still wait for their
