@@ -314,7 +314,7 @@ function CloudConnectCard({ account }: { account: CloudAccountStatus }) {
             <label className="flex items-start gap-2 text-[12px]">
               <input
                 type="checkbox"
-                className="mt-0.5"
+                className="check-field mt-0.5"
                 checked={!form.rememberSession}
                 disabled={busy}
                 onChange={(e) => edit({ rememberSession: !e.target.checked })}

@@ -97,6 +97,7 @@ export function PcAccessSection() {
           <label className="flex items-center gap-2 text-[12px]">
             <input
               type="checkbox"
+              className="check-field"
               checked={config.include_cloud}
               onChange={(e) => change({ include_cloud: e.target.checked })}
             />
