@@ -113,12 +113,16 @@ TEST(PcShareStatus, CommandsStatusAndLog) {
     EXPECT_EQ(status["recent_logs"][0]["detail"],
               "https://127.0.0.1:" + std::to_string(started->info.port) + " (Lectura + Escritura)");
     stop_pc_share(*server, app.app().handle());
-    ASSERT_TRUE(testing::eventually([&] { return events.count() >= 4; }));
+    // The stop's own event may come after the listener's last one: wait for the
+    // newest to say the server is down.
+    EXPECT_TRUE(testing::eventually([&] {
+      const auto payloads = events.payloads();
+      return payloads.size() >= 4 && nlohmann::json::parse(payloads.back())["running"] == false;
+    }));
     for (const std::string& payload : status_events(events)) {
       EXPECT_EQ(payload.find(started->info.token), std::string::npos);
       EXPECT_EQ(payload.find("token"), std::string::npos);
     }
-    EXPECT_EQ(nlohmann::json::parse(events.payloads().back())["running"], false);
   }
   {
     SCOPED_TRACE("20 lines at most, newest first");
