@@ -106,7 +106,10 @@ TEST_F(PhoneApi, FetchKeepsTheCacheOnFailure) {
 TEST_F(PhoneApi, DownloadChecksTheHash) {
   PhoneFake phone("127.0.0.21");
   connect_to(phone);
-  manager_.manifest->value = make_manifest({ManifestFile{"a b/c", "foto.jpg"}});
+  ManifestFile photo;
+  photo.id = "a b/c";
+  photo.name = "foto.jpg";
+  manager_.manifest->value = make_manifest({photo});
   const std::string body = "bytes of the photo";
   Sha256Stream hash;
   hash.update(body);

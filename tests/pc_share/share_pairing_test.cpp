@@ -157,7 +157,9 @@ TEST_F(SharePairing, UsbPhoneThroughAdb) {
   ASSERT_EQ(status["running"], true);
   EXPECT_EQ(status["host"], "127.0.0.1");
   const std::string port = std::to_string(status["port"].get<int>());
-  if (!held) EXPECT_NE(port, "8789");
+  if (!held) {
+    EXPECT_NE(port, "8789");
+  }
   EXPECT_EQ(handshake_body(fake.requests_to("/api/pc-handshake")[0])["transport"], "USB Turbo");
   update(false, false);
   EXPECT_EQ(adb.calls(), (std::vector<std::string>{"-s|SER1|reverse|tcp:" + port + "|tcp:" + port,

@@ -52,7 +52,9 @@ TEST(OpenTerminal, StartsTheFirstTerminalFoundInTheFolder) {
     EXPECT_EQ(record->stdin_target, "/dev/null");
     EXPECT_EQ(record->stdout_target, "/dev/null");
     for (const auto& program : c.installed) {
-      if (program != c.expected) EXPECT_FALSE(bin.ran(program)) << program;
+      if (program != c.expected) {
+        EXPECT_FALSE(bin.ran(program)) << program;
+      }
     }
   }
 }

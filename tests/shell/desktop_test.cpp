@@ -246,8 +246,9 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
   ASSERT_TRUE(pump_until([&] { return !stdfs::exists(file); }, 10s));
   const std::string env = "XDG_DATA_HOME=" + quoted(std::getenv("XDG_DATA_HOME")) + " ";
   EXPECT_NE(run_pumping(env + "trash-list").out.find(file.string()), std::string::npos);
-  if (const auto gio = run_pumping(env + "gio trash --list 2>/dev/null"); gio.status == 0)
+  if (const auto gio = run_pumping(env + "gio trash --list 2>/dev/null"); gio.status == 0) {
     EXPECT_NE(gio.out.find("informe.txt"), std::string::npos) << gio.out;
+  }
 
   // A path that is gone shows nothing.
   ASSERT_EQ(

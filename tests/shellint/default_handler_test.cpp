@@ -99,9 +99,10 @@ TEST_F(DefaultHandler, StatusReadsWhatIsRegistered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     (void)store().delete_tree("Software");
-    if (c.command)
+    if (c.command) {
       ASSERT_TRUE(
           store().set_string(R"(software\classes\folder\shell\open\command)", "", *c.command));
+    }
     write_mimeapps(std::string("[Default Applications]\ninode/directory=") + c.folder_default +
                    "\n");
     const DefaultExplorerStatus status = default_explorer_status(drives_, program());
