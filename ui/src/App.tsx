@@ -12,7 +12,7 @@ import { kLazyPanels } from "./components/panels/lazyPanels";
 import { useAppBootstrap } from "./components/useAppBootstrap";
 import { useAppStore, type AppState } from "./store";
 
-const InspectorPanel = lazy(() => import("./components/inspector/InspectorPanel"));
+const InspectorPanel = lazy(() => import("./components/details/DetailsPanel"));
 
 function selectShowInspector(s: AppState): boolean {
   if (!s.inspectorOpen) return false;

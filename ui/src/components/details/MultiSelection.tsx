@@ -4,8 +4,8 @@ import { formatBytes } from "../../lib/format";
 import { isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
-import { Card, CardTitle, CopyButton, TagDots, TextButton } from "./InspectorBits";
-import { batchZipPath, selectionTotal } from "./inspectorRules";
+import { Card, CardTitle, CopyButton, TagDots, TextButton } from "./DetailsBits";
+import { batchZipPath, selectionTotal } from "./detailsRules";
 
 const store = () => useAppStore.getState();
 

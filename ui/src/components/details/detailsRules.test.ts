@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 
 import type { Operation, OperationStatus } from "../../bridge/types";
 import { fileEntry } from "../../test/fakeApi";
-import { attributesText, batchZipPath, operationsStrip, selectedEntries, selectionTotal } from "./inspectorRules";
+import { attributesText, batchZipPath, operationsStrip, selectedEntries, selectionTotal } from "./detailsRules";
 
 const op = (id: string, status: OperationStatus): Operation => ({ id, kind: "copy", status });
 

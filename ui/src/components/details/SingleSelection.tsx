@@ -8,8 +8,8 @@ import { formatBytes, formatDate } from "../../lib/format";
 import { isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { tagsOf } from "../panes/entryRules";
-import { Card, CardTitle, CopyButton, TagDots, TextButton } from "./InspectorBits";
-import { attributesText } from "./inspectorRules";
+import { Card, CardTitle, CopyButton, TagDots, TextButton } from "./DetailsBits";
+import { attributesText } from "./detailsRules";
 import { PreviewBox } from "./PreviewBox";
 import { useInspectorPreview } from "./useInspectorPreview";
 

@@ -4,7 +4,7 @@
 import { X } from "lucide-react";
 
 import { useAppStore } from "../../store";
-import { selectedEntries } from "./inspectorRules";
+import { selectedEntries } from "./detailsRules";
 import { MultiSelection } from "./MultiSelection";
 import { NothingSelected } from "./NothingSelected";
 import { OperationsStrip } from "./OperationsStrip";

@@ -5,7 +5,7 @@ import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
 import { FileIcon } from "../icons/FileIcon";
-import { Card, CopyButton } from "./InspectorBits";
+import { Card, CopyButton } from "./DetailsBits";
 
 export function NothingSelected() {
   const tab = useAppStore((s) => activeTab(s.panes[s.activePane]));

@@ -2,7 +2,7 @@
 // the operations drawer.
 import { useAppStore } from "../../store";
 import { OperationCard } from "../operations/OperationCard";
-import { operationsStrip } from "./inspectorRules";
+import { operationsStrip } from "./detailsRules";
 
 export function OperationsStrip() {
   const operations = useAppStore((s) => s.operations);
