@@ -11,7 +11,7 @@ import { tagsOf } from "../panes/entryRules";
 import { Card, CardTitle, CopyButton, TagDots, TextButton } from "./DetailsBits";
 import { attributesText } from "./detailsRules";
 import { PreviewBox } from "./PreviewBox";
-import { useInspectorPreview } from "./useInspectorPreview";
+import { useDetailsPreview } from "./useDetailsPreview";
 
 const store = () => useAppStore.getState();
 const ignored = (call: Promise<unknown>) => void call.catch(() => {});
@@ -54,7 +54,7 @@ function HashCard({ hashes }: { hashes: FileHashes }) {
 }
 
 export function SingleSelection({ entry }: { entry: FileEntry }) {
-  const { preview, loading } = useInspectorPreview(entry);
+  const { preview, loading } = useDetailsPreview(entry);
   const fileTags = useAppStore((s) => s.fileTags);
   const tags = tagsOf(fileTags, entry.path);
   const [hashes, setHashes] = useState<FileHashes | null>(null);

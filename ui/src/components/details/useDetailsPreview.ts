@@ -9,7 +9,7 @@ import type { FileEntry, FilePreview } from "../../bridge/types";
 
 export const kPreviewDelayMs = 120;
 
-export function useInspectorPreview(entry: FileEntry | null) {
+export function useDetailsPreview(entry: FileEntry | null) {
   const [state, setState] = useState<{ path: string | null; preview: FilePreview | null; loading: boolean }>({
     path: null,
     preview: null,
