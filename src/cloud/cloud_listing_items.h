@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cloud/cloud_node.h"
-#include "cloud/cloud_provider.h"
+#include "cloud/cloud_provider_kind.h"
 #include "fs/file_entry.h"
 #include "platform/result.h"
 

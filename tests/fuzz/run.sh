@@ -41,3 +41,10 @@ build_and_run clipboard_files_fuzz src/shellint/clipboard.cpp src/platform/file_
   src/platform/text_case.cpp src/json/writer.cpp src/json/float_format.cpp -lboost_url
 build_and_run vault_reader_fuzz src/cloud/cloud_vault.cpp src/json/writer.cpp \
   src/json/float_format.cpp src/platform/utf8.cpp
+build_and_run cloud_listing_fuzz src/cloud/cloud_listing_items.cpp src/cloud/cloud_item_fields.cpp \
+  src/cloud/cloud_json.cpp src/fs/file_entry.cpp src/platform/utf8.cpp src/platform/text_case.cpp \
+  src/platform/windows_path.cpp src/platform/path_map.cpp src/platform/error_text.cpp \
+  src/platform/file_stat.cpp src/json/writer.cpp src/json/float_format.cpp
+build_and_run phone_manifest_fuzz src/mirtal/manifest_reader.cpp
+build_and_run phone_announcement_fuzz src/mirtal/announcement.cpp src/mirtal/local_host.cpp \
+  src/platform/text_case.cpp src/platform/utf8.cpp
