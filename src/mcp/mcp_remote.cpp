@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_path.h"
 #include "cloud/cloud_provider.h"
+#include "mcp/mcp_tool_json.h"
 #include "mirtal/mirtal_status.h"
 #include "mirtal/phone_folders.h"
 
@@ -12,20 +13,6 @@ using nlohmann::json;
 
 std::string not_connected(cloud::CloudProvider provider) {
   return std::string(cloud::provider_label(provider)) + " no está conectado";
-}
-
-json disconnected_account(std::string_view provider, std::string_view redirect_uri) {
-  return json{{"provider", provider},
-              {"connected", false},
-              {"email", nullptr},
-              {"display_name", nullptr},
-              {"used_bytes", 0},
-              {"total_bytes", 0},
-              {"zero_trace", true},
-              {"redirect_uri", redirect_uri},
-              {"client_id_saved", nullptr},
-              {"can_refresh", false},
-              {"token_expired", false}};
 }
 
 }  // namespace
@@ -40,10 +27,9 @@ runtime::Task<Result<preview::FilePreview>> preview_phone_file(const McpServer&,
   co_return fail("Archivo no encontrado en el móvil");
 }
 
-runtime::Task<Result<fs::RemoteListing>> list_cloud_folder(const McpServer&, std::string path) {
-  const auto location = cloud::parse_cloud_path(path);
-  if (!location) co_return fail("Ruta en la nube inválida");
-  co_return fail(not_connected(location->provider));
+runtime::Task<Result<fs::RemoteListing>> list_cloud_folder(const McpServer& server,
+                                                           std::string path) {
+  co_return co_await server.cloud.list_dir(std::move(path), "name", "asc");
 }
 
 runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer& server,
@@ -53,13 +39,12 @@ runtime::Task<Result<fs::RemoteListing>> list_phone_folder(const McpServer& serv
 }
 
 json cloud_and_phone_status(const McpServer& server) {
-  return json{
-      {"cloud_accounts", json::array({
-                             disconnected_account("gdrive", "http://127.0.0.1:43822/callback"),
-                             disconnected_account("onedrive", "http://localhost:43821/callback"),
-                         })},
-      {"mirtal_mobile",
-       mirtal::mirtal_status_value(mirtal::build_mirtal_status(server.mirtal, false))}};
+  json accounts = json::array();
+  for (const cloud::CloudAccountStatus& status : server.cloud.account_statuses())
+    accounts.push_back(account_status_to_json(status));
+  return json{{"cloud_accounts", std::move(accounts)},
+              {"mirtal_mobile",
+               mirtal::mirtal_status_value(mirtal::build_mirtal_status(server.mirtal, false))}};
 }
 
 }  // namespace olvane::mcp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cloud/cloud_provider.h"
 #include "json/file_entry_json.h"
 #include "mcp/mcp_jsonrpc.h"
 #include "preview/preview_tables.h"
@@ -202,6 +203,21 @@ json app_context_to_json(const McpUiContext& ui, const search::IndexStatus& inde
               {"mcp_permissions",
                {{"allow_write", settings.allow_write},
                 {"allow_cloud_mobile", settings.allow_cloud_mobile}}}};
+}
+
+json account_status_to_json(const cloud::CloudAccountStatus& status) {
+  return json{{"provider",
+               bridge::ArgEnum<cloud::CloudProvider>::kVariants[static_cast<int>(status.provider)]},
+              {"connected", status.connected},
+              {"email", or_null(status.email)},
+              {"display_name", or_null(status.display_name)},
+              {"used_bytes", status.used_bytes},
+              {"total_bytes", status.total_bytes},
+              {"zero_trace", status.zero_trace},
+              {"redirect_uri", status.redirect_uri},
+              {"client_id_saved", or_null(status.client_id_saved)},
+              {"can_refresh", status.can_refresh},
+              {"token_expired", status.token_expired}};
 }
 
 }  // namespace olvane::mcp

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/cloud_session.h"
 #include "disk_analyzer/disk_usage.h"
 #include "duplicates/duplicate_finder.h"
 #include "fs/dir_listing.h"
@@ -39,6 +40,8 @@ namespace olvane::mcp {
     const std::vector<operations::BulkRenamePreviewRow>& rows);
 [[nodiscard]] nlohmann::json rename_result_to_json(const operations::BulkRenameResult& result);
 [[nodiscard]] nlohmann::json index_status_to_json(const search::IndexStatus& status);
+// One cloud account, with its provider's wire name ("gdrive", "onedrive").
+[[nodiscard]] nlohmann::json account_status_to_json(const cloud::CloudAccountStatus& status);
 
 // {"permanent": false, "trashed": count}.
 [[nodiscard]] nlohmann::json trash_confirmation(std::uint64_t trashed);

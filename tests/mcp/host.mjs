@@ -91,3 +91,31 @@ export async function startHost({
     },
   };
 }
+
+// Starts the cloud drives' fake (tests/fakes/cloud_fake.py) on a free
+// loopback port: `base` is one session of it, `control(what, body)` posts to
+// that session's control routes.
+export async function startCloudFake() {
+  const script = new URL("../fakes/cloud_fake.py", import.meta.url).pathname;
+  const child = spawn("python3", [script], { stdio: ["ignore", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const port = await new Promise((resolve, reject) => {
+    lines.once("line", (line) => resolve(Number(line.trim())));
+    child.once("exit", (code) => reject(new Error(`cloud fake exited with ${code}`)));
+  });
+  const base = `http://127.0.0.1:${port}/s/${randomBytes(6).toString("hex")}`;
+  return {
+    base,
+    async control(what, body) {
+      const answer = await fetch(`${base}/_control/${what}`, {
+        method: body === undefined ? "GET" : "POST",
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      return answer.json();
+    },
+    async stop() {
+      child.kill();
+      await new Promise((resolve) => child.once("exit", resolve));
+    },
+  };
+}

@@ -3,11 +3,15 @@
 // hook's MCP part, prints "ready <port>" once the server listens (or
 // "failed" when it cannot bind) and runs until its standard input closes.
 //
+// OLVANE_TEST_CLOUD_BASE, when set, points every cloud service at the tests'
+// fake.
+//
 // After "ready" it prints every event as "event <name> <payload>", and each
 // input line "call <command> <json arguments>" is handed to the command
 // bridge on the UI thread, its answer printed as "reply ok <json>" or
 // "reply err <text>". Everything after "ready" is printed on the UI thread.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -15,6 +19,7 @@
 #include "app/application.h"
 #include "bridge/arg_value.h"
 #include "bridge/reply.h"
+#include "cloud/cloud_endpoints.h"
 #include "mcp/mcp_endpoint.h"
 #include "mcp/mcp_server.h"
 #include "runtime/ui_thread.h"
@@ -44,11 +49,17 @@ void call_command(runtime::UiThread& ui, app::Application& application, const st
   });
 }
 
+cloud::CloudEndpoints cloud_endpoints() {
+  const char* base = std::getenv("OLVANE_TEST_CLOUD_BASE");
+  if (!base || !*base) return {};
+  return cloud::CloudEndpoints::at_test_base(base);
+}
+
 }  // namespace
 
 int main() {
   runtime::OwnUiThread ui;
-  app::Application application(ui, std::nullopt);
+  app::Application application(ui, std::nullopt, std::nullopt, cloud_endpoints());
   const auto server = application.states().find<mcp::McpServer>();
   mcp::setup_mcp_server(*server, application.handle());
   const mcp::McpConfig settings = server->settings_copy();

@@ -10,9 +10,10 @@ import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
-import { startHost } from "./host.mjs";
+import { startCloudFake, startHost } from "./host.mjs";
 
 let host;
+let cloud;
 let client;
 let tree;
 // The fake adb on the PATH logs every run; the status never runs it.
@@ -40,10 +41,11 @@ function makeTree(root) {
 }
 
 before(async () => {
+  cloud = await startCloudFake();
   host = await startHost({
     allowWrite: true,
     allowCloudMobile: true,
-    env: { PATH: `${fakes}:${process.env.PATH}`, FAKE_ADB_LOG: adbLog },
+    env: { PATH: `${fakes}:${process.env.PATH}`, FAKE_ADB_LOG: adbLog, OLVANE_TEST_CLOUD_BASE: cloud.base },
   });
   tree = join(host.home, "tree");
   makeTree(tree);
@@ -57,6 +59,7 @@ before(async () => {
 after(async () => {
   await client?.close();
   await host?.stop();
+  await cloud?.stop();
   rmSync(adbLogFolder, { recursive: true, force: true });
 });
 
@@ -263,4 +266,46 @@ test("cloud and phone without an account or a phone", async () => {
     ["olvane_preview_file", { path: "mirtal://file/1" }, "Archivo no encontrado en el móvil"],
   ];
   for (const [name, args, text] of cases) assert.deepEqual(await call(name, args), { error: text }, JSON.stringify(args));
+});
+
+test("cloud accounts and listings through the signed-in drive", async () => {
+  const folder = "application/vnd.google-apps.folder";
+  await cloud.control("drive", [
+    { id: "f1", name: "zeta", mimeType: folder, parents: ["root"] },
+    { id: "b1", name: "Beta.pdf", mimeType: "application/pdf", size: "42", parents: ["root"],
+      modifiedTime: "2024-05-01T10:00:00.000Z" },
+    { id: "a1", name: "alfa.txt", mimeType: "text/plain", size: "7", parents: ["root"] },
+    { id: "in1", name: "dentro.txt", mimeType: "text/plain", parents: ["f1"] },
+  ]);
+  const signed = await host.call("cloud_connect_token", {
+    provider: "gdrive", accessToken: "Bearer tok-mcp", rememberSession: false,
+  });
+  assert.equal(signed.ok?.connected, true, JSON.stringify(signed));
+
+  const status = await call("olvane_cloud_and_mobile", { action: "status" });
+  const [drive, onedrive] = status.cloud_accounts;
+  assert.deepEqual(drive, {
+    can_refresh: false, client_id_saved: null, connected: true, display_name: "Ana",
+    email: "ana@example.com", provider: "gdrive", redirect_uri: "http://127.0.0.1:43822/callback",
+    token_expired: false, total_bytes: 100, used_bytes: 10, zero_trace: true,
+  });
+  assert.deepEqual([onedrive.provider, onedrive.connected], ["onedrive", false]);
+
+  const root = await call("olvane_cloud_and_mobile", { action: "list_cloud" });
+  assert.deepEqual(root.listing.entries.map((e) => [e.name, e.path, e.is_dir, e.size]), [
+    ["zeta", "gdrive://f1", true, 0],
+    ["alfa.txt", "gdrive://a1", false, 7],
+    ["Beta.pdf", "gdrive://b1", false, 42],
+  ], "folders first, then by name whatever its case");
+  assert.deepEqual(Object.keys(root.listing.entries[0]), entryKeys);
+  const inner = await call("olvane_cloud_and_mobile", { action: "list_cloud", path: "gdrive://f1" });
+  assert.deepEqual(inner.listing.entries.map((e) => e.name), ["dentro.txt"]);
+  assert.deepEqual(inner.breadcrumbs.map((c) => c.path).at(-1), "gdrive://f1");
+
+  const listings = (await cloud.control("log")).filter((r) => r.target.includes("/drive/v3/files"));
+  assert.equal(listings.length, 2);
+  for (const request of listings) {
+    const auth = request.headers.find(([name]) => name.toLowerCase() === "authorization");
+    assert.deepEqual(auth?.[1], "Bearer tok-mcp");
+  }
 });
