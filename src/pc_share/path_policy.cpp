@@ -7,6 +7,7 @@
 #include "platform/file_copy.h"
 #include "platform/known_folders.h"
 #include "platform/private_file.h"
+#include "platform/random.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 #include "platform/windows_path.h"
@@ -198,6 +199,18 @@ std::string sanitize_upload_name(std::string_view text) {
     if (characters++ < kMaxNameCharacters) kept += bytes;
   });
   return kept;
+}
+
+std::string upload_name_candidate(std::string_view name, int number) {
+  if (number == 0) return std::string(name);
+  const std::size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string_view::npos && dot != 0;
+  const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+  const std::string_view extension = has_extension ? name.substr(dot) : std::string_view();
+  const std::string tag = number <= kUploadNameNumbers
+                              ? " (" + std::to_string(number) + ")"
+                              : "_" + platform::random_token().substr(0, 32);
+  return std::string(stem) + tag + std::string(extension);
 }
 
 std::string file_name_or_default(const std::optional<std::string>& name) {

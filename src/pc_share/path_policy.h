@@ -69,6 +69,16 @@ void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::Fil
 // or spaces, at most 150 characters; "archivo.bin" when nothing is left.
 [[nodiscard]] std::string sanitize_upload_name(std::string_view text);
 
+// How many numbered names an upload tries before a random one.
+inline constexpr int kUploadNameNumbers = 9999;
+
+// The names an upload of the sanitized `name` tries, in order of `number`:
+// 0 the name itself, 1 to 9999 "{stem} ({number}){ext}", past that
+// "{stem}_{32 random hex digits}{ext}". The extension is the text from the
+// last "." on, unless that "." is the first character: "archive.tar.gz"
+// gives "archive.tar (1).gz", ".bashrc" gives ".bashrc (1)".
+[[nodiscard]] std::string upload_name_candidate(std::string_view name, int number);
+
 // The name, or "archivo".
 [[nodiscard]] std::string file_name_or_default(const std::optional<std::string>& name);
 

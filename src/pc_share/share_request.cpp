@@ -1,6 +1,7 @@
 #include "pc_share/share_request.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "platform/text_case.h"
@@ -68,6 +69,14 @@ std::optional<std::string> query_param(const QueryPairs& query, std::string_view
   for (const auto& [name, value] : query)
     if (name == key) return value;
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_decimal(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 bool ReadBuffer::take_line(std::string& line) {

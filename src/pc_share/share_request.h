@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -44,6 +45,11 @@ struct PcRequest {
 
 // The value of the first pair whose key is `key`, byte for byte.
 [[nodiscard]] std::optional<std::string> query_param(const QueryPairs& query, std::string_view key);
+
+// An unsigned decimal number as the phone writes one (Content-Length, a byte
+// position): digits with an optional leading "+"; none for anything else, an
+// overflow included.
+[[nodiscard]] std::optional<std::uint64_t> parse_decimal(std::string_view text);
 
 // The one buffer a connection reads through, the head and then the body:
 // bytes that came with the head are served to the body first.

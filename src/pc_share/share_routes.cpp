@@ -6,6 +6,8 @@
 #include "pc_share/pc_share_status.h"
 #include "pc_share/share_browse_routes.h"
 #include "pc_share/share_reply.h"
+#include "pc_share/share_stream_route.h"
+#include "pc_share/share_upload_route.h"
 
 namespace olvane::pc_share {
 namespace {
@@ -41,9 +43,9 @@ constexpr std::array<Route, 8> kRoutes = {{
     {"GET", "/pc-api/list", list_route},
     {"GET", "/pc-api/search", not_available},
     {"GET", "/pc-api/thumb", not_available},
-    {"GET", "/pc-api/stream", not_available},
+    {"GET", "/pc-api/stream", stream_route},
     {"POST", "/pc-api/mkdir", not_available},
-    {"POST", "/pc-api/upload", not_available},
+    {"POST", "/pc-api/upload", upload_route},
 }};
 
 }  // namespace

@@ -28,8 +28,8 @@ build_and_run() {
 
 build_and_run mcp_http_head_fuzz src/mcp/mcp_http.cpp src/platform/utf8.cpp \
   src/platform/text_case.cpp src/json/writer.cpp src/json/float_format.cpp
-build_and_run share_head_fuzz src/pc_share/share_request.cpp src/platform/utf8.cpp \
-  src/platform/text_case.cpp
+build_and_run share_head_fuzz src/pc_share/share_request.cpp src/pc_share/share_range.cpp \
+  src/platform/utf8.cpp src/platform/text_case.cpp
 build_and_run share_path_policy_fuzz src/pc_share/path_policy.cpp src/fs/system_info.cpp \
   src/platform/checked_open_posix.cpp src/platform/utf8.cpp src/platform/text_case.cpp \
   src/platform/path_map.cpp src/platform/windows_path.cpp src/platform/known_folders_xdg.cpp \

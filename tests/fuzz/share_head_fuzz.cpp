@@ -1,12 +1,14 @@
 // The PC share's head reader on arbitrary bytes from the network: the bytes
 // go through the read buffer in chunks (the first byte picks their size) and
-// the lines through the head builder, as a connection reads them.
+// the lines through the head builder, as a connection reads them; then the
+// length and the byte range the transfer routes read from the head.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "pc_share/share_range.h"
 #include "pc_share/share_request.h"
 #include "platform/utf8.h"
 
@@ -67,5 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : name)
       if (c >= 'A' && c <= 'Z') __builtin_trap();
   (void)query_param(request.query, "path");
+  // What the stream and upload routes read from the head.
+  const auto length = request.header("content-length");
+  const std::uint64_t file_size = length ? parse_decimal(*length).value_or(data[0]) : data[0];
+  if (const auto range = requested_range(request.header("range"), file_size))
+    if (range->first > range->last || range->last >= file_size) __builtin_trap();
   return 0;
 }

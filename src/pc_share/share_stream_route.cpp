@@ -1,0 +1,144 @@
+#include "pc_share/share_stream_route.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "cloud/cloud_path.h"
+#include "cloud/cloud_provider.h"
+#include "fs/file_entry.h"
+#include "mirtal/sha256_stream.h"
+#include "pc_share/pc_share_status.h"
+#include "pc_share/share_reply.h"
+#include "platform/descriptor_io.h"
+#include "platform/error_text.h"
+#include "platform/mime_types.h"
+#include "platform/windows_path.h"
+
+namespace olvane::pc_share {
+namespace {
+
+using runtime::Task;
+
+constexpr std::size_t kCopyBytes = 131'072;
+constexpr std::size_t kHashReadBytes = 262'144;
+constexpr std::string_view kFileNotFound = "Archivo no encontrado";
+constexpr std::string_view kFileEndedEarly = "El archivo terminó antes de lo anunciado";
+
+std::string content_type_of(std::string_view path) {
+  return platform::mime_type_for_extension(fs::lowercase_extension(path, false));
+}
+
+std::string whole_file_head(std::string_view type, std::uint64_t size,
+                            const std::optional<std::string>& hash) {
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: ";
+  head += type;
+  head += "\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(size) + "\r\n";
+  if (hash) head += "X-File-SHA256: " + *hash + "\r\n";
+  head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+  return head;
+}
+
+std::string range_head(std::string_view type, const ByteRange& range, std::uint64_t size) {
+  std::string head = "HTTP/1.1 206 Partial Content\r\nContent-Type: ";
+  head += type;
+  head += "\r\nAccept-Ranges: bytes\r\nContent-Length: " +
+          std::to_string(range.last - range.first + 1) + "\r\nContent-Range: bytes " +
+          std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
+          std::to_string(size) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  return head;
+}
+
+// GCC 12 pairs Asio's coroutine frame allocation with the wrong deallocation
+// and warns; the pair is Asio's own and matches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Exactly `length` bytes from `offset`, read on the blocking pool 128 KiB at
+// a time, each written before the next is read.
+Task<Result<void>> send_bytes(ShareConnection& connection, int fd, std::uint64_t offset,
+                              std::uint64_t length) {
+  std::vector<char> buffer(kCopyBytes);
+  while (length > 0) {
+    const std::span<char> room(buffer.data(), std::min<std::uint64_t>(length, kCopyBytes));
+    const auto got =
+        co_await runtime::run_blocking([&] { return platform::read_at(fd, offset, room); });
+    if (!got) co_return fail(platform::io_error_text(got.error()));
+    if (*got == 0) co_return fail(std::string(kFileEndedEarly));
+    if (const auto error = co_await connection.write(std::string_view(room.data(), *got)))
+      co_return fail(platform::io_error_text(error));
+    offset += *got;
+    length -= *got;
+  }
+  co_return Result<void>{};
+}
+
+// Cloud files are served from the copy the cloud drives keep in memory;
+// without a signed-in account there is none.
+Task<Result<void>> cloud_stream(RouteContext& context, const cloud::CloudLocation& location) {
+  if (!context.config.include_cloud)
+    co_return co_await send_error(context.connection, 403, "Acceso a la nube desactivado");
+  co_return co_await send_error(
+      context.connection, 502,
+      std::string(cloud::provider_label(location.provider)) + " no está conectado");
+}
+
+}  // namespace
+
+std::optional<std::string> hash_file_sha256(int fd, std::uint64_t size) {
+  mirtal::Sha256Stream digest;
+  std::vector<char> buffer(kHashReadBytes);
+  std::uint64_t offset = 0;
+  while (offset < size) {
+    const std::span<char> room(buffer.data(),
+                               std::min<std::uint64_t>(size - offset, buffer.size()));
+    const auto got = platform::read_at(fd, offset, room);
+    if (!got || *got == 0) return std::nullopt;
+    digest.update(std::string_view(room.data(), *got));
+    offset += *got;
+  }
+  return digest.hex_digest();
+}
+
+Task<Result<void>> stream_file(ShareConnection& connection, const AllowedFile& file,
+                               std::optional<std::string_view> range, bool with_hash) {
+  const int fd = file.fd.get();
+  const auto size = static_cast<std::uint64_t>(file.info.st_size);
+  const std::string type = content_type_of(file.path);
+  if (const auto part = requested_range(range, size)) {
+    if (const auto error = co_await connection.write(range_head(type, *part, size)))
+      co_return fail(platform::io_error_text(error));
+    co_return co_await send_bytes(connection, fd, part->first, part->last - part->first + 1);
+  }
+  std::optional<std::string> hash;
+  if (with_hash && size <= kHashSizeLimit)
+    hash = co_await runtime::run_blocking([&] { return hash_file_sha256(fd, size); },
+                                          runtime::Lane::kHashing);
+  if (const auto error = co_await connection.write(whole_file_head(type, size, hash)))
+    co_return fail(platform::io_error_text(error));
+  co_return co_await send_bytes(connection, fd, 0, size);
+}
+
+Task<Result<void>> stream_route(RouteContext& context) {
+  const std::string path = query_param(context.request.query, "path").value_or("");
+  const bool with_hash = query_param(context.request.query, "hash") == "1";
+  if (const auto cloud = cloud::parse_cloud_path(path))
+    co_return co_await cloud_stream(context, *cloud);
+  const platform::PathMap& drives = context.app.drives();
+  const PcShareConfig& config = context.config;
+  auto file = co_await runtime::run_blocking(
+      [&] { return open_allowed(drives, path, config, platform::OpenKind::kAny); });
+  if (!file) co_return co_await send_error(context.connection, 403, file.error().text);
+  if (!S_ISREG(file->info.st_mode))
+    co_return co_await send_error(context.connection, 404, kFileNotFound);
+  const auto name = winpath::file_name(file->path);
+  log_pc_share(context.app, context.server, "Archivo servido",
+               file_name_or_default(name ? std::optional<std::string>(*name) : std::nullopt));
+  co_return co_await stream_file(context.connection, *file, context.request.header("range"),
+                                 with_hash);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace olvane::pc_share
