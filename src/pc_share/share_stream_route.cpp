@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <vector>
 
 #include "cloud/cloud_path.h"
@@ -20,6 +22,7 @@ namespace olvane::pc_share {
 namespace {
 
 using runtime::Task;
+using namespace boost::asio::experimental::awaitable_operators;
 
 constexpr std::size_t kCopyBytes = 131'072;
 constexpr std::size_t kHashReadBytes = 262'144;
@@ -55,22 +58,38 @@ std::string range_head(std::string_view type, const ByteRange& range, std::uint6
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+Task<OsResult<std::size_t>> read_piece(int fd, std::uint64_t offset, std::span<char> room) {
+  co_return co_await runtime::run_blocking([&] { return platform::read_at(fd, offset, room); });
+}
+
 // Exactly `length` bytes from `offset`, read on the blocking pool 128 KiB at
-// a time, each written before the next is read.
+// a time through two buffers: the next piece is read while the last one is
+// written.
 Task<Result<void>> send_bytes(ShareConnection& connection, int fd, std::uint64_t offset,
                               std::uint64_t length) {
-  std::vector<char> buffer(kCopyBytes);
-  while (length > 0) {
-    const std::span<char> room(buffer.data(), std::min<std::uint64_t>(length, kCopyBytes));
-    const auto got =
-        co_await runtime::run_blocking([&] { return platform::read_at(fd, offset, room); });
+  std::array<std::vector<char>, 2> buffers{std::vector<char>(kCopyBytes),
+                                           std::vector<char>(kCopyBytes)};
+  const auto room = [&](std::size_t which) {
+    return std::span<char>(buffers[which].data(), std::min<std::uint64_t>(length, kCopyBytes));
+  };
+  std::size_t current = 0;
+  auto got = co_await read_piece(fd, offset, room(current));
+  for (;;) {
     if (!got) co_return fail(platform::io_error_text(got.error()));
     if (*got == 0) co_return fail(std::string(kFileEndedEarly));
-    if (const auto error = co_await connection.write(std::string_view(room.data(), *got)))
-      co_return fail(platform::io_error_text(error));
+    const std::string_view piece(buffers[current].data(), *got);
     offset += *got;
     length -= *got;
+    if (length == 0) break;
+    current = 1 - current;
+    auto [error, next] =
+        co_await (connection.write(piece) && read_piece(fd, offset, room(current)));
+    if (error) co_return fail(platform::io_error_text(error));
+    got = std::move(next);
   }
+  const std::string_view last(buffers[current].data(), *got);
+  if (const auto error = co_await connection.write(last))
+    co_return fail(platform::io_error_text(error));
   co_return Result<void>{};
 }
 

@@ -1,6 +1,8 @@
 #include "pc_share/share_upload_route.h"
 
 #include <algorithm>
+#include <array>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <vector>
 
 #include "mirtal/sha256_stream.h"
@@ -17,6 +19,7 @@ namespace olvane::pc_share {
 namespace {
 
 using runtime::Task;
+using namespace boost::asio::experimental::awaitable_operators;
 
 constexpr std::size_t kReceiveBytes = 131'072;
 constexpr std::string_view kReadOnly =
@@ -71,27 +74,57 @@ OsResult<std::string> place_upload(int folder_fd, const std::string& temporary,
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-// Exactly `size` body bytes into the file, each piece hashed then written;
-// the failure text of the first short read, read error or write error.
+struct Received {
+  std::size_t count = 0;
+  std::error_code error;
+};
+
+Task<Received> receive_piece(ShareConnection& connection, std::span<char> room) {
+  Received received;
+  received.error = co_await connection.read_exact(room, received.count);
+  co_return received;
+}
+
+// Hashes the piece, then writes it, on the blocking pool.
+Task<OsResult<void>> store_piece(int fd, std::string_view piece, mirtal::Sha256Stream& digest) {
+  co_return co_await runtime::run_blocking([&] {
+    digest.update(piece);
+    return platform::write_all(fd, piece);
+  });
+}
+
+// Exactly `size` body bytes into the file through two buffers: one piece is
+// hashed and written while the next is received. The failure text of the
+// first short read, read error or write error; what arrived before it is
+// stored.
 Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64_t size,
                                 mirtal::Sha256Stream& digest) {
-  std::vector<char> buffer(kReceiveBytes);
-  while (size > 0) {
-    const std::span<char> room(buffer.data(), std::min<std::uint64_t>(size, buffer.size()));
-    std::size_t count = 0;
-    const std::error_code error = co_await connection.read_exact(room, count);
-    const std::string_view piece(room.data(), count);
-    if (count > 0) {
-      digest.update(piece);
-      const auto written =
-          co_await runtime::run_blocking([&] { return platform::write_all(fd, piece); });
-      if (!written) co_return fail(platform::io_error_text(written.error()));
-      size -= count;
+  std::array<std::vector<char>, 2> buffers{std::vector<char>(kReceiveBytes),
+                                           std::vector<char>(kReceiveBytes)};
+  const auto room = [&](std::size_t which) {
+    return std::span<char>(buffers[which].data(), std::min<std::uint64_t>(size, kReceiveBytes));
+  };
+  std::size_t current = 0;
+  std::size_t asked = room(current).size();
+  Received got = co_await receive_piece(connection, room(current));
+  for (;;) {
+    const std::string_view piece(buffers[current].data(), got.count);
+    size -= got.count;
+    if (got.error || got.count < asked || size == 0) {
+      if (!piece.empty())
+        if (const auto stored = co_await store_piece(fd, piece, digest); !stored)
+          co_return fail(platform::io_error_text(stored.error()));
+      if (got.error) co_return fail(platform::io_error_text(got.error));
+      if (got.count < asked) co_return fail(std::string(kClosedEarly));
+      co_return Result<void>{};
     }
-    if (error) co_return fail(platform::io_error_text(error));
-    if (count < room.size()) co_return fail(std::string(kClosedEarly));
+    current = 1 - current;
+    asked = room(current).size();
+    auto [stored, next] =
+        co_await (store_piece(fd, piece, digest) && receive_piece(connection, room(current)));
+    if (!stored) co_return fail(platform::io_error_text(stored.error()));
+    got = next;
   }
-  co_return Result<void>{};
 }
 
 }  // namespace
