@@ -3,6 +3,7 @@
 #include "app/command_table.h"
 #include "app/managed_states.h"
 #include "app/shared_parts.h"
+#include "cloud/cloud_scheme.h"
 #include "disk_analyzer/disk_analyzer.h"
 #include "operations/operation_queue.h"
 #include "platform/memory_trim.h"
@@ -23,6 +24,7 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
   dispatcher_ = std::make_unique<bridge::Dispatcher>(handle(), command_table());
   preview::register_preview_schemes(scheme_responders_, runtime_, drives_, parts_->thumbnails,
                                     parts_->thumbnail_permits);
+  cloud::register_cloud_scheme(scheme_responders_, runtime_, *parts_->cloud);
 }
 
 Application::~Application() { runtime_.stop(); }

@@ -1,6 +1,5 @@
 // Commands of previews and storage analysis.
 #include <boost/asio/post.hpp>
-#include <shared_mutex>
 #include <string>
 
 #include "app/command_table.h"
@@ -36,17 +35,6 @@ bool is_media(preview::PreviewKind kind) {
   return kind == preview::PreviewKind::kVideo || kind == preview::PreviewKind::kAudio;
 }
 
-// The cloud road: no signed-in account answers the provider's own text.
-Result<preview::FilePreview> cloud_preview(cloud::CloudManager& manager,
-                                           const cloud::CloudLocation& location) {
-  {
-    std::shared_lock lock(manager.sessions->mutex);
-    if (manager.sessions->value.contains(location.provider))
-      return fail("No disponible todavía: get_file_preview");
-  }
-  return fail(std::string(cloud::provider_label(location.provider)) + " no está conectado");
-}
-
 // The phone road: only "mirtal://file/<id>" names a phone file, and only the
 // manifest of a connected phone knows it.
 Result<preview::FilePreview> phone_preview(mirtal::MirtalManager& manager, std::string_view path) {
@@ -74,8 +62,11 @@ Task<void> get_file_preview(Call& call) {
   auto& cloud = call.state<cloud::CloudManager>("cloudMgr");
   auto& phone = call.state<mirtal::MirtalManager>("mirtalMgr");
   const std::string path = call.args().text("path");
-  if (const auto location = cloud::parse_cloud_path(path))
-    co_return call.reply(cloud_preview(cloud, *location), preview::write_file_preview);
+  if (cloud::parse_cloud_path(path)) {
+    auto preview =
+        co_await cloud.preview_file(path, scheme_origins(call).origin_of("olvane-cloud"));
+    co_return call.reply(preview, preview::write_file_preview);
+  }
   if (platform::trim_unicode_whitespace(path).starts_with("mirtal://"))
     co_return call.reply(phone_preview(phone, path), preview::write_file_preview);
   const platform::PathMap& drives = call.app().drives();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "fs/dir_listing.h"
 #include "net/http_client.h"
 #include "platform/result.h"
+#include "preview/file_preview.h"
+#include "preview/query_param.h"
 #include "runtime/async_semaphore.h"
 #include "runtime/guarded.h"
 #include "runtime/lru_cache.h"
@@ -36,7 +39,14 @@ inline constexpr const char* kCloudUserAgent = "Olvane/0.1 (Windows 11; Dovo-Vev
 using Bytes = std::shared_ptr<const std::string>;
 using SessionMap = std::map<CloudProvider, CloudSession>;
 using NodeMap = std::map<std::pair<CloudProvider, std::string>, CloudNode>;
-using BytesLru = runtime::LruCache<std::string, Bytes>;
+
+// A previewed file or a thumbnail held in memory, with the MIME type it is
+// served as. Copies share the bytes.
+struct CachedBlob {
+  std::string mime;
+  Bytes bytes;
+};
+using BlobLru = runtime::LruCache<std::string, CachedBlob>;
 
 // Where the vault lives and the lock that keeps two saves from interleaving.
 struct CloudVault {
@@ -55,10 +65,12 @@ struct CloudManager {
   std::shared_ptr<const net::HttpClient> http;
   runtime::SharedRwLocked<SessionMap> sessions = std::make_shared<runtime::RwLocked<SessionMap>>();
   runtime::SharedRwLocked<NodeMap> nodes = std::make_shared<runtime::RwLocked<NodeMap>>();
-  runtime::SharedLocked<BytesLru> ram_cache =
-      std::make_shared<runtime::Locked<BytesLru>>(kRamCacheSize);
-  runtime::SharedLocked<BytesLru> thumb_cache =
-      std::make_shared<runtime::Locked<BytesLru>>(kThumbCacheSize);
+  // Preview key (32 lower-case hex digits) -> previewed image or PDF.
+  runtime::SharedLocked<BlobLru> ram_cache =
+      std::make_shared<runtime::Locked<BlobLru>>(kRamCacheSize);
+  // Lower-cased cloud path -> thumbnail as the provider sent it.
+  runtime::SharedLocked<BlobLru> thumb_cache =
+      std::make_shared<runtime::Locked<BlobLru>>(kThumbCacheSize);
   std::shared_ptr<runtime::AsyncSemaphore> thumb_permits;
   std::shared_ptr<const CloudEndpoints> endpoints;
   std::shared_ptr<CloudVault> vault;
@@ -89,6 +101,26 @@ struct CloudManager {
   runtime::Task<Result<std::vector<CloudAccountStatus>>> connect_token(CloudProvider provider,
                                                                        std::string token,
                                                                        bool remember) const;
+
+  // The preview of a cloud file, fetched into memory: the first 256 KiB of a
+  // text, an image or PDF document (a Google document exported to PDF) kept
+  // in ram_cache under a new key and streamed from
+  // "<ram_origin>/ram?key=<key>", any other file downloaded only to be named
+  // binary. Reads at most 256 KiB of a text and 20 MiB of anything else.
+  runtime::Task<Result<preview::FilePreview>> preview_file(std::string path,
+                                                           std::string ram_origin) const;
+
+  // The provider's thumbnail of a cloud item, cached under the lower-cased
+  // path; at most 8 fetches at a time, 8 MiB each.
+  runtime::Task<Result<CachedBlob>> fetch_thumbnail(std::string path) const;
+
+  // The in-memory file of a preview key, which becomes the most recently
+  // used; none once evicted or dropped.
+  [[nodiscard]] std::optional<CachedBlob> serve_ram_key(std::string_view key) const;
+
+  // The answer to "...?key=<key>": 200 with the file, 400 without a usable
+  // key, 404 for an unknown one.
+  [[nodiscard]] preview::HttpAnswer serve_ram_preview(std::string_view uri) const;
 
   // Rewrites or deletes the vault from the sessions; never fails.
   void save_vault() const;

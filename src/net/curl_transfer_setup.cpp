@@ -67,6 +67,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<CurlTransfer*>(user);
   const size_t length = size * count;
   transfer.received += length;
+  if (transfer.received > transfer.request.body_limit && transfer.request.cut_at_limit &&
+      !transfer.request.sink && !should_discard(transfer)) {
+    const std::uint64_t room = transfer.request.body_limit - transfer.response.body.size();
+    transfer.response.body.append(data, static_cast<size_t>(room));
+    transfer.response.truncated = true;
+    return 0;
+  }
   if (transfer.received > transfer.request.body_limit) {
     transfer.failure = "la respuesta supera el límite de " +
                        std::to_string(transfer.request.body_limit) + " bytes";
@@ -191,7 +198,7 @@ tl::expected<std::shared_ptr<CurlTransfer>, std::string> prepare_transfer(
 
 HttpResult transfer_result(CurlTransfer& transfer) {
   if (transfer.failure) return tl::unexpected(*transfer.failure);
-  if (transfer.result != CURLE_OK) {
+  if (transfer.result != CURLE_OK && !transfer.response.truncated) {
     const std::string detail = transfer.error_buffer.c_str();
     return tl::unexpected(detail.empty() ? std::string(curl_easy_strerror(transfer.result))
                                          : detail);

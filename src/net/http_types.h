@@ -58,6 +58,10 @@ struct HttpRequest {
   std::optional<std::chrono::milliseconds> timeout;
   // The transfer fails once the body passes this many bytes.
   std::uint64_t body_limit = kJsonBodyLimit;
+  // Instead of failing there, the transfer stops and answers the first
+  // `body_limit` bytes with HttpResponse::truncated set (collected bodies
+  // only).
+  bool cut_at_limit = false;
   // Empty: the body is collected into HttpResponse::body.
   BodySink sink;
   ProxyRule proxy = ProxyRule::kEnvironment;
@@ -73,6 +77,8 @@ struct HttpResponse {
   // The headers of the final answer, in arrival order.
   Headers headers;
   std::string body;
+  // The body was cut at the request's limit (cut_at_limit).
+  bool truncated = false;
 
   bool is_success() const { return status >= 200 && status <= 299; }
   // The first header of that name, compared without ASCII case.

@@ -29,7 +29,7 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> path_query_param(std::string_view uri) {
+std::optional<std::string> query_param(std::string_view uri, std::string_view key) {
   const auto question = uri.find('?');
   if (question == std::string_view::npos) return std::nullopt;
   std::string_view rest = uri.substr(question + 1);
@@ -37,7 +37,7 @@ std::optional<std::string> path_query_param(std::string_view uri) {
     const auto amp = rest.find('&');
     const std::string_view piece = rest.substr(0, amp);
     const auto equals = piece.find('=');
-    if (equals != std::string_view::npos && piece.substr(0, equals) == "path") {
+    if (equals != std::string_view::npos && piece.substr(0, equals) == key) {
       std::string value = percent_decode(piece.substr(equals + 1));
       if (!platform::is_valid_utf8(value)) return std::nullopt;
       return value;
@@ -45,6 +45,10 @@ std::optional<std::string> path_query_param(std::string_view uri) {
     if (amp == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(amp + 1);
   }
+}
+
+std::optional<std::string> path_query_param(std::string_view uri) {
+  return query_param(uri, "path");
 }
 
 }  // namespace olvane::preview

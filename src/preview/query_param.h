@@ -30,6 +30,12 @@ struct HttpAnswer {
 // followed by two hex digits stays as it is. The bytes are not checked.
 [[nodiscard]] std::string percent_decode(std::string_view text);
 
+// The value of the first query piece "<key>=..." of `uri` (everything after
+// the first '?', split at '&'; pieces without '=' skipped), percent-decoded as
+// below; none without '?', without such a piece, or when the decoded bytes
+// are not valid UTF-8.
+[[nodiscard]] std::optional<std::string> query_param(std::string_view uri, std::string_view key);
+
 // The value of the first query piece "path=..." of `uri` (everything after
 // the first '?', split at '&'), percent-decoded ('+' stays '+', a '%' not
 // followed by two hex digits stays as it is). None without '?', without such a

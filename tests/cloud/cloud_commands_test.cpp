@@ -106,7 +106,8 @@ TEST_F(CloudCommandsTest, DisconnectDropsOneProviderAndBothCaches) {
   }
   {
     std::lock_guard lock(manager().thumb_cache->mutex);
-    manager().thumb_cache->value.put("onedrive://b", std::make_shared<const std::string>("png"));
+    manager().thumb_cache->value.put("onedrive://b",
+                                     {"image/png", std::make_shared<const std::string>("png")});
   }
   auto [ok, result] = call("cloud_disconnect", {{"provider", "gdrive"}});
   ASSERT_TRUE(ok);

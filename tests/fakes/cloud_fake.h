@@ -44,6 +44,7 @@ class CloudFake {
   void graph_items(const nlohmann::json& items) const { control("graph", items); }
   void about(const nlohmann::json& details) const { control("about", details); }
   void token_reply(const nlohmann::json& reply) const { control("tokens", reply); }
+  void contents(const nlohmann::json& files) const { control("contents", files); }
   nlohmann::json log() const { return nlohmann::json::parse(get("/_control/log")); }
   int peak() const { return nlohmann::json::parse(get("/_control/peak"))["peak"]; }
 

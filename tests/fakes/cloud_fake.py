@@ -21,12 +21,21 @@ other's items, scripted replies or request log. Control routes live under
                    headers, body length, SHA-256 and the body itself (as
                    latin-1 text) when under 64 KiB
   GET  peak       the largest number of requests handled at once
+  POST contents   {id: {"size", "text", "base64", "type", "ignore_range"}}:
+                   file bodies ("text" repeated to "size" bytes, or decoded) served by Drive alt=media
+                   and export, Graph content (a 302 to the other loopback name,
+                   then /download/<id>), with byte ranges unless ignored
+
+Thumbnails: /thumbs/<name> answers PNG bytes (or "n" of them) after the
+query's "delay" milliseconds; Graph's items/<id>/thumbnails/0/medium/content answers when the
+item has contents.
 
 Started with --daemon it forks, writes its port and pid next to --state and
 returns once it listens (the ctest fixture); without, it prints the port.
 """
 
 import argparse
+import base64
 import hashlib
 import json
 import os
@@ -51,6 +60,7 @@ class Session:
         self.token_reply = {"access_token": "refreshed-token", "expires_in": 3600}
         self.active = 0
         self.peak = 0
+        self.contents = {}
 
 
 SESSIONS = {}
@@ -106,6 +116,7 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
+        return True
 
     def handle_any(self):
         target = self.path
@@ -179,6 +190,8 @@ class Handler(BaseHTTPRequestHandler):
         if children and self.command == "GET":
             parent = "root" if children.group(1) == "root" else urllib.parse.unquote(children.group(2))
             return self.graph_children(session, parent)
+        if self.content_routes(session, name, path, params):
+            return True
         if path == "/token" or re.match(r"^/[^/]+/oauth2/v2\.0/token$", path):
             with session.lock:
                 reply = dict(session.token_reply)
@@ -186,6 +199,65 @@ class Handler(BaseHTTPRequestHandler):
                 return self.reply(reply.get("status", 200), reply["raw"])
             return self.reply(200, reply)
         return self.reply(404, {"error": "not found", "path": path, "base": base})
+
+    # File contents and thumbnails -----------------------------------------
+
+    def content_routes(self, session, name, path, params):
+        """Answers a content, export, download or thumbnail request (True);
+        None for other paths."""
+        if self.command != "GET":
+            return None
+        media = re.match(r"^/drive/v3/files/([^/]+)$", path)
+        if media and params.get("alt") == ["media"]:
+            return self.file_bytes(session, urllib.parse.unquote(media.group(1)))
+        export = re.match(r"^/drive/v3/files/([^/]+)/export$", path)
+        if export and params.get("mimeType") == ["application/pdf"]:
+            item = urllib.parse.unquote(export.group(1))
+            return self.reply(200, "%PDF-1.4 export of " + item, content_type="application/pdf")
+        content = re.match(r"^/v1\.0/me/drive/items/([^/]+)/content$", path)
+        if content:
+            host = self.headers.get("Host", "127.0.0.1")
+            other = host.replace("127.0.0.1", "localhost") if host.startswith("127.") \
+                else host.replace("localhost", "127.0.0.1")
+            to = "http://%s/s/%s/download/%s" % (other, name, content.group(1))
+            return self.reply(302, "", [("Location", to)])
+        download = re.match(r"^/download/([^/]+)$", path)
+        if download:
+            return self.file_bytes(session, urllib.parse.unquote(download.group(1)))
+        if path.startswith("/thumbs/"):
+            time.sleep(int(params.get("delay", ["0"])[0]) / 1000)
+            body = b"\x89PNG thumb " + path.encode()
+            if "n" in params:
+                body = body[:1] * int(params["n"][0])
+            return self.reply(200, body, content_type="image/png")
+        fallback = re.match(r"^/v1\.0/me/drive/items/([^/]+)/thumbnails/0/medium/content$", path)
+        if fallback:
+            with session.lock:
+                known = urllib.parse.unquote(fallback.group(1)) in session.contents
+            if not known:
+                return self.reply(404, {"error": "no thumbnail"})
+            return self.reply(200, b"\xff\xd8 graph thumb", content_type="image/jpeg")
+        return None
+
+    def file_bytes(self, session, item):
+        with session.lock:
+            content = session.contents.get(item)
+        if content is None:
+            return self.reply(404, {"error": "no such file"})
+        if "base64" in content:
+            body = base64.b64decode(content["base64"])
+            size = len(body)
+        else:
+            text = content.get("text", "x").encode()
+            size = content.get("size", len(text))
+            body = (text * (size // len(text) + 1))[:size]
+        kind = content.get("type", "application/octet-stream")
+        ranged = re.match(r"^bytes=(\d+)-(\d+)$", self.headers.get("Range", ""))
+        if ranged and not content.get("ignore_range"):
+            first, last = int(ranged.group(1)), min(int(ranged.group(2)), size - 1)
+            return self.reply(206, body[first:last + 1], [
+                ("Content-Range", "bytes %d-%d/%d" % (first, last, size))], content_type=kind)
+        return self.reply(200, body, content_type=kind)
 
     def take_script(self, session, path, query):
         with session.lock:
@@ -216,6 +288,8 @@ class Handler(BaseHTTPRequestHandler):
                 session.about.update(data)
             elif what == "tokens":
                 session.token_reply = data
+            elif what == "contents":
+                session.contents.update(data)
             elif what == "log":
                 return self.reply(200, session.log)
             elif what == "peak":

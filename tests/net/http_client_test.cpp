@@ -204,7 +204,12 @@ TEST_F(HttpClientTest, BodyCapTimeoutAndSink) {
   };
   HttpRequest refused = request(url("/_test/bytes?n=10"));
   refused.sink = [](std::string_view) { return false; };
-  const auto results = send_all({exact, over, slow, sunk, refused});
+  HttpRequest cut = request(url("/_test/bytes?n=300000"));
+  cut.body_limit = 1000;
+  cut.cut_at_limit = true;
+  HttpRequest uncut = exact;
+  uncut.cut_at_limit = true;
+  const auto results = send_all({exact, over, slow, sunk, refused, cut, uncut});
   ASSERT_TRUE(results[0].has_value());
   EXPECT_EQ(results[0]->body.size(), 1000u);
   EXPECT_FALSE(results[1].has_value());
@@ -213,6 +218,13 @@ TEST_F(HttpClientTest, BodyCapTimeoutAndSink) {
   EXPECT_TRUE(results[3]->body.empty());
   EXPECT_EQ(streamed, std::string(70000, 'x'));
   EXPECT_FALSE(results[4].has_value());
+  ASSERT_TRUE(results[5].has_value()) << results[5].error();
+  EXPECT_EQ(results[5]->status, 200);
+  EXPECT_EQ(results[5]->body, std::string(1000, 'x'));
+  EXPECT_TRUE(results[5]->truncated);
+  ASSERT_TRUE(results[6].has_value());
+  EXPECT_EQ(results[6]->body.size(), 1000u);
+  EXPECT_FALSE(results[6]->truncated);
 }
 
 TEST_F(HttpClientTest, ManyRequestsAtOnceOnOneThread) {
