@@ -41,6 +41,10 @@ runtime::Task<void> Server::accept_loop(std::shared_ptr<Shared> shared,
       co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
       continue;
     }
+    // Answers go out whole at once; waiting to coalesce them only adds a
+    // delayed-acknowledgement stall to each command's round trip.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     const auto executor = socket.get_executor();
     runtime::spawn_detached(executor, run_session(std::move(socket), routes, shared->fanout));
   }

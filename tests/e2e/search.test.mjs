@@ -167,7 +167,8 @@ describe("search, palette and context menus over an indexed drive", () => {
     const quicklook = page.getByTestId("quicklook");
     await quicklook.waitFor({ timeout: kTimeoutMs });
     assert.equal(await quicklook.getAttribute("data-path"), "T:\\obra\\notas.txt");
-    await page.mouse.click(5, 380);
+    // Beside the preview, inside the window's resize borders.
+    await page.mouse.click(14, 380);
     await quicklook.waitFor({ state: "detached", timeout: kTimeoutMs });
     assert.equal(await page.getByTestId("instant-search").count(), 1, "a press that closes the preview leaves the search");
     await page.getByTestId("instant-search").getByRole("button", { name: "Vista previa Quick Look" }).click();
@@ -185,7 +186,7 @@ describe("search, palette and context menus over an indexed drive", () => {
     assert.equal(await searchField().inputValue(), "notas");
     await eventually(async () => (await hits()).includes("T:\\obra\\notas.txt"), "the seed was searched");
     assert.equal(await page.evaluate(() => sessionStorage.getItem("olvane:search-seed")), null);
-    await page.getByRole("button", { name: "Cerrar" }).click();
+    await page.getByTestId("instant-search").getByRole("button", { name: "Cerrar" }).click();
     await openSearch();
     assert.equal(await searchField().inputValue(), "");
     await page.keyboard.press("Escape");

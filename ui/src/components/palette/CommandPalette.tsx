@@ -10,6 +10,19 @@ import { OverlayCard } from "../panels/OverlayCard";
 import { buildPaletteCommands, filterPaletteCommands, type PaletteCommand, type PaletteInputs } from "./paletteCommands";
 
 const kFocusDelayMs = 10;
+// Rows drawn with the palette's first frame: a screenful. The rest follow one
+// frame later, so that Ctrl+K shows the palette at once.
+const kFirstRows = 10;
+
+/** False for the first frame after mounting, then true. */
+function useAfterFirstFrame(): boolean {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setReady(true));
+    return () => cancelAnimationFrame(frame);
+  }, []);
+  return ready;
+}
 
 function selectInputs(s: AppState): PaletteInputs {
   return {
@@ -66,6 +79,7 @@ export default function CommandPalette() {
   const commands = useMemo(() => buildPaletteCommands(inputs, useAppStore.getState), [inputs]);
   const [query, setQuery] = useState("");
   const shown = useMemo(() => filterPaletteCommands(commands, query), [commands, query]);
+  const allRows = useAfterFirstFrame();
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -93,7 +107,9 @@ export default function CommandPalette() {
           {shown.length === 0 ? (
             <div className="px-3 py-6 text-center text-[13px] text-[var(--text-muted)]">Sin comandos coincidentes</div>
           ) : (
-            shown.map((command) => <PaletteRow key={command.id} command={command} />)
+            (allRows ? shown : shown.slice(0, kFirstRows)).map((command) => (
+              <PaletteRow key={command.id} command={command} />
+            ))
           )}
         </Command.List>
       </Command>

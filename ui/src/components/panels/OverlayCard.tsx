@@ -1,7 +1,11 @@
 // A card floating over a dimmed window, for the search and the palette: it
-// closes on Escape and on a press outside it, and leaves the focus to its field.
-import * as Dialog from "@radix-ui/react-dialog";
-import type { ReactNode } from "react";
+// closes on Escape and on a press outside it (unless a panel shown over it
+// takes them), leaves the focus to its field and gives it back on closing.
+// Drawn by hand rather than by the dialog primitive: the primitive's scroll
+// lock, focus scope and exit-animation probe restyle and lay out the whole
+// window on each open, which costs the palette its first frame.
+import { useEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 
 interface OverlayCardProps {
   title: string;
@@ -15,23 +19,44 @@ interface OverlayCardProps {
 }
 
 export function OverlayCard({ title, testId, className, onClose, keepOpen, children }: OverlayCardProps) {
-  return (
-    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <Dialog.Content
-          data-testid={testId}
-          aria-describedby={undefined}
-          onOpenAutoFocus={(event) => event.preventDefault()}
-          onInteractOutside={(event) => {
-            if (keepOpen?.()) event.preventDefault();
-          }}
-          className={`pop-in fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
-        >
-          <Dialog.Title className="sr-only">{title}</Dialog.Title>
-          {children}
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+  const card = useRef<HTMLDivElement>(null);
+  const latest = useRef({ onClose, keepOpen });
+  latest.current = { onClose, keepOpen };
+
+  useEffect(() => {
+    const focusedBefore = document.activeElement;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || latest.current.keepOpen?.()) return;
+      event.preventDefault();
+      latest.current.onClose();
+    };
+    const onPointerDown = (event: PointerEvent) => {
+      if (card.current?.contains(event.target as Node) || latest.current.keepOpen?.()) return;
+      latest.current.onClose();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    document.addEventListener("pointerdown", onPointerDown, true);
+    return () => {
+      document.removeEventListener("keydown", onKeyDown);
+      document.removeEventListener("pointerdown", onPointerDown, true);
+      if (focusedBefore instanceof HTMLElement && focusedBefore.isConnected) focusedBefore.focus();
+    };
+  }, []);
+
+  return createPortal(
+    <>
+      <div className="fixed inset-0 z-50 bg-black/50" aria-hidden />
+      <div
+        ref={card}
+        role="dialog"
+        aria-modal
+        aria-label={title}
+        data-testid={testId}
+        className={`pop-in fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
+      >
+        {children}
+      </div>
+    </>,
+    document.body,
   );
 }

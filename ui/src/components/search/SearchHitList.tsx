@@ -1,7 +1,7 @@
 // The hits of one answer, drawn only where the list is scrolled to: up to 150
 // rows, of which a screenful is in the page at a time.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useRef } from "react";
+import { memo, useEffect, useRef } from "react";
 
 import type { SearchHit } from "../../bridge/types";
 import { SearchHitRow } from "./SearchHitRow";
@@ -15,7 +15,7 @@ interface SearchHitListProps {
   onHover: (index: number) => void;
 }
 
-export function SearchHitList({ hits, words, highlight, onHover }: SearchHitListProps) {
+function SearchHitListView({ hits, words, highlight, onHover }: SearchHitListProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: hits.length,
@@ -26,15 +26,30 @@ export function SearchHitList({ hits, words, highlight, onHover }: SearchHitList
     initialRect: { width: 760, height: 520 },
   });
 
+  // Both moves touch the scroll position only when it has to change: reading
+  // or writing it forces a layout in the middle of the answer's render.
+  const scrolled = useRef(false);
   useEffect(() => {
-    if (scroller.current) scroller.current.scrollTop = 0;
+    if (scroller.current && scrolled.current) scroller.current.scrollTop = 0;
+    scrolled.current = false;
   }, [hits]);
+  const shownHighlight = useRef(highlight);
   useEffect(() => {
+    if (highlight === shownHighlight.current) return;
+    shownHighlight.current = highlight;
     if (highlight < hits.length) virtualizer.scrollToIndex(highlight);
   }, [virtualizer, highlight, hits.length]);
 
   return (
-    <div ref={scroller} role="listbox" aria-label="Resultados" className="min-h-0 flex-1 overflow-y-auto px-2">
+    <div
+      ref={scroller}
+      role="listbox"
+      aria-label="Resultados"
+      className="min-h-0 flex-1 overflow-y-auto px-2 [contain:strict]"
+      onScroll={() => {
+        scrolled.current = true;
+      }}
+    >
       <div className="relative my-2" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((row) => (
           <div
@@ -55,3 +70,6 @@ export function SearchHitList({ hits, words, highlight, onHover }: SearchHitList
     </div>
   );
 }
+
+// The list repaints only for a new answer or highlight, not while a query waits.
+export const SearchHitList = memo(SearchHitListView);

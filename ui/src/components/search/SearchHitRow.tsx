@@ -1,5 +1,7 @@
 // One hit of the instant search: icon, name and folder with the query's words
-// marked, "Carpeta" or the size, and on hover preview, go-to-folder and open.
+// marked, "Carpeta" or the size, and on the highlighted row (the pointer moves
+// the highlight) preview, go-to-folder and open. Only that row carries the
+// buttons: an answer paints a screenful of rows at once.
 import { Eye, FolderOpen, SquareArrowOutUpRight } from "lucide-react";
 import { memo, type ReactNode } from "react";
 
@@ -54,7 +56,7 @@ function SearchHitRowView({ hit, index, words, highlighted, onHover }: SearchHit
       data-testid="search-hit"
       data-path={hit.path}
       data-index={index}
-      className={`group flex h-[44px] cursor-default items-center gap-3 rounded-[8px] px-3 ${
+      className={`flex h-[44px] cursor-default items-center gap-3 rounded-[8px] px-3 ${
         highlighted ? "bg-[var(--surface-selected)]" : ""
       }`}
       onMouseMove={() => !highlighted && onHover(index)}
@@ -72,7 +74,8 @@ function SearchHitRowView({ hit, index, words, highlighted, onHover }: SearchHit
       <span className="shrink-0 text-[11.5px] text-[var(--text-muted)] tabular-nums">
         {hit.is_dir ? "Carpeta" : formatBytes(hit.size)}
       </span>
-      <div className={`flex shrink-0 gap-0.5 ${highlighted ? "" : "invisible group-hover:visible"}`}>
+      {highlighted && (
+        <div className="flex shrink-0 gap-0.5">
         {!hit.is_dir && (
           <RowButton title="Vista previa Quick Look" onClick={() => previewHit(hit)}>
             <Eye size={14} />
@@ -84,7 +87,8 @@ function SearchHitRowView({ hit, index, words, highlighted, onHover }: SearchHit
         <RowButton title="Abrir (Enter)" onClick={() => openHit(hit)}>
           <SquareArrowOutUpRight size={14} />
         </RowButton>
-      </div>
+        </div>
+      )}
     </div>
   );
 }
