@@ -134,14 +134,7 @@ class QuickLookWindow : public ::testing::Test {
 
   // The whole window into the test artifacts.
   void screenshot(const std::string& name) {
-    pump_until([] { return false; }, 1s);  // lets the web view paint what the page holds
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(shell_->window().window())),
-                                 &frame);
-    const std::string crop = std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                             "+" + std::to_string(frame.x) + "+" + std::to_string(frame.y);
-    const auto shot = artifacts_ / name;
-    EXPECT_EQ(std::system(("import -window root -crop " + crop + " " + shot.string()).c_str()), 0);
+    EXPECT_TRUE(window_test::screenshot_window(shell_->window().window(), artifacts_ / name));
   }
 
   // What a player reports, for failure messages.
@@ -184,12 +177,7 @@ class QuickLookWindow : public ::testing::Test {
   std::optional<AppContext> context_;
   std::optional<Shell> shell_;
   std::filesystem::path folder_;
-  std::filesystem::path artifacts_ = [] {
-    const char* dir = std::getenv("OLVANE_E2E_ARTIFACTS");
-    std::filesystem::path path = dir ? dir : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  std::filesystem::path artifacts_ = window_test::artifacts_folder();
 };
 
 TEST_F(QuickLookWindow, ShowsPdfAndPlaysVideoAndAudio) {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +65,26 @@ inline std::optional<std::string> run_in_page(WebKitWebView* view, const std::st
       &outcome);
   pump_until([&] { return outcome.done; });
   return outcome.json;
+}
+
+// The test artifacts folder (OLVANE_E2E_ARTIFACTS, else the temporary folder).
+inline std::filesystem::path artifacts_folder() {
+  const char* dir = std::getenv("OLVANE_E2E_ARTIFACTS");
+  std::filesystem::path path = dir ? dir : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+// The whole window, frame included, into `file` (ImageMagick's import), after
+// `settle` in which the web view paints what the page holds.
+inline bool screenshot_window(GtkWindow* window, const std::filesystem::path& file,
+                              std::chrono::milliseconds settle = std::chrono::seconds(1)) {
+  pump_until([] { return false; }, settle);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+  const std::string crop = std::to_string(frame.width) + "x" + std::to_string(frame.height) + "+" +
+                           std::to_string(frame.x) + "+" + std::to_string(frame.y);
+  return std::system(("import -window root -crop " + crop + " " + file.string()).c_str()) == 0;
 }
 
 }  // namespace olvane::shell::window_test
