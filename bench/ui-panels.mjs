@@ -11,7 +11,8 @@
 //   for one of them, from the event reaching the page to the next paint; the
 //   reference is one frame at 60 Hz (16.7 ms).
 // - The four connection dialogs (MCP, default explorer, cloud, phone): from the
-//   press on the button that opens each to the paint that shows it, the first
+//   press on the button that opens each (its event time, by the page's clock)
+//   to the paint that shows it, the first
 //   opening (which loads its code) apart from the later ones (goal 100 ms);
 //   and an "mcp-status-changed" event to the open MCP dialog's next paint
 //   (goal: one 60 Hz frame).
@@ -235,36 +236,63 @@ async function drawerRepaintTimes(page, bridge) {
 const kPanelOpenings = 5;
 const kPanelGoalMs = 100;
 
-// Each connection dialog: how it is opened, and its test id.
+// Each connection dialog: what readies its opening (a menu shown), the press
+// that opens it, and its test id.
 const kConnectPanels = [
-  ["mcp-modal", (page) => moreMenuItem(page, "Conexión con Antigravity (MCP)")],
-  ["default-explorer-modal", (page) => moreMenuItem(page, "Explorador predeterminado")],
-  ["cloud-modal", (page) => page.getByTestId("sidebar").getByText("OneDrive", { exact: true }).click()],
-  ["mirtal-modal", (page) => page.getByTestId("sidebar").getByText("Móvil", { exact: true }).click()],
+  ["mcp-modal", openMoreMenu, (page) => page.getByTestId("more-menu").getByText("Conexión con Antigravity (MCP)").click()],
+  ["default-explorer-modal", openMoreMenu, (page) => page.getByTestId("more-menu").getByText("Explorador predeterminado").click()],
+  ["cloud-modal", null, (page) => page.getByTestId("sidebar").getByText("OneDrive", { exact: true }).click()],
+  ["mirtal-modal", null, (page) => page.getByTestId("sidebar").getByText("Móvil", { exact: true }).click()],
 ];
 
-async function moreMenuItem(page, label) {
+async function openMoreMenu(page) {
   await page.getByTitle("Más opciones").click();
+  await page.getByTestId("more-menu").waitFor({ timeout: kTimeoutMs });
+}
+
+async function moreMenuItem(page, label) {
+  await openMoreMenu(page);
   await page.getByTestId("more-menu").getByText(label).click();
 }
 
-// From just before the opening press to the paint after the dialog appears.
-async function paintedOpening(page, testId, open) {
-  const started = await page.evaluate(() => performance.now());
+// In the page: resolves with the time from the next press (its event time) to
+// the paint after the dialog `testId` appears, measured by the page's own
+// clock so that the driver's round trips are not counted.
+function armOpeningClock(testId) {
+  window.__opening = new Promise((resolve) => {
+    let pressed = null;
+    document.addEventListener("pointerdown", (event) => (pressed = event.timeStamp), { capture: true, once: true });
+    const observer = new MutationObserver(() => {
+      if (pressed === null || !document.querySelector(`[data-testid="${testId}"]`)) return;
+      observer.disconnect();
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - pressed);
+        channel.port2.postMessage(null);
+      });
+    });
+    observer.observe(document.body, { subtree: true, childList: true });
+  });
+}
+
+// From the opening press to the paint after the dialog appears.
+async function paintedOpening(page, testId, ready, open) {
+  if (ready) await ready(page);
+  await page.evaluate(armOpeningClock, testId);
   await open(page);
   await page.getByTestId(testId).waitFor({ timeout: kTimeoutMs });
-  const painted = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now())))));
+  const painted = await page.evaluate(() => window.__opening);
   await page.keyboard.press("Escape");
   await page.getByTestId(testId).waitFor({ state: "detached", timeout: kTimeoutMs });
-  return painted - started;
+  return painted;
 }
 
 async function connectPanelTimes(page, bridge) {
   const first = [];
   const later = [];
-  for (const [testId, open] of kConnectPanels) {
-    first.push(await paintedOpening(page, testId, open));
-    for (let i = 0; i < kPanelOpenings; i += 1) later.push(await paintedOpening(page, testId, open));
+  for (const [testId, ready, open] of kConnectPanels) {
+    first.push(await paintedOpening(page, testId, ready, open));
+    for (let i = 0; i < kPanelOpenings; i += 1) later.push(await paintedOpening(page, testId, ready, open));
   }
   const status = await bridge.invoke("mcp_get_status", {});
   await page.evaluate(() => window.__eventPaints.splice(0));
