@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "platform/text_case.h"
+#include "cloud/thumbnail_hosts.h"
 
 namespace olvane::cloud {
 namespace {
@@ -13,19 +13,11 @@ constexpr std::array<std::string_view, 7> kImageExtensions = {"png", "jpg",  "gi
 constexpr std::array<std::string_view, 17> kTextExtensions = {
     "md",  "rs",  "ts",  "js",  "py",  "json", "html", "yaml", "toml",
     "txt", "tsx", "css", "xml", "csv", "yml",  "sql",  "log"};
-constexpr std::array<std::string_view, 3> kBearerDomains = {"googleusercontent.com",
-                                                            "googleapis.com", "google.com"};
 
 bool listed(std::string_view extension, std::span<const std::string_view> names) {
   for (const std::string_view name : names)
     if (extension == name) return true;
   return false;
-}
-
-bool under_domain(std::string_view host, std::string_view domain) {
-  if (host == domain) return true;
-  return host.size() > domain.size() && host.ends_with(domain) &&
-         host[host.size() - domain.size() - 1] == '.';
 }
 
 }  // namespace
@@ -56,16 +48,7 @@ std::string drive_thumbnail_size(std::string url) {
 
 bool thumbnail_gets_bearer(std::string_view url, const CloudEndpoints& endpoints) {
   if (endpoints.plain_http && url.starts_with(endpoints.google_apis + "/")) return true;
-  constexpr std::string_view kHttps = "https://";
-  if (url.size() < kHttps.size() || platform::ascii_lower(url.substr(0, kHttps.size())) != kHttps)
-    return false;
-  std::string_view authority = url.substr(kHttps.size());
-  authority = authority.substr(0, authority.find_first_of("/?#\\"));
-  if (authority.find('@') != std::string_view::npos) return false;
-  const std::string host = platform::ascii_lower(authority.substr(0, authority.find(':')));
-  for (const std::string_view domain : kBearerDomains)
-    if (under_domain(host, domain)) return true;
-  return false;
+  return is_google_https_address(url);
 }
 
 }  // namespace olvane::cloud

@@ -48,3 +48,5 @@ build_and_run cloud_listing_fuzz src/cloud/cloud_listing_items.cpp src/cloud/clo
 build_and_run phone_manifest_fuzz src/mirtal/manifest_reader.cpp
 build_and_run phone_announcement_fuzz src/mirtal/announcement.cpp src/mirtal/local_host.cpp \
   src/platform/text_case.cpp src/platform/utf8.cpp
+build_and_run cloud_address_fuzz src/cloud/thumbnail_hosts.cpp src/preview/query_param.cpp \
+  src/platform/utf8.cpp src/platform/text_case.cpp
