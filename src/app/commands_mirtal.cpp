@@ -6,7 +6,9 @@
 #include "mirtal/mirtal_connection.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/mirtal_status.h"
+#include "mirtal/pc_to_phone.h"
 #include "mirtal/phone_folders.h"
+#include "mirtal/phone_to_pc.h"
 #include "pc_share/pc_share_server.h"
 
 namespace olvane::app {
@@ -55,20 +57,22 @@ Task<void> mirtal_list_directory(Call& call) {
 }
 
 Task<void> mirtal_download_to_local(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
   auto args = call.args();
-  (void)args.text_list("paths");
-  (void)args.text("destDir");
-  (void)args.boolean("freeFromPhone");
-  reply_not_available(call);
-  co_return;
+  auto paths = args.text_list("paths");
+  std::string dest_dir = args.text("destDir");
+  const bool free_from_phone = args.boolean("freeFromPhone");
+  const auto result = co_await mirtal::mirtal_download_to_local(
+      manager, call.app(), std::move(paths), std::move(dest_dir), free_from_phone);
+  call.reply(result, mirtal::write_download_result);
 }
 
 Task<void> mirtal_upload_to_phone(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
-  (void)call.args().text_list("localPaths");
-  reply_not_available(call);
-  co_return;
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
+  auto local_paths = call.args().text_list("localPaths");
+  const auto count =
+      co_await mirtal::mirtal_upload_to_phone(manager, call.app(), std::move(local_paths));
+  call.reply(count, [](json::Writer& writer, std::uint64_t sent) { writer.u64(sent); });
 }
 
 Task<void> mirtal_transfer_to_cloud(Call& call) {

@@ -140,6 +140,7 @@ bool fails_with_sample_args(const std::string& name) {
          name == "show_properties" || name == "delete_entries" ||
          name == "group_entries_into_folder" || name == "undo_bulk_rename" ||
          name == "mirtal_connect" || name == "mirtal_list_directory" ||
+         name == "mirtal_download_to_local" || name == "mirtal_upload_to_phone" ||
          name == "cloud_connect_token" || name == "cloud_list_directory";
 }
 

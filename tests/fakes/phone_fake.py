@@ -46,6 +46,16 @@ DEFAULT_INFO = {"device": "Fake Phone", "android": "14", "totalBytes": 1000,
                 "usedBytes": 600, "freeBytes": 400, "fileCount": 0}
 
 
+def truncate_source(truncate, received):
+    """The "truncate" of a route: {"file", "after"} empties that file once
+    `after` bytes of the request body arrived (a sender's source shrinking
+    mid-upload). Returns what is still to be done."""
+    if truncate and received >= truncate["after"]:
+        os.truncate(truncate["file"], 0)
+        return None
+    return truncate
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 256
@@ -57,7 +67,7 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def read_body(self):
+    def read_body(self, truncate=None):
         length = int(self.headers.get("Content-Length") or 0)
         hasher = hashlib.sha256()
         kept = bytearray()
@@ -70,6 +80,7 @@ class Handler(BaseHTTPRequestHandler):
             if len(kept) < SMALL_BODY:
                 kept += chunk[: SMALL_BODY - len(kept)]
             left -= len(chunk)
+            truncate = truncate_source(truncate, length - left)
         return length - left, hasher.hexdigest(), bytes(kept)
 
     def reply(self, status, body=b"", headers=(), length=None, file=None):
@@ -121,7 +132,10 @@ class Handler(BaseHTTPRequestHandler):
         if self.path.startswith("/_control/"):
             return self.control(method)
         target = urllib.parse.urlsplit(self.path)
-        received, digest, kept = self.read_body()
+        with LOCK:
+            route = ROUTES.get((method, target.path, target.query)) or ROUTES.get(
+                (method, target.path, None))
+        received, digest, kept = self.read_body(route and route.get("truncate"))
         entry = {
             "request_line": self.requestline,
             "method": method,
@@ -135,8 +149,6 @@ class Handler(BaseHTTPRequestHandler):
         }
         with LOCK:
             LOG.append(entry)
-            route = ROUTES.get((method, target.path, target.query)) or ROUTES.get(
-                (method, target.path, None))
         downloading = target.path == "/api/download"
         if downloading:
             with LOCK:

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,18 @@ class TempTree {
     const auto path = root_ / relative;
     std::filesystem::create_directories(path);
     return path;
+  }
+  // The whole content of a file ("" when it cannot be read).
+  static std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names in a folder.
+  static std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.insert(entry.path().filename());
+    return names;
   }
   // Sets the modification time (seconds since the epoch, may be negative).
   static void set_mtime(const std::filesystem::path& path, long seconds) {
