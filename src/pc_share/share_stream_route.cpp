@@ -24,7 +24,9 @@ namespace {
 using runtime::Task;
 using namespace boost::asio::experimental::awaitable_operators;
 
-constexpr std::size_t kCopyBytes = 131'072;
+// Each piece costs two hand-overs between threads, so pieces are larger than
+// a TLS record by far.
+constexpr std::size_t kCopyBytes = 524'288;
 constexpr std::size_t kHashReadBytes = 262'144;
 constexpr std::string_view kFileNotFound = "Archivo no encontrado";
 constexpr std::string_view kFileEndedEarly = "El archivo terminó antes de lo anunciado";
@@ -62,7 +64,7 @@ Task<OsResult<std::size_t>> read_piece(int fd, std::uint64_t offset, std::span<c
   co_return co_await runtime::run_blocking([&] { return platform::read_at(fd, offset, room); });
 }
 
-// Exactly `length` bytes from `offset`, read on the blocking pool 128 KiB at
+// Exactly `length` bytes from `offset`, read on the blocking pool 512 KiB at
 // a time through two buffers: the next piece is read while the last one is
 // written.
 Task<Result<void>> send_bytes(ShareConnection& connection, int fd, std::uint64_t offset,

@@ -21,7 +21,8 @@ namespace {
 using runtime::Task;
 using namespace boost::asio::experimental::awaitable_operators;
 
-constexpr std::size_t kReceiveBytes = 131'072;
+// Each piece costs two hand-overs between threads.
+constexpr std::size_t kReceiveBytes = 524'288;
 constexpr std::string_view kReadOnly =
     "La PC está en modo Solo lectura. Activa 'Lectura y escritura' en Olvane para subir "
     "archivos.";
