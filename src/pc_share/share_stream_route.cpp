@@ -7,8 +7,8 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <vector>
 
+#include "cloud/cloud_manager.h"
 #include "cloud/cloud_path.h"
-#include "cloud/cloud_provider.h"
 #include "fs/file_entry.h"
 #include "mirtal/sha256_stream.h"
 #include "pc_share/pc_share_status.h"
@@ -95,14 +95,42 @@ Task<Result<void>> send_bytes(ShareConnection& connection, int fd, std::uint64_t
   co_return Result<void>{};
 }
 
-// Cloud files are served from the copy the cloud drives keep in memory;
-// without a signed-in account there is none.
-Task<Result<void>> cloud_stream(RouteContext& context, const cloud::CloudLocation& location) {
+// Any origin will do: only the key of the address it is given back is read.
+constexpr std::string_view kRamOrigin = "olvane-cloud://localhost";
+constexpr std::string_view kNotInMemory = "Archivo de nube demasiado grande para vista en RAM";
+
+// The key of a preview's "<origin>/ram?key=<key>" address.
+std::string_view ram_key(std::string_view stream_url) {
+  const std::size_t at = stream_url.rfind("key=");
+  return at == std::string_view::npos ? std::string_view() : stream_url.substr(at + 4);
+}
+
+// Cloud files are served from the copy the cloud drives keep in memory for
+// their previews: the whole file with its SHA-256, whatever range or hash
+// was asked for.
+Task<Result<void>> cloud_stream(RouteContext& context, const std::string& path) {
   if (!context.config.include_cloud)
     co_return co_await send_error(context.connection, 403, "Acceso a la nube desactivado");
-  co_return co_await send_error(
-      context.connection, 502,
-      std::string(cloud::provider_label(location.provider)) + " no está conectado");
+  const cloud::CloudManager& cloud = context.server.cloud;
+  const auto preview = co_await cloud.preview_file(path, std::string(kRamOrigin));
+  if (!preview) co_return co_await send_error(context.connection, 502, preview.error().text);
+  const auto blob =
+      preview->stream_url ? cloud.serve_ram_key(ram_key(*preview->stream_url)) : std::nullopt;
+  if (!blob) co_return co_await send_error(context.connection, 415, kNotInMemory);
+  const std::string& body = *blob->bytes;
+  const std::string digest = co_await runtime::run_blocking(
+      [&] {
+        mirtal::Sha256Stream sha;
+        sha.update(body);
+        return sha.hex_digest();
+      },
+      runtime::Lane::kHashing);
+  const std::vector<std::string> hash_line = {"X-File-SHA256: " + digest};
+  const std::string head = reply_head(200, "OK", preview->mime, body.size(), hash_line);
+  std::error_code error = co_await context.connection.write(head);
+  if (!error) error = co_await context.connection.write(body);
+  if (error) co_return fail(platform::io_error_text(error));
+  co_return Result<void>{};
 }
 
 }  // namespace
@@ -144,8 +172,7 @@ Task<Result<void>> stream_file(ShareConnection& connection, const AllowedFile& f
 Task<Result<void>> stream_route(RouteContext& context) {
   const std::string path = query_param(context.request.query, "path").value_or("");
   const bool with_hash = query_param(context.request.query, "hash") == "1";
-  if (const auto cloud = cloud::parse_cloud_path(path))
-    co_return co_await cloud_stream(context, *cloud);
+  if (cloud::parse_cloud_path(path)) co_return co_await cloud_stream(context, path);
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
   auto file = co_await runtime::run_blocking(

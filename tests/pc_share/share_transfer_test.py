@@ -215,13 +215,29 @@ class Stream(Share):
             ("T:\\files\\pipe", 404, "Archivo no encontrado"),
             ("T:\\files\\gone.bin", 403, "Ruta no encontrada o inaccesible en la PC"),
             ("", 403, "Ruta vacía"),
-            ("gdrive://root/x", 403, "Acceso a la nube desactivado"),
         ]
         for path, status, text in cases:
             with self.subTest(path=path):
                 done = self.curl("-w", "\n%{http_code}", self.url("stream", path=path))
                 body, code = done.stdout.decode().rsplit("\n", 1)
                 self.assertEqual((int(code), json.loads(body)), (status, {"error": text}))
+
+    def test_cloud_paths_without_an_account(self):
+        cases = [
+            (False, "gdrive://root/x", 403, "Acceso a la nube desactivado"),
+            (True, "gdrive://root/x", 502, "Google Drive no está conectado"),
+            (True, " onedrive://root/x", 502, "OneDrive no está conectado"),
+        ]
+        try:
+            for include_cloud, path, status, text in cases:
+                with self.subTest(path=path, include_cloud=include_cloud):
+                    self.configure(include_cloud=include_cloud)
+                    done = self.curl("-H", "Range: bytes=0-1", "-w", "\n%{http_code}",
+                                     self.url("stream", path=path, hash="1"))
+                    body, code = done.stdout.decode().rsplit("\n", 1)
+                    self.assertEqual((int(code), json.loads(body)), (status, {"error": text}))
+        finally:
+            self.configure()
 
     def test_a_changing_file_never_sends_past_its_length(self):
         """The file grows, or shrinks, after the head went out: the body stops at
