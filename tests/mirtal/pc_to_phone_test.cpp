@@ -47,11 +47,11 @@ TEST_F(PcToPhone, SendsRegularFilesWithTheirBytes) {
     EXPECT_EQ(headers.at("x-mirtal-pin"), "1234");
   }
   EXPECT_EQ(phone_.requests_to("/api/manifest").size(), 1u);
-  EXPECT_EQ(events(), 1);
+  EXPECT_EQ(events_reaching(1), 1);
 
   EXPECT_EQ(upload(json::array()).body, "0");
   EXPECT_EQ(phone_.requests_to("/api/manifest").size(), 2u);
-  EXPECT_EQ(events(), 2);
+  EXPECT_EQ(events_reaching(2), 2);
 }
 
 TEST_F(PcToPhone, TheFirstFailureEndsTheCall) {

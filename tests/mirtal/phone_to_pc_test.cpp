@@ -155,7 +155,7 @@ TEST_F(PhoneToPc, OffloadCarriesTheStoredFile) {
     const auto reply = download({"mirtal://file/v1"}, "D:\\movido", true);
     ASSERT_TRUE(reply.ok) << reply.body;
     EXPECT_EQ(reply.body, c.result);
-    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(events_reaching(c.events), c.events);
     EXPECT_EQ(phone_.requests_to("/api/manifest").size(), static_cast<std::size_t>(c.events));
   }
   const auto offload = phone_.requests_to("/api/confirm-offload")[0];

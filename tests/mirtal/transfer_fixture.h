@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "app/test_app.h"
 #include "fs/temp_tree.h"
@@ -36,6 +37,13 @@ class PhoneTransfers : public ::testing::Test {
   int events() {
     std::lock_guard lock(mutex_);
     return events_;
+  }
+  // The events once `expected` of them arrived, or after 5 s: the reply may
+  // reach the test before the event does.
+  int events_reaching(int expected) {
+    for (int waited = 0; waited < 500 && events() < expected; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return events();
   }
   bridge::Reply call(const std::string& command, const nlohmann::json& args) {
     return *app_.call(command, args.dump());
