@@ -16,6 +16,9 @@ the defaults below. Control routes, never logged:
   POST /_control/clear  empties the log
   GET  /_control/peak   the largest number of downloads served at once
 
+Started with --pin, every /api/... request whose x-mirtal-pin differs is
+answered 401 (and logged) before any route.
+
 Defaults: GET /api/info -> {"device": "Fake Phone", ...}; GET /api/manifest
 -> {"files": []}; POST /api/restore, /api/confirm-offload,
 /api/pc-handshake and /api/pc-disconnect -> 200 {"ok": true}; anything else
@@ -39,6 +42,7 @@ SMALL_BODY = 64 * 1024
 ROUTES = {}
 LOG = []
 LOCK = threading.Lock()
+PIN = None
 ACTIVE_DOWNLOADS = 0
 PEAK_DOWNLOADS = 0
 
@@ -149,6 +153,8 @@ class Handler(BaseHTTPRequestHandler):
         }
         with LOCK:
             LOG.append(entry)
+        if PIN is not None and self.headers.get("x-mirtal-pin") != PIN:
+            return self.reply(401, b'{"error":"PIN incorrecto"}')
         downloading = target.path == "/api/download"
         if downloading:
             with LOCK:
@@ -194,7 +200,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", default="127.0.0.2")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--pin")
     args = parser.parse_args()
+    global PIN
+    PIN = args.pin
     server = Server((args.host, args.port), Handler)
     print(server.server_address[1], flush=True)
     server.serve_forever()
