@@ -24,10 +24,18 @@ ShareConnection::ShareConnection(asio::ip::tcp::socket socket, asio::ssl::contex
 
 void ShareConnection::arm_deadline() {
   auto& tcp = stream_.next_layer();
-  if (head_read_)
-    tcp.expires_after(limits_.idle_timeout);
-  else
+  if (!head_read_) {
     tcp.expires_at(head_deadline_);
+    return;
+  }
+  // Moving the deadline cancels the timer's wait, whose completion wakes
+  // another thread: a large transfer moves it once per eighth of the idle
+  // timeout, not once per TLS record.
+  const auto now = std::chrono::steady_clock::now();
+  if (idle_armed_ && now - idle_armed_at_ < limits_.idle_timeout / 8) return;
+  idle_armed_ = true;
+  idle_armed_at_ = now;
+  tcp.expires_after(limits_.idle_timeout);
 }
 
 runtime::Task<bool> ShareConnection::handshake() {

@@ -1,8 +1,8 @@
 // One accepted connection of the share: the TLS stream over TCP, the one read
 // buffer of the head and the body, and its deadlines. The handshake and the
 // head share one deadline from the accept; after it, each read or write may
-// wait at most the idle timeout for progress. A timed-out operation closes the
-// socket and fails.
+// wait at most the idle timeout for progress (less up to an eighth of it). A timed-out operation
+// closes the socket and fails.
 //
 // Used by one connection task at a time.
 #pragma once
@@ -57,6 +57,8 @@ class ShareConnection {
   ConnectionLimits limits_;
   std::chrono::steady_clock::time_point head_deadline_;
   bool head_read_ = false;
+  bool idle_armed_ = false;
+  std::chrono::steady_clock::time_point idle_armed_at_;
   ReadBuffer buffer_;
 };
 
