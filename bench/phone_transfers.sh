@@ -3,11 +3,12 @@
 # discards what it receives): mirtal_upload_to_phone of a 1 GiB file against
 # `curl -s --data-binary @f -H 'Content-Type:'` to the same route (goal
 # ratio <= 1.0, RSS growth <= 32 MiB; curl reads the file whole), and the
-# RSS growth of a 1 GiB mirtal_download_to_local (goal <= 32 MiB).
+# RSS growth of a 1 GiB mirtal_download_to_local (goal <= 32 MiB). The file
+# is 1 MiB short of 1 GiB: curl refuses to read 1 GiB or more into memory.
 source "$(dirname "$0")/bench_lib.sh"
 ninja -C "$build" olvane_phone_transfers_driver >/dev/null
 transfers=$(realpath "$build/bench/olvane_phone_transfers_driver")
-size_mib=$(scaled 1024)
+size_mib=$(scaled 1023)
 echo "load: $(uptime)"
 
 python3 tests/fakes/phone_fake.py --host 127.0.0.31 >"$work/port" &
