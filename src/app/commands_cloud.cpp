@@ -1,5 +1,6 @@
 // Commands of the cloud drives.
 #include "app/command_table.h"
+#include "cloud/cloud_items.h"
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_oauth_config.h"
 #include "cloud/cloud_provider.h"
@@ -71,45 +72,47 @@ Task<void> cloud_list_directory(Call& call) {
   call.reply(listing, fs::write_remote_listing);
 }
 
+// cloud_create_folder: parent, name.
 Task<void> cloud_create_folder(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
+  const auto& manager = call.state<CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.text("parent");
-  (void)args.text("name");
-  reply_not_available(call);
-  co_return;
+  std::string parent = args.text("parent");
+  std::string name = args.text("name");
+  call.reply(co_await cloud::create_cloud_folder(manager, std::move(parent), std::move(name)));
 }
 
+// cloud_rename_entry: path, newName.
 Task<void> cloud_rename_entry(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
+  const auto& manager = call.state<CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.text("path");
-  (void)args.text("newName");
-  reply_not_available(call);
-  co_return;
+  std::string path = args.text("path");
+  std::string new_name = args.text("newName");
+  call.reply(co_await cloud::rename_cloud_entry(manager, std::move(path), std::move(new_name)));
 }
 
+// cloud_delete_entries: paths.
 Task<void> cloud_delete_entries(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
-  (void)call.args().text_list("paths");
-  reply_not_available(call);
-  co_return;
+  const auto& manager = call.state<CloudManager>("cloudMgr");
+  auto paths = call.args().text_list("paths");
+  call.reply(co_await cloud::delete_cloud_entries(manager, std::move(paths)));
 }
 
+// cloud_upload_files: localPaths, destCloudPath.
 Task<void> cloud_upload_files(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
+  const auto& manager = call.state<CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.text_list("localPaths");
-  (void)args.text("destCloudPath");
-  reply_not_available(call);
-  co_return;
+  auto local_paths = args.text_list("localPaths");
+  std::string destination = args.text("destCloudPath");
+  const auto uploaded = co_await cloud::upload_to_cloud(
+      manager, call.app().drives(), std::move(local_paths), std::move(destination));
+  call.reply(uploaded, [](json::Writer& writer, std::uint64_t count) { writer.u64(count); });
 }
 
+// cloud_open_in_browser: path.
 Task<void> cloud_open_in_browser(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
-  (void)call.args().text("path");
-  reply_not_available(call);
-  co_return;
+  const auto& manager = call.state<CloudManager>("cloudMgr");
+  std::string path = call.args().text("path");
+  call.reply(co_await cloud::open_cloud_in_browser(manager, std::move(path)));
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ std::string list_children_url(const CloudEndpoints& endpoints, CloudProvider pro
                            {"supportsAllDrives", "true"},
                            {"includeItemsFromAllDrives", "true"}});
   }
-  const std::string folder = id == "root" ? std::string("root") : "items/" + encode_id_segment(id);
-  return endpoints.graph + "/v1.0/me/drive/" + folder + "/children?$top=500&$expand=thumbnails";
+  return graph_item_url(endpoints, id) + "/children?$top=500&$expand=thumbnails";
+}
+
+std::string graph_item_url(const CloudEndpoints& endpoints, std::string_view id) {
+  return endpoints.graph + "/v1.0/me/drive/" +
+         (id == "root" ? std::string("root") : "items/" + encode_id_segment(id));
 }
 
 std::string account_info_url(const CloudEndpoints& endpoints, CloudProvider provider) {

@@ -33,6 +33,10 @@ struct CloudEndpoints {
 // backslash.
 [[nodiscard]] std::string drive_quoted(std::string_view text);
 
+// Graph's "{graph}/v1.0/me/drive/root" for "root", else
+// ".../me/drive/items/{id}" with the id as one segment.
+[[nodiscard]] std::string graph_item_url(const CloudEndpoints& endpoints, std::string_view id);
+
 // The files of one folder: Drive files with "'{id}' in parents", Graph root
 // or item children with thumbnails.
 [[nodiscard]] std::string list_children_url(const CloudEndpoints& endpoints, CloudProvider provider,

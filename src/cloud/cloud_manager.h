@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "cloud/cloud_browser.h"
 #include "cloud/cloud_endpoints.h"
 #include "cloud/cloud_node.h"
 #include "cloud/cloud_provider.h"
@@ -74,6 +75,7 @@ struct CloudManager {
   std::shared_ptr<runtime::AsyncSemaphore> thumb_permits;
   std::shared_ptr<const CloudEndpoints> endpoints;
   std::shared_ptr<CloudVault> vault;
+  std::shared_ptr<Opener> opener = std::make_shared<Opener>(Opener::desktop());
 
   // "$XDG_DATA_HOME/Olvane/cloud_vault.dpapi"; none without a data folder.
   [[nodiscard]] static std::optional<std::string> default_vault_path();

@@ -118,4 +118,56 @@ bool is_valid_header_name(std::string_view name) {
   });
 }
 
+namespace {
+
+// Takes the longest token at the front of `text`; empty when none.
+std::string_view take_token(std::string_view& text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_valid_header_name(text.substr(length, 1))) ++length;
+  const std::string_view token = text.substr(0, length);
+  text.remove_prefix(length);
+  return token;
+}
+
+void skip_spaces(std::string_view& text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+}
+
+// A quoted string at the front of `text`, backslash escapes allowed.
+bool take_quoted(std::string_view& text) {
+  if (text.empty() || text.front() != '"') return false;
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      text.remove_prefix(at + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_valid_media_type(std::string_view value) {
+  if (!is_valid_header_value(value)) return false;
+  std::string_view rest = value;
+  if (take_token(rest).empty() || rest.empty() || rest.front() != '/') return false;
+  rest.remove_prefix(1);
+  if (take_token(rest).empty()) return false;
+  for (skip_spaces(rest); !rest.empty(); skip_spaces(rest)) {
+    if (rest.front() != ';') return false;
+    rest.remove_prefix(1);
+    skip_spaces(rest);
+    if (take_token(rest).empty() || rest.empty() || rest.front() != '=') return false;
+    rest.remove_prefix(1);
+    if (!take_quoted(rest) && take_token(rest).empty()) return false;
+  }
+  return true;
+}
+
+std::string invalid_media_type_text(std::string_view value) {
+  return "tipo MIME no válido: \"" + std::string(value) + "\"";
+}
+
 }  // namespace olvane::net

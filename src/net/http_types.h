@@ -97,4 +97,13 @@ struct HttpResponse {
 // Whether a header name is an HTTP token.
 [[nodiscard]] bool is_valid_header_name(std::string_view name);
 
+// Whether `value` is a media type the client sends as a Content-Type: a type
+// and a subtype, both tokens, joined by "/", then any "; name=value"
+// parameters (value a token or a quoted string): "text/plain",
+// "text/plain; charset=UTF-8" are; "", "text", "text/", "a b/c" are not.
+[[nodiscard]] bool is_valid_media_type(std::string_view value);
+
+// The client's text for a media type it will not send.
+[[nodiscard]] std::string invalid_media_type_text(std::string_view value);
+
 }  // namespace olvane::net

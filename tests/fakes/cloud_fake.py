@@ -18,8 +18,9 @@ other's items, scripted replies or request log. Control routes live under
                    refresh grant (a JSON body replaces the whole answer when
                    given as "raw")
   GET  log        every request of the session: method, raw target, ordered
-                   headers, body length, SHA-256 and the body itself (as
-                   latin-1 text) when under 64 KiB
+                   headers, body length, SHA-256 (of a body that is not
+                   multipart) and the body itself (as latin-1 text) when
+                   under 64 KiB
   GET  peak       the largest number of requests handled at once
   POST contents   {id: {"size", "text", "base64", "type", "ignore_range"}}:
                    file bodies ("text" repeated to "size" bytes, or decoded) served by Drive alt=media
@@ -29,6 +30,13 @@ other's items, scripted replies or request log. Control routes live under
 Thumbnails: /thumbs/<name> answers PNG bytes (or "n" of them) after the
 query's "delay" milliseconds; Graph's items/<id>/thumbnails/0/medium/content answers when the
 item has contents.
+
+The item routes (folder creation, rename, trash, delete, uploads) answer as
+the providers do on success; failures are scripted. Uploads (Drive's
+multipart POST, Graph's content PUT) are read as they
+arrive, never held: the log entry of a multipart body carries "multipart"
+with its boundary, each part's header lines and the SHA-256 and length of the
+file part, or the first fault found in its framing.
 
 Started with --daemon it forks, writes its port and pid next to --state and
 returns once it listens (the ctest fixture); without, it prints the port.
@@ -47,6 +55,88 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 SMALL_BODY = 64 * 1024
+
+
+class MultipartDigest:
+    """Follows a multipart/form-data body piece by piece: the part headers and
+    the metadata are kept (they come first and are small), the last part's
+    content is only hashed. The body must end with the closing boundary."""
+
+    HEAD_LIMIT = 64 * 1024
+
+    def __init__(self, content_type, length):
+        found = re.search(r"boundary=([^;]+)", content_type or "")
+        self.boundary = found.group(1).strip().strip('"') if found else ""
+        self.length = length
+        self.closing = ("\r\n--%s--\r\n" % self.boundary).encode()
+        self.head = bytearray()
+        self.content_start = None
+        self.parts = []
+        self.fault = None if self.boundary else "no boundary"
+        self.hasher = hashlib.sha256()
+        self.seen = 0
+        self.tail = b""
+
+    def feed(self, chunk):
+        start = self.seen
+        self.seen += len(chunk)
+        self.tail = (self.tail + chunk)[-len(self.closing):]
+        if self.fault:
+            return
+        if self.content_start is None:
+            self.head += chunk
+            self.parse_head()
+            if self.content_start is None:
+                if len(self.head) > self.HEAD_LIMIT:
+                    self.fault = "part headers too long"
+                return
+        end = self.length - len(self.closing)
+        low = max(self.content_start, start)
+        high = min(end, self.seen)
+        if high > low:
+            self.hasher.update(chunk[low - start:high - start])
+
+    def parse_head(self):
+        opener = ("--%s\r\n" % self.boundary).encode()
+        separator = ("\r\n--%s\r\n" % self.boundary).encode()
+        if len(self.head) < len(opener):
+            return
+        if not self.head.startswith(opener):
+            self.fault = "the body does not open with the boundary"
+            return
+        at = len(opener)
+        parts = []
+        while True:
+            blank = self.head.find(b"\r\n\r\n", at)
+            if blank < 0:
+                return
+            lines = bytes(self.head[at:blank]).decode("latin-1").split("\r\n")
+            part = {"headers": lines}
+            if any("\n" in line or "\r" in line for line in lines):
+                self.fault = "a header line does not end in CR LF"
+                return
+            if 'name="file"' in lines[0]:
+                parts.append(part)
+                self.parts = parts
+                self.content_start = blank + 4
+                return
+            following = self.head.find(separator, blank + 4)
+            if following < 0:
+                return
+            part["content"] = bytes(self.head[blank + 4:following]).decode("utf-8", "replace")
+            parts.append(part)
+            at = following + len(separator)
+
+    def verdict(self):
+        if not self.fault and self.content_start is None:
+            self.fault = "no file part"
+        if not self.fault and (self.seen != self.length or self.tail != self.closing):
+            self.fault = "the body does not end with the closing boundary"
+        if self.fault:
+            return {"boundary": self.boundary, "fault": self.fault}
+        return {"boundary": self.boundary, "parts": self.parts, "fault": None,
+                "file_sha256": self.hasher.hexdigest(),
+                "file_length": self.length - len(self.closing) - self.content_start}
 
 
 class Session:
@@ -89,16 +179,23 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         hasher = hashlib.sha256()
         kept = bytearray()
+        content_type = self.headers.get("Content-Type") or ""
+        multipart = (MultipartDigest(content_type, length)
+                     if content_type.startswith("multipart/") else None)
         remaining = length
         while remaining > 0:
             chunk = self.rfile.read(min(remaining, 1 << 20))
             if not chunk:
                 break
-            hasher.update(chunk)
+            if multipart:
+                multipart.feed(chunk)
+            else:
+                hasher.update(chunk)
             if len(kept) < SMALL_BODY:
                 kept += chunk[: SMALL_BODY - len(kept)]
             remaining -= len(chunk)
-        return length, hasher.hexdigest(), bytes(kept)
+        self.multipart = multipart.verdict() if multipart else None
+        return length, None if multipart else hasher.hexdigest(), bytes(kept)
 
     def reply(self, status, body=b"", headers=None, content_type="application/json"):
         if isinstance(body, (dict, list)):
@@ -140,6 +237,7 @@ class Handler(BaseHTTPRequestHandler):
                     "length": length,
                     "sha256": digest,
                     "body": kept.decode("latin-1") if length <= SMALL_BODY else None,
+                    "multipart": self.multipart,
                 })
                 session.active += 1
                 session.peak = max(session.peak, session.active)
@@ -192,6 +290,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.graph_children(session, parent)
         if self.content_routes(session, name, path, params):
             return True
+        item_reply = self.item_route(path, query)
+        if item_reply is not None:
+            return self.reply(*item_reply)
         if path == "/token" or re.match(r"^/[^/]+/oauth2/v2\.0/token$", path):
             with session.lock:
                 reply = dict(session.token_reply)
@@ -258,6 +359,33 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(206, body[first:last + 1], [
                 ("Content-Range", "bytes %d-%d/%d" % (first, last, size))], content_type=kind)
         return self.reply(200, body, content_type=kind)
+
+    # Item changes: create, rename, trash or delete, upload ---------------
+    # Each answers as the provider does on success; failures are scripted.
+
+    def item_route(self, path, query):
+        method = self.command
+        if path == "/upload/drive/v3/files" and method == "POST":
+            if query != "uploadType=multipart":
+                return 400, {"error": "uploadType=multipart expected"}
+            if not self.multipart or self.multipart["fault"]:
+                fault = self.multipart["fault"] if self.multipart else "not multipart"
+                return 400, {"error": fault}
+            return 200, {"id": "uploaded-1", "size": str(self.multipart["file_length"])}
+        if path == "/drive/v3/files" and method == "POST":
+            return 200, {"id": "created-1"}
+        if re.match(r"^/drive/v3/files/[^/]+$", path) and method == "PATCH":
+            return 200, {"id": urllib.parse.unquote(path.rsplit("/", 1)[1])}
+        if re.match(r"^/v1\.0/me/drive/(root|items/[^/]+)/children$", path) and method == "POST":
+            return 201, {"id": "created-1"}
+        if re.match(r"^/v1\.0/me/drive/items/[^/:]+$", path):
+            if method == "PATCH":
+                return 200, {"id": urllib.parse.unquote(path.rsplit("/", 1)[1])}
+            if method == "DELETE":
+                return 204, b""
+        if re.match(r"^/v1\.0/me/drive/(root|items/[^/:]+):/[^/]+:/content$", path) and method == "PUT":
+            return 201, {"id": "uploaded-1"}
+        return None
 
     def take_script(self, session, path, query):
         with session.lock:
