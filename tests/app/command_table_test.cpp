@@ -107,7 +107,8 @@ std::vector<CommandRow> command_rows() {
       {"cloud_delete_entries", A, "paths", object(R"("paths":[])")},
       {"cloud_upload_files", A, "localPaths",
        object(R"("localPaths":[],"destCloudPath":"gdrive://root")")},
-      {"cloud_open_in_browser", A, "path", object(R"("path":"gdrive://x")")},
+      // Not a cloud path: a real one would start the desktop's browser.
+      {"cloud_open_in_browser", A, "path", object(R"("path":"x")")},
       {"mirtal_get_status", B, "", object(R"("scanUsb":true)")},
       {"mirtal_connect", A, "request", object(R"("request":)" + std::string(kConnect))},
       {"mirtal_disconnect", S, "", "{}"},
@@ -141,7 +142,9 @@ bool fails_with_sample_args(const std::string& name) {
          name == "group_entries_into_folder" || name == "undo_bulk_rename" ||
          name == "mirtal_connect" || name == "mirtal_list_directory" ||
          name == "mirtal_download_to_local" || name == "mirtal_upload_to_phone" ||
-         name == "cloud_connect_token" || name == "cloud_list_directory";
+         name == "cloud_connect_token" || name == "cloud_list_directory" ||
+         name == "cloud_create_folder" || name == "cloud_rename_entry" ||
+         name == "cloud_upload_files" || name == "cloud_open_in_browser";
 }
 
 // Commands whose bodies exist answer for real; the others read their
@@ -164,7 +167,8 @@ bool is_built(const std::string& name) {
          name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
          name == "analyze_disk_usage" || name == "mirtal_get_status" ||
          name == "mirtal_disconnect" || name == "cloud_get_accounts" ||
-         name == "cloud_disconnect" || fails_with_sample_args(name);
+         name == "cloud_disconnect" || name == "cloud_delete_entries" ||
+         fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
