@@ -125,7 +125,7 @@ void sort_remote_entries(std::vector<fs::FileEntry>& entries, std::string_view s
   const auto lower_of = [&](std::size_t index) {
     return lowered.empty() ? std::string_view() : std::string_view(lowered[index]);
   };
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
     return compare_with(entries[x], entries[y], sort_by, descending, lower_of(x), lower_of(y)) < 0;
   });
   std::vector<fs::FileEntry> sorted;

@@ -36,7 +36,8 @@ namespace olvane::cloud {
 [[nodiscard]] int compare_remote_entries(const fs::FileEntry& a, const fs::FileEntry& b,
                                          std::string_view sort_by, bool descending);
 
-// Sorts with compare_remote_entries, each name lower-cased once.
+// Sorts with compare_remote_entries, each name lower-cased once; entries
+// that compare equal keep their order.
 void sort_remote_entries(std::vector<fs::FileEntry>& entries, std::string_view sort_by,
                          bool descending);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "cloud/cloud_item_fields.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/phone_api.h"
 #include "platform/text_case.h"
@@ -94,43 +95,6 @@ std::vector<fs::FileEntry> root_entries(const Manifest& manifest) {
   return entries;
 }
 
-// Folders first whatever the direction; then the key, which alone the
-// direction reverses; equal keys keep their order (the sort is stable).
-void sort_phone_entries(std::vector<fs::FileEntry>& entries, const std::string& sort_by,
-                        bool descending) {
-  const fs::SortKey key = fs::sort_key_from(sort_by);
-  std::vector<std::string> lowered;
-  if (key == fs::SortKey::kName)
-    for (const fs::FileEntry& entry : entries)
-      lowered.push_back(platform::to_lower_full(entry.name));
-  auto compare_key = [&](std::size_t i, std::size_t j) {
-    const fs::FileEntry& a = entries[i];
-    const fs::FileEntry& b = entries[j];
-    switch (key) {
-      case fs::SortKey::kSize:
-        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-      case fs::SortKey::kType:
-        return a.extension.compare(b.extension);
-      case fs::SortKey::kModified:
-        return a.modified_ms < b.modified_ms ? -1 : a.modified_ms > b.modified_ms ? 1 : 0;
-      case fs::SortKey::kName:
-        return lowered[i].compare(lowered[j]);
-    }
-    return 0;
-  };
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    if (entries[i].is_dir != entries[j].is_dir) return entries[i].is_dir;
-    const int compared = compare_key(i, j);
-    return descending ? compared > 0 : compared < 0;
-  });
-  std::vector<fs::FileEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
-  entries.swap(sorted);
-}
-
 }  // namespace
 
 runtime::Task<Result<fs::RemoteListing>> list_phone_folder(MirtalManager manager, std::string path,
@@ -166,7 +130,7 @@ runtime::Task<Result<fs::RemoteListing>> list_phone_folder(MirtalManager manager
   } else {
     for (const ManifestFile& file : manifest->files) entries.push_back(file_entry(file));
   }
-  sort_phone_entries(entries, sort_by, descending);
+  cloud::sort_remote_entries(entries, sort_by, descending);
 
   fs::DirListing& listing = remote.listing;
   listing.path = normalized;
