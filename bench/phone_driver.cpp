@@ -2,19 +2,28 @@
 // phone and prints its figures as "name=value" lines.
 //   phone_driver download <base_url> <out_file>   1 file streamed to disk
 //   phone_driver manifest <base_url>              fetch, search p50, root listing
+//   phone_driver announcements                    1,000 announcements from 40
+//                                                 addresses through the discovery loop
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/test_app.h"
+#include "mirtal/discovery.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/phone_api.h"
 #include "mirtal/phone_folders.h"
@@ -107,12 +116,67 @@ int manifest(const std::string& base_url) {
   return root ? 0 : 1;
 }
 
+// The discovery loop on a real socket: 1,000 datagrams from 127.0.0.2-41, the
+// last one from the first address under a new device name, so that name in
+// the devices part means every datagram before it was handled. Prints the
+// time from the first send to then (sends paced at 0.1 ms), and the status
+// events sent meanwhile.
+int announcements() {
+  constexpr int kTotal = 1000;
+  constexpr int kAddresses = 40;
+  testing::TestApp test;
+  std::atomic<int> events{0};
+  test.app().events().add_sink([&](const bridge::Event& event) {
+    if (event.name == "mirtal-status-changed") ++events;
+  });
+  mirtal::MirtalManager& manager = *test.app().states().find<mirtal::MirtalManager>();
+  std::promise<std::uint16_t> bound;
+  runtime::spawn_detached(
+      test.app().handle().runtime().executor(),
+      mirtal::mirtal_discovery_loop(test.app().handle(), manager, 0,
+                                    [&](std::uint16_t port) { bound.set_value(port); }));
+  namespace ip = boost::asio::ip;
+  const ip::udp::endpoint loop(ip::make_address("127.0.0.1"), bound.get_future().get());
+  boost::asio::io_context io;
+  std::vector<ip::udp::socket> senders;
+  std::vector<std::string> datagrams;
+  for (int i = 0; i < kAddresses; ++i) {
+    const std::string address = "127.0.0." + std::to_string(i + 2);
+    senders.emplace_back(io, ip::udp::endpoint(ip::make_address(address), 0));
+    datagrams.push_back(R"({"app":"Mirtal","port":8787,"device":"Teléfono )" + address +
+                        R"(","usbIp":"192.168.42.129"})");
+  }
+  const std::string last = R"({"app":"Mirtal","port":8787,"device":"Último"})";
+  const auto handled_last = [&] {
+    std::shared_lock lock(manager.devices->mutex);
+    const auto found = manager.devices->value.find("127.0.0.2");
+    return found != manager.devices->value.end() && found->second.device == "Último";
+  };
+  const auto start = Clock::now();
+  // A tenth of a millisecond between datagrams: a burst of 1,000 at once
+  // overflows the socket's receive queue and the kernel drops them.
+  for (int i = 0; i < kTotal - 1; ++i) {
+    senders[i % kAddresses].send_to(boost::asio::buffer(datagrams[i % kAddresses]), loop);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  senders[0].send_to(boost::asio::buffer(last), loop);
+  while (!handled_last() && seconds_since(start) < 10)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const bool done = handled_last();
+  std::printf("announcements_ms=%.3f\nstatus_events=%d\nall_handled=%s\n",
+              seconds_since(start) * 1000, events.load(), done ? "yes" : "no");
+  return done ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "download") return download(args[1], args[2]);
   if (args.size() == 2 && args[0] == "manifest") return manifest(args[1]);
-  std::fprintf(stderr, "usage: phone_driver download <base_url> <out> | manifest <base_url>\n");
+  if (args.size() == 1 && args[0] == "announcements") return announcements();
+  std::fprintf(
+      stderr,
+      "usage: phone_driver download <base_url> <out> | manifest <base_url> | announcements\n");
   return 2;
 }

@@ -3,7 +3,8 @@
 # streamed to disk with its SHA-256 taken on the fly, against `curl -s -o`
 # then `openssl dgst -sha256` (goal ratio <= 0.85, RSS growth <= 32 MiB);
 # the fetch and parse of a 100,000-file manifest against `curl -s URL |
-# python3 json.load` (goal <= 1.0); search p50 and the root listing on it.
+# python3 json.load` (goal <= 1.0); search p50 and the root listing on it;
+# 1,000 discovery announcements from 40 addresses (goal < 1 s).
 source "$(dirname "$0")/bench_lib.sh"
 ninja -C "$build" olvane_phone_driver >/dev/null
 phone_driver=$(realpath "$build/bench/olvane_phone_driver")
@@ -48,5 +49,6 @@ start=$(now)
 curl -s --noproxy '*' "$base/api/manifest" | python3 -c 'import json,sys; json.load(sys.stdin)'
 python_s=$(elapsed "$start")
 echo "manifest: ours ${fetch_s}s, curl|python ${python_s}s ratio=$(ratio "$fetch_s" "$python_s")"
+echo "discovery: $("$phone_driver" announcements | tr '\n' ' ')(goal: 1,000 announcements from 40 addresses < 1 s)"
 echo "load: $(uptime)"
 echo "ratio=$(ratio "$ours_s" "$curl_s")"
