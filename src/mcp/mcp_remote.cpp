@@ -1,7 +1,5 @@
 #include "mcp/mcp_remote.h"
 
-#include "cloud/cloud_path.h"
-#include "cloud/cloud_provider.h"
 #include "mcp/mcp_tool_json.h"
 #include "mirtal/mirtal_status.h"
 #include "mirtal/phone_folders.h"
@@ -11,16 +9,14 @@ namespace {
 
 using nlohmann::json;
 
-std::string not_connected(cloud::CloudProvider provider) {
-  return std::string(cloud::provider_label(provider)) + " no está conectado";
-}
+// Where a previewed cloud file is streamed from, as in the window.
+constexpr std::string_view kCloudSchemeOrigin = "olvane-cloud://localhost";
 
 }  // namespace
 
-runtime::Task<Result<preview::FilePreview>> preview_cloud_file(const McpServer&, std::string path) {
-  const auto location = cloud::parse_cloud_path(path);
-  if (!location) co_return fail("Ruta en la nube inválida");
-  co_return fail(not_connected(location->provider));
+runtime::Task<Result<preview::FilePreview>> preview_cloud_file(const McpServer& server,
+                                                               std::string path) {
+  co_return co_await server.cloud.preview_file(std::move(path), std::string(kCloudSchemeOrigin));
 }
 
 runtime::Task<Result<preview::FilePreview>> preview_phone_file(const McpServer&, std::string) {

@@ -1,8 +1,8 @@
 // The cloud drives and the phone as the MCP tools reach them: previews,
 // folder listings and the status of both. The phone's status (without a USB
 // scan) and folders are the phone link's own, the accounts and cloud listings
-// the cloud drives' own; the previews answer as without a signed-in account
-// or a phone. The asynchronous calls run on the calling task and never block
+// the cloud drives' own, as are the cloud previews; phone previews answer as
+// without a phone. The asynchronous calls run on the calling task and never block
 // it.
 #pragma once
 

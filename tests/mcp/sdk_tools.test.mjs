@@ -302,7 +302,12 @@ test("cloud accounts and listings through the signed-in drive", async () => {
   assert.deepEqual(inner.listing.entries.map((e) => e.name), ["dentro.txt"]);
   assert.deepEqual(inner.breadcrumbs.map((c) => c.path).at(-1), "gdrive://f1");
 
-  const listings = (await cloud.control("log")).filter((r) => r.target.includes("/drive/v3/files"));
+  await cloud.control("contents", { a1: { text: "hola\n", size: 5 } });
+  const preview = await call("olvane_preview_file", { path: "gdrive://a1" });
+  assert.deepEqual([preview.kind, preview.text_content], ["text", "hola\n"]);
+
+  const listings = (await cloud.control("log"))
+    .filter((r) => r.target.includes("/drive/v3/files") && !r.target.includes("/a1"));
   assert.equal(listings.length, 2);
   for (const request of listings) {
     const auth = request.headers.find(([name]) => name.toLowerCase() === "authorization");
