@@ -8,6 +8,7 @@
 #include "mirtal/mirtal_status.h"
 #include "mirtal/pc_to_phone.h"
 #include "mirtal/phone_folders.h"
+#include "mirtal/phone_to_cloud.h"
 #include "mirtal/phone_to_pc.h"
 #include "pc_share/pc_share_server.h"
 
@@ -76,13 +77,14 @@ Task<void> mirtal_upload_to_phone(Call& call) {
 }
 
 Task<void> mirtal_transfer_to_cloud(Call& call) {
-  (void)call.state<MirtalManager>("mirtalMgr");
-  (void)call.state<cloud::CloudManager>("cloudMgr");
+  const MirtalManager& manager = call.state<MirtalManager>("mirtalMgr");
+  const cloud::CloudManager& cloud = call.state<cloud::CloudManager>("cloudMgr");
   auto args = call.args();
-  (void)args.text_list("phonePaths");
-  (void)args.text("destCloudPath");
-  reply_not_available(call);
-  co_return;
+  auto phone_paths = args.text_list("phonePaths");
+  std::string dest_cloud_path = args.text("destCloudPath");
+  const auto count = co_await mirtal::mirtal_transfer_to_cloud(
+      manager, cloud, std::move(phone_paths), std::move(dest_cloud_path));
+  call.reply(count, [](json::Writer& writer, std::uint64_t sent) { writer.u64(sent); });
 }
 
 }  // namespace

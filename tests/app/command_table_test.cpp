@@ -166,9 +166,9 @@ bool is_built(const std::string& name) {
          name == "execute_bulk_rename" || name == "find_duplicate_files" ||
          name == "calculate_folder_sizes" || name == "cancel_folder_size_scan" ||
          name == "analyze_disk_usage" || name == "mirtal_get_status" ||
-         name == "mirtal_disconnect" || name == "cloud_get_accounts" ||
-         name == "cloud_disconnect" || name == "cloud_delete_entries" ||
-         fails_with_sample_args(name);
+         name == "mirtal_disconnect" || name == "mirtal_transfer_to_cloud" ||
+         name == "cloud_get_accounts" || name == "cloud_disconnect" ||
+         name == "cloud_delete_entries" || fails_with_sample_args(name);
 }
 
 TEST(CommandTable, HasEveryCommandOnceWithItsMode) {
