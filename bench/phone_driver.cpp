@@ -4,6 +4,8 @@
 //   phone_driver manifest <base_url>              fetch, search p50, root listing
 //   phone_driver announcements                    1,000 announcements from 40
 //                                                 addresses through the discovery loop
+//   phone_driver thumb <base_url> <size> <runs>   "/thumb" of the phone file
+//       "photo" (of <size> bytes), a cache miss each run; the best run
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "app/test_app.h"
 #include "mirtal/discovery.h"
 #include "mirtal/mirtal_manager.h"
+#include "mirtal/mirtal_scheme.h"
 #include "mirtal/phone_api.h"
 #include "mirtal/phone_folders.h"
 
@@ -168,6 +171,33 @@ int announcements() {
   return done ? 0 : 1;
 }
 
+int thumb(const std::string& base_url, std::uint64_t size, int runs) {
+  double best = 0;
+  std::size_t bytes = 0;
+  for (int run_index = 0; run_index < runs; ++run_index) {
+    boost::asio::io_context io;
+    mirtal::MirtalManager manager(io.get_executor());
+    connect(manager, base_url);
+    mirtal::ManifestFile photo;
+    photo.id = "photo";
+    photo.name = "photo.jpg";
+    photo.size_bytes = size;
+    manager.manifest->value = mirtal::make_manifest({photo});
+    const auto start = Clock::now();
+    const auto answer =
+        run(io, mirtal::serve_mirtal_scheme(manager, "/thumb?path=mirtal%3A%2F%2Ffile%2Fphoto"));
+    const double took = seconds_since(start);
+    if (answer.status != 200) {
+      std::fprintf(stderr, "thumbnail answered %d\n", answer.status);
+      return 1;
+    }
+    bytes = answer.body.size();
+    if (run_index == 0 || took < best) best = took;
+  }
+  std::printf("seconds=%.3f\nthumbnail_bytes=%zu\n", best, bytes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,8 +205,10 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "download") return download(args[1], args[2]);
   if (args.size() == 2 && args[0] == "manifest") return manifest(args[1]);
   if (args.size() == 1 && args[0] == "announcements") return announcements();
-  std::fprintf(
-      stderr,
-      "usage: phone_driver download <base_url> <out> | manifest <base_url> | announcements\n");
+  if (args.size() == 4 && args[0] == "thumb")
+    return thumb(args[1], std::stoull(args[2]), std::stoi(args[3]));
+  std::fprintf(stderr,
+               "usage: phone_driver download <base_url> <out> | manifest <base_url> | "
+               "announcements | thumb <base_url> <size> <runs>\n");
   return 2;
 }

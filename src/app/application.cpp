@@ -5,6 +5,7 @@
 #include "app/shared_parts.h"
 #include "cloud/cloud_scheme.h"
 #include "disk_analyzer/disk_analyzer.h"
+#include "mirtal/mirtal_scheme.h"
 #include "operations/operation_queue.h"
 #include "platform/memory_trim.h"
 #include "preview/preview_schemes.h"
@@ -25,6 +26,7 @@ Application::Application(runtime::UiThread& ui, std::optional<StartupPath> start
   preview::register_preview_schemes(scheme_responders_, runtime_, drives_, parts_->thumbnails,
                                     parts_->thumbnail_permits);
   cloud::register_cloud_scheme(scheme_responders_, runtime_, *parts_->cloud);
+  mirtal::register_mirtal_scheme(scheme_responders_, runtime_, *parts_->mirtal);
 }
 
 Application::~Application() { runtime_.stop(); }

@@ -11,6 +11,7 @@
 #include "disk_analyzer/folder_size_scan.h"
 #include "duplicates/duplicate_finder.h"
 #include "mirtal/mirtal_manager.h"
+#include "mirtal/phone_preview.h"
 #include "platform/text_case.h"
 #include "preview/file_hashes.h"
 #include "preview/file_preview.h"
@@ -33,15 +34,6 @@ SchemeOrigins scheme_origins(const Call& call) {
 // Video and audio, which the desktop web view plays only over HTTP.
 bool is_media(preview::PreviewKind kind) {
   return kind == preview::PreviewKind::kVideo || kind == preview::PreviewKind::kAudio;
-}
-
-// The phone road: only "mirtal://file/<id>" names a phone file, and only the
-// manifest of a connected phone knows it.
-Result<preview::FilePreview> phone_preview(mirtal::MirtalManager& manager, std::string_view path) {
-  if (!mirtal::parse_phone_file_id(path)) return fail("Ruta de archivo Mirtal inválida");
-  if (!mirtal::manifest_snapshot(manager)->files.empty())
-    return fail("No disponible todavía: get_file_preview");
-  return fail("Archivo no encontrado en el móvil");
 }
 
 Task<void> find_duplicate_files(Call& call) {
@@ -67,10 +59,14 @@ Task<void> get_file_preview(Call& call) {
         co_await cloud.preview_file(path, scheme_origins(call).origin_of("olvane-cloud"));
     co_return call.reply(preview, preview::write_file_preview);
   }
-  if (platform::trim_unicode_whitespace(path).starts_with("mirtal://"))
-    co_return call.reply(phone_preview(phone, path), preview::write_file_preview);
-  const platform::PathMap& drives = call.app().drives();
   const SchemeOrigins origins = scheme_origins(call);
+  if (platform::trim_unicode_whitespace(path).starts_with("mirtal://")) {
+    mirtal::PhoneStreamOrigins phone_origins{origins.origin_of("olvane-mirtal"),
+                                             origins.media_origin_of("olvane-mirtal")};
+    auto preview = co_await mirtal::preview_phone_file(phone, path, std::move(phone_origins));
+    co_return call.reply(preview, preview::write_file_preview);
+  }
+  const platform::PathMap& drives = call.app().drives();
   auto preview = co_await runtime::run_blocking(
       [&] { return preview::preview_local_file(drives, path, origins.origin_of("olvane-file")); });
   if (preview && is_media(preview->kind) && !origins.media_origin.empty())

@@ -21,6 +21,12 @@ std::string SchemeOrigins::origin_of(std::string_view scheme) const {
   return {};
 }
 
+std::string SchemeOrigins::media_origin_of(std::string_view scheme) const {
+  if (media_origin.empty()) return origin_of(scheme);
+  if (scheme == "olvane-file") return media_origin;
+  return media_origin + "/" + std::string(scheme);
+}
+
 std::string SchemeOrigins::to_json() const {
   json::Writer writer;
   writer.begin_object();

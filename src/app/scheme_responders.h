@@ -83,11 +83,15 @@ struct SchemeOrigins {
   std::vector<std::pair<std::string, std::string>> origins;  // scheme -> origin
   // Where video and audio stream from, with the olvane-file request form
   // ("<media_origin>/file?path=..."); empty when the olvane-file origin plays
-  // them itself.
+  // them itself. The in-memory previews of olvane-cloud and olvane-mirtal
+  // stream from "<media_origin>/<scheme>" with their own request form.
   std::string media_origin;
 
   // The origin of `scheme`; empty when the table does not name it.
   [[nodiscard]] std::string origin_of(std::string_view scheme) const;
+  // Where video and audio of `scheme` play from: its place under the media
+  // origin when there is one, else its own origin.
+  [[nodiscard]] std::string media_origin_of(std::string_view scheme) const;
   // {"olvane-thumb":"olvane-thumb://localhost",...}: what the page reads.
   [[nodiscard]] std::string to_json() const;
 };

@@ -1,5 +1,6 @@
 #include "media_server/media_responder.h"
 
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -46,14 +47,30 @@ bool is_own_host(const MediaSite& site, std::string_view host) {
   return host == "127.0.0.1:" + port || beast::iequals(host, "localhost:" + port);
 }
 
-// The olvane-file target "/file?path=..." of a target under /media/<token>/.
-std::optional<std::string> file_target(const MediaSite& site, std::string_view target) {
+// The schemes whose in-memory previews stream from "/<scheme>/...".
+constexpr std::array<std::string_view, 2> kRemoteSchemes = {"olvane-cloud", "olvane-mirtal"};
+
+struct SchemeTarget {
+  std::string_view scheme;
+  std::string target;
+};
+
+// The scheme and its own target of a target under /media/<token>/:
+// "/olvane-mirtal/ram?key=k" -> olvane-mirtal "/ram?key=k"; anything else, as
+// "/file?path=...", goes to olvane-file as it is.
+std::optional<SchemeTarget> scheme_target(const MediaSite& site, std::string_view target) {
   if (!target.starts_with(kPrefix)) return std::nullopt;
   target.remove_prefix(kPrefix.size());
   const auto slash = target.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   if (!devbridge::same_secret(target.substr(0, slash), site.token)) return std::nullopt;
-  return std::string(target.substr(slash));
+  target.remove_prefix(slash);
+  for (std::string_view scheme : kRemoteSchemes) {
+    const std::string prefix = "/" + std::string(scheme) + "/";
+    if (target.starts_with(prefix))
+      return SchemeTarget{scheme, std::string(target.substr(prefix.size() - 1))};
+  }
+  return SchemeTarget{"olvane-file", std::string(target)};
 }
 
 // A refusal without a body, after which the connection closes.
@@ -80,7 +97,7 @@ runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaS
       co_await refuse(stream, http::status::forbidden, version);
       break;
     }
-    auto target = file_target(*site, request.target());
+    auto target = scheme_target(*site, request.target());
     if (!target) {
       co_await refuse(stream, http::status::not_found, version);
       break;
@@ -89,12 +106,12 @@ runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaS
       co_await refuse(stream, http::status::method_not_allowed, version);
       break;
     }
-    app::SchemeRequest scheme{std::string(request.method_string()), std::move(*target), {}};
+    app::SchemeRequest scheme{std::string(request.method_string()), std::move(target->target), {}};
     for (const auto& field : request)
       scheme.headers.emplace_back(field.name_string(), field.value());
     const bool keep_alive = request.keep_alive();
-    app::SchemeResponse answer =
-        co_await devbridge::ask_scheme(site->schemes, "olvane-file", std::move(scheme));
+    app::SchemeResponse answer = co_await devbridge::ask_scheme(
+        site->schemes, std::string(target->scheme), std::move(scheme));
     if (answer.stream) {
       if (!co_await devbridge::write_streamed(stream, std::move(answer), version, keep_alive))
         break;

@@ -5,6 +5,11 @@
 //
 //   GET|HEAD http://127.0.0.1:<port>/media/<token>/file?path=<percent-encoded path>
 //
+// and the in-memory previews of the remote schemes in their own request form:
+//
+//   GET|HEAD http://127.0.0.1:<port>/media/<token>/olvane-mirtal/ram?key=<key>
+//   GET|HEAD http://127.0.0.1:<port>/media/<token>/olvane-cloud/ram?key=<key>
+//
 // The host puts the returned origin into its SchemeOrigins as the media
 // origin, so the stream addresses of video and audio previews point here.
 // A Host header other than 127.0.0.1:<port> or localhost:<port> answers 403,

@@ -26,6 +26,12 @@ inline constexpr std::size_t kThumbnailFetches = 4;
 
 using Bytes = std::shared_ptr<const std::string>;
 using BytesLru = runtime::LruCache<std::string, Bytes>;
+// One in-memory preview: the Content-Type it is served with and the bytes.
+struct RamPreview {
+  std::string mime;
+  Bytes bytes;
+};
+using RamPreviewLru = runtime::LruCache<std::string, RamPreview>;
 // Keyed by the announcing address text, in byte order.
 using DeviceMap = std::map<std::string, WirelessDevice>;
 
@@ -41,8 +47,9 @@ struct MirtalManager {
       std::make_shared<runtime::RwLocked<ManifestSnapshot>>(make_manifest({}));
   runtime::SharedRwLocked<DeviceMap> devices = std::make_shared<runtime::RwLocked<DeviceMap>>();
   // In-memory previews, by key (the stream URL's "key").
-  runtime::SharedLocked<BytesLru> ram_cache =
-      std::make_shared<runtime::Locked<BytesLru>>(kPreviewCacheSize);
+  runtime::SharedLocked<RamPreviewLru> ram_cache =
+      std::make_shared<runtime::Locked<RamPreviewLru>>(kPreviewCacheSize);
+  // JPEG thumbnails, by manifest id.
   runtime::SharedLocked<BytesLru> thumb_cache =
       std::make_shared<runtime::Locked<BytesLru>>(kThumbnailCacheSize);
   std::shared_ptr<runtime::AsyncSemaphore> thumb_permits;

@@ -230,27 +230,6 @@ std::optional<std::string> take_buffer(int failed, void* buffer, std::size_t siz
   return std::string(static_cast<const char*>(owned.get()), size);
 }
 
-Picture to_rgb8(const Picture& picture) {
-  Picture rgb;
-  rgb.width = picture.width;
-  rgb.height = picture.height;
-  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-  rgb.samples.resize(pixels * 3);
-  const auto sample = [&](std::size_t index) -> std::uint8_t {
-    if (!picture.sixteen_bit) return picture.samples[index];
-    std::uint16_t wide = 0;
-    std::memcpy(&wide, picture.samples.data() + index * 2, 2);
-    return static_cast<std::uint8_t>((wide + 128) / 257);
-  };
-  for (std::size_t p = 0; p < pixels; ++p) {
-    for (std::size_t c = 0; c < 3; ++c) {
-      const std::size_t band = picture.bands <= 2 ? 0 : c;
-      rgb.samples[p * 3 + c] = sample(p * picture.bands + band);
-    }
-  }
-  return rgb;
-}
-
 }  // namespace
 
 bool start_vips() {
@@ -370,6 +349,27 @@ std::optional<std::string> encode_jpeg(const Picture& rgb8) {
   const int failed = vips_jpegsave_buffer(image.get(), &buffer, &size, "Q", 75, "interlace", FALSE,
                                           "optimize_coding", FALSE, "strip", TRUE, nullptr);
   return take_buffer(failed, buffer, size);
+}
+
+Picture to_rgb8(const Picture& picture) {
+  Picture rgb;
+  rgb.width = picture.width;
+  rgb.height = picture.height;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  rgb.samples.resize(pixels * 3);
+  const auto sample = [&](std::size_t index) -> std::uint8_t {
+    if (!picture.sixteen_bit) return picture.samples[index];
+    std::uint16_t wide = 0;
+    std::memcpy(&wide, picture.samples.data() + index * 2, 2);
+    return static_cast<std::uint8_t>((wide + 128) / 257);
+  };
+  for (std::size_t p = 0; p < pixels; ++p) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t band = picture.bands <= 2 ? 0 : c;
+      rgb.samples[p * 3 + c] = sample(p * picture.bands + band);
+    }
+  }
+  return rgb;
 }
 
 }  // namespace olvane::preview

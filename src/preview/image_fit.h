@@ -74,6 +74,10 @@ enum class DecodeFailure { kUnreadable, kTooLarge };
 // Encodes a picture that already fits the box, as encode_thumbnail does.
 [[nodiscard]] std::optional<EncodedImage> encode_fitted(const Picture& fitted);
 
+// The picture as 8-bit RGB: alpha dropped, grey spread over the three
+// channels, 16-bit samples rounded to 8 bits.
+[[nodiscard]] Picture to_rgb8(const Picture& picture);
+
 // 8-bit RGB as baseline JPEG at quality 75.
 [[nodiscard]] std::optional<std::string> encode_jpeg(const Picture& rgb8);
 

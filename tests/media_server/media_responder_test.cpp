@@ -9,6 +9,7 @@
 #include "app/test_app.h"
 #include "devbridge/http_exchange.h"
 #include "fs/temp_tree.h"
+#include "mirtal/mirtal_manager.h"
 
 namespace olvane::media_server {
 namespace {
@@ -39,6 +40,11 @@ TEST(MediaResponder, ServesFilesToItsOwnHostUnderItsToken) {
   ASSERT_EQ(base.size(), std::string("/media/").size() + 64);
   const std::string host = "127.0.0.1:" + std::to_string(port);
   const std::string file = "/file?path=D%3A%5Csong%2Eogg";
+  // A phone song previewed into memory.
+  const auto phone = app.app().states().find<mirtal::MirtalManager>();
+  ASSERT_TRUE(phone);
+  phone->ram_cache->value.put(
+      "k1", {"audio/ogg", std::make_shared<const std::string>(song.substr(0, 1000))});
   const std::string size = std::to_string(song.size());
 
   struct Case {
@@ -61,6 +67,12 @@ TEST(MediaResponder, ServesFilesToItsOwnHostUnderItsToken) {
        "bytes=3145720-", 206, song.substr(3145720),
        "bytes 3145720-" + std::to_string(song.size() - 1) + "/" + size},
       {"head", http::verb::head, base + file, host, "", 200, ""},
+      {"phone preview, range ignored", http::verb::get, base + "/olvane-mirtal/ram?key=k1", host,
+       "bytes=0-9", 200, song.substr(0, 1000)},
+      {"unknown phone preview", http::verb::get, base + "/olvane-mirtal/ram?key=k2", host, "", 404,
+       ""},
+      {"phone preview without key", http::verb::get, base + "/olvane-mirtal/ram", host, "", 400,
+       ""},
       {"missing file", http::verb::get, base + "/file?path=D%3A%5Cnone", host, "", 404, ""},
       {"bad token", http::verb::get, wrong_token + file, host, "", 404, ""},
       {"no token", http::verb::get, "/media" + file, host, "", 404, ""},

@@ -244,7 +244,7 @@ TEST_F(PhoneLink, DisconnectTellsThePhoneAndRemovesTheReverse) {
   manager().pc_share_hooks->stop_pc_share = [&](const bridge::AppHandle&) { ++stops; };
   ASSERT_TRUE(
       connect({{"mode", "usb"}, {"port", phone.port()}, {"serial", "R58M"}, {"pin", "1234"}}).ok);
-  manager().ram_cache->value.put("k", std::make_shared<const std::string>("x"));
+  manager().ram_cache->value.put("k", {"image/png", std::make_shared<const std::string>("x")});
   phone.clear_log();
   const auto reply = call("mirtal_disconnect", "{}");
   ASSERT_TRUE(reply.ok);

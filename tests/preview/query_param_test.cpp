@@ -31,6 +31,24 @@ TEST(PathQueryParam, DecodesTheFirstPathPiece) {
   }
 }
 
+TEST(QueryParam, TakesThePieceOfItsOwnName) {
+  struct Case {
+    std::string_view uri;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {"/ram?key=0f-3a", "0f-3a"},
+      {"/ram?path=x&key=a%2Db&key=c", "a-b"},
+      {"/any/route?keys=1&Key=2", std::nullopt},
+      {"/ram?path=a", std::nullopt},
+      {"/ram?key=%C3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    EXPECT_EQ(query_param(c.uri, "key"), c.key);
+  }
+}
+
 TEST(PreviewTables, StreamAddressEncodesAllButLettersAndDigits) {
   EXPECT_EQ(file_stream_url("olvane-file://localhost", "C:\\a b.mp4"),
             "olvane-file://localhost/file?path=C%3A%5Ca%20b%2Emp4");
