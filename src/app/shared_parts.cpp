@@ -16,7 +16,8 @@ SharedParts build_shared_parts(const boost::asio::any_io_executor& executor,
   auto cloud = std::make_shared<cloud::CloudManager>(executor, std::move(cloud_endpoints));
   cloud->load_vault();
 
-  auto pc_share = std::make_shared<pc_share::PcShareServer>(executor, thumbnails, *search, *cloud);
+  auto pc_share = std::make_shared<pc_share::PcShareServer>(executor, thumbnails, thumbnail_permits,
+                                                            *search, *cloud);
   auto mirtal = std::make_shared<mirtal::MirtalManager>(executor);
   pc_share::install_pc_share_hooks(*mirtal, *pc_share);
   auto operations = std::make_shared<operations::OperationManager>(executor);

@@ -43,7 +43,8 @@ struct SharedParts {
   std::shared_ptr<runtime::AsyncSemaphore> thumbnail_permits;
   std::shared_ptr<search::SearchEngine> search;
   std::shared_ptr<cloud::CloudManager> cloud;
-  // Its own parts, then handles to the thumbnail cache, search and cloud parts.
+  // Its own parts, then handles to the thumbnail cache and permits, search and
+  // cloud parts.
   std::shared_ptr<pc_share::PcShareServer> pc_share;
   std::shared_ptr<mirtal::MirtalManager> mirtal;
   std::shared_ptr<operations::OperationManager> operations;

@@ -173,6 +173,26 @@ void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::Fil
                 [&drives](const fs::FileEntry& entry) { return is_protected(drives, entry.path); });
 }
 
+std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,
+                                               const std::vector<search::SearchHit>& hits,
+                                               const PcShareConfig& config) {
+  std::vector<fs::FileEntry> entries;
+  entries.reserve(hits.size());
+  for (const search::SearchHit& hit : hits) {
+    if (!resolve_allowed_path(drives, hit.path, config)) continue;
+    fs::FileEntry entry;
+    entry.name = hit.name;
+    entry.path = hit.path;
+    entry.is_dir = hit.is_dir;
+    entry.size = hit.size;
+    entry.modified_ms = hit.modified_ms;
+    entry.extension = hit.extension;
+    entry.category = hit.category;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
 std::string sanitize_upload_name(std::string_view text) {
   const std::size_t separator = text.find_last_of("/\\");
   if (separator != std::string_view::npos) text.remove_prefix(separator + 1);

@@ -25,6 +25,7 @@
 #include "platform/checked_open.h"
 #include "platform/path_map.h"
 #include "platform/result.h"
+#include "search/search_result.h"
 
 namespace olvane::pc_share {
 
@@ -63,6 +64,12 @@ struct AllowedFile {
 
 // Drops, keeping the order, every entry whose path is protected.
 void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries);
+
+// The hits whose paths the policy accepts, in order, as entries: the hit's
+// own path, created_ms 0 and the four attribute flags false.
+[[nodiscard]] std::vector<fs::FileEntry> filter_allowed_hits(
+    const platform::PathMap& drives, const std::vector<search::SearchHit>& hits,
+    const PcShareConfig& config);
 
 // A name for the PC's file system from the phone's text: the last component,
 // reserved characters and controls as "_", no leading dots, no trailing dots

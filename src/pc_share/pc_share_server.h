@@ -1,7 +1,7 @@
 // PcShareServer: the share settings, the running server's details, its
-// activity log and flags, with handles to the thumbnail cache, the search
-// engine and the cloud manager parts it serves from. Copies share every part:
-// the listener and each connection hold copies.
+// activity log and flags, with handles to the thumbnail cache and its render
+// permits, the search engine and the cloud manager parts it serves from.
+// Copies share every part: the listener and each connection hold copies.
 #pragma once
 
 #include <atomic>
@@ -50,9 +50,11 @@ struct ConnectionLimits {
 
 struct PcShareServer {
   PcShareServer(const boost::asio::any_io_executor& executor,
-                std::shared_ptr<preview::ThumbnailCache> thumbnails, search::SearchEngine search,
-                cloud::CloudManager cloud)
+                std::shared_ptr<preview::ThumbnailCache> thumbnails,
+                std::shared_ptr<runtime::AsyncSemaphore> thumbnail_permits,
+                search::SearchEngine search, cloud::CloudManager cloud)
       : thumbnails(std::move(thumbnails)),
+        thumbnail_permits(std::move(thumbnail_permits)),
         search(std::move(search)),
         cloud(std::move(cloud)),
         sync_permit(std::make_shared<runtime::AsyncSemaphore>(executor, 1)) {}
@@ -68,6 +70,8 @@ struct PcShareServer {
       std::make_shared<std::atomic<std::uint64_t>>(0);
 
   std::shared_ptr<preview::ThumbnailCache> thumbnails;
+  // The render permits of the thumbnail scheme: one bound for both.
+  std::shared_ptr<runtime::AsyncSemaphore> thumbnail_permits;
   search::SearchEngine search;
   cloud::CloudManager cloud;
 

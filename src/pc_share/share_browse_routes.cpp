@@ -45,6 +45,22 @@ void add_folder_scope_roots(const platform::PathMap& drives, const PcShareConfig
   }
 }
 
+// The drives of the connected accounts whose token has not expired.
+void add_cloud_roots(const std::vector<cloud::CloudAccountStatus>& accounts,
+                     std::vector<PcRoot>& roots) {
+  for (const cloud::CloudAccountStatus& account : accounts) {
+    if (!account.connected || account.token_expired) continue;
+    const bool drive = account.provider == cloud::CloudProvider::kGdrive;
+    const std::uint64_t free =
+        account.total_bytes > account.used_bytes ? account.total_bytes - account.used_bytes : 0;
+    roots.push_back({drive ? "cloud-gdrive" : "cloud-onedrive",
+                     drive ? "Google Drive (vía PC)" : "OneDrive (vía PC)",
+                     account.email.value_or("Solo RAM en PC"),
+                     drive ? "gdrive://root" : "onedrive://root", "cloud", account.total_bytes,
+                     account.used_bytes, free});
+  }
+}
+
 nlohmann::json root_to_json(const PcRoot& root) {
   return {{"id", root.id},
           {"label", root.label},
@@ -56,15 +72,29 @@ nlohmann::json root_to_json(const PcRoot& root) {
           {"free_bytes", root.free_bytes}};
 }
 
+// The listing reply; the totals are the folder's, counted before any entry
+// was dropped.
+nlohmann::json list_body(const fs::DirListing& listing, bool write_enabled) {
+  nlohmann::json body = {{"entries", json::file_entries_to_json(listing.entries)},
+                         {"path", listing.path},
+                         {"parent", nullptr},
+                         {"totalDirs", listing.total_dirs},
+                         {"totalFiles", listing.total_files},
+                         {"writeEnabled", write_enabled}};
+  if (listing.parent) body["parent"] = *listing.parent;
+  return body;
+}
+
 }  // namespace
 
-std::vector<PcRoot> build_pc_roots(const platform::PathMap& drives, const PcShareConfig& config) {
+std::vector<PcRoot> build_pc_roots(const platform::PathMap& drives, const PcShareConfig& config,
+                                   const std::vector<cloud::CloudAccountStatus>& accounts) {
   std::vector<PcRoot> roots;
   if (config.scope_mode == "custom_folders")
     add_folder_scope_roots(drives, config, roots);
   else
     add_drive_scope_roots(drives, roots);
-  // Cloud roots come from connected accounts; none is connected from here yet.
+  if (config.include_cloud) add_cloud_roots(accounts, roots);
   return roots;
 }
 
@@ -76,8 +106,9 @@ std::vector<PcRoot> build_pc_roots(const platform::PathMap& drives, const PcShar
 Task<Result<void>> roots_route(RouteContext& context) {
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
+  const std::vector<cloud::CloudAccountStatus> accounts = context.server.cloud.account_statuses();
   const std::vector<PcRoot> roots =
-      co_await runtime::run_blocking([&] { return build_pc_roots(drives, config); });
+      co_await runtime::run_blocking([&] { return build_pc_roots(drives, config, accounts); });
   log_pc_share(context.app, context.server, "Móvil conectado",
                "Consultó " + std::to_string(roots.size()) + " ubicaciones de la PC");
   nlohmann::json list = nlohmann::json::array();
@@ -96,9 +127,10 @@ Task<Result<void>> list_route(RouteContext& context) {
     if (!context.config.include_cloud)
       co_return co_await send_error(context.connection, 403,
                                     "Acceso a la nube desde móvil desactivado");
-    co_return co_await send_error(
-        context.connection, 502,
-        std::string(cloud::provider_label(cloud->provider)) + " no está conectado");
+    auto remote = co_await context.server.cloud.list_dir(path, sort, dir);
+    if (!remote) co_return co_await send_error(context.connection, 502, remote.error().text);
+    // The phone sees every cloud entry, and never writes there through the PC.
+    co_return co_await send_json(context.connection, 200, list_body(remote->listing, false));
   }
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
@@ -118,14 +150,7 @@ Task<Result<void>> list_route(RouteContext& context) {
   });
   if (!listing)
     co_return co_await send_error(context.connection, listing.error().status, listing.error().text);
-  nlohmann::json body = {{"entries", json::file_entries_to_json(listing->entries)},
-                         {"path", listing->path},
-                         {"parent", nullptr},
-                         {"totalDirs", listing->total_dirs},
-                         {"totalFiles", listing->total_files},
-                         {"writeEnabled", config.write_enabled}};
-  if (listing->parent) body["parent"] = *listing->parent;
-  co_return co_await send_json(context.connection, 200, body);
+  co_return co_await send_json(context.connection, 200, list_body(*listing, config.write_enabled));
 }
 
 #pragma GCC diagnostic pop

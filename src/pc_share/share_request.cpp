@@ -48,6 +48,11 @@ std::optional<std::string_view> PcRequest::header(std::string_view name) const {
   return found->second;
 }
 
+std::optional<std::uint64_t> content_length(const PcRequest& request) {
+  const auto header = request.header("content-length");
+  return header ? parse_decimal(*header) : std::nullopt;
+}
+
 QueryPairs decode_query(std::string_view query_text) {
   QueryPairs pairs;
   std::size_t start = 0;

@@ -40,6 +40,10 @@ struct PcRequest {
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// The Content-Length header read with parse_decimal; none when absent or
+// unreadable.
+[[nodiscard]] std::optional<std::uint64_t> content_length(const PcRequest& request);
+
 // The decoded pairs of a query text (the part after the first "?").
 [[nodiscard]] QueryPairs decode_query(std::string_view query_text);
 

@@ -29,22 +29,16 @@ Task<Result<void>> ping(RouteContext& context) {
   co_return co_await send_json(context.connection, 200, body);
 }
 
-// Routes whose bodies are not written yet.
-Task<Result<void>> not_available(RouteContext& context) {
-  co_return co_await send_error(context.connection, 500,
-                                "No disponible todavía: " + context.request.path);
-}
-
 #pragma GCC diagnostic pop
 
 constexpr std::array<Route, 8> kRoutes = {{
     {"GET", "/pc-api/ping", ping},
     {"GET", "/pc-api/roots", roots_route},
     {"GET", "/pc-api/list", list_route},
-    {"GET", "/pc-api/search", not_available},
-    {"GET", "/pc-api/thumb", not_available},
+    {"GET", "/pc-api/search", search_route},
+    {"GET", "/pc-api/thumb", thumb_route},
     {"GET", "/pc-api/stream", stream_route},
-    {"POST", "/pc-api/mkdir", not_available},
+    {"POST", "/pc-api/mkdir", mkdir_route},
     {"POST", "/pc-api/upload", upload_route},
 }};
 

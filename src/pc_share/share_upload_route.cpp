@@ -136,8 +136,7 @@ Task<Result<void>> upload_route(RouteContext& context) {
   const QueryPairs& query = context.request.query;
   const std::string dir = query_param(query, "dir").value_or("");
   const std::string asked_name = query_param(query, "name").value_or("archivo_movil.bin");
-  const auto length = context.request.header("content-length");
-  const std::uint64_t size = length ? parse_decimal(*length).value_or(0) : 0;
+  const std::uint64_t size = content_length(context.request).value_or(0);
   if (size == 0 || size > kMaxUploadBytes) co_return co_await send_error(connection, 413, kBadSize);
 
   const platform::PathMap& drives = context.app.drives();

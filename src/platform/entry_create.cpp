@@ -10,6 +10,11 @@
 namespace olvane::platform {
 namespace {
 
+// One component: not empty, not "." or "..", no "/".
+bool is_single_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 bool is_folder(const std::string& posix_path) {
   struct stat info {};
   return ::stat(posix_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -72,8 +77,7 @@ OsResult<OpenFolder> create_folders_at(const OpenFolder& top,
   };
   for (std::size_t index = 0; index < names.size(); ++index) {
     const std::string& name = names[index];
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-      return failed(EINVAL);
+    if (!is_single_name(name)) return failed(EINVAL);
     if (::mkdirat(holder(index), name.c_str(), 0777) == 0)
       created.push_back(index);
     else if (errno != EEXIST)
@@ -92,6 +96,12 @@ OsResult<void> create_new_file(const std::string& posix_path) {
       ::open(posix_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return last_os_error();
   ::close(fd);
+  return {};
+}
+
+OsResult<void> create_folder_in(int folder_fd, const std::string& name) {
+  if (!is_single_name(name)) return os_error(EINVAL);
+  if (::mkdirat(folder_fd, name.c_str(), 0777) != 0) return last_os_error();
   return {};
 }
 

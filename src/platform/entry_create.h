@@ -36,4 +36,9 @@ namespace olvane::platform {
 // ENOENT and is not created.
 [[nodiscard]] OsResult<void> create_new_file(const std::string& posix_path);
 
+// Creates the one folder `name` (0777 less the umask) inside the open folder
+// `folder_fd`. A name that is empty, "." or ".." or holds "/" fails with
+// EINVAL; an entry already there, a link included, fails with EEXIST.
+[[nodiscard]] OsResult<void> create_folder_in(int folder_fd, const std::string& name);
+
 }  // namespace olvane::platform

@@ -106,6 +106,8 @@ TEST(SharedParts, StartValues) {
     SCOPED_TRACE(bound.part);
     EXPECT_EQ(bound.actual, bound.expected);
   }
+  // The share's thumbnails wait for the very permits of the thumbnail scheme.
+  EXPECT_EQ(parts.pc_share->thumbnail_permits, parts.thumbnail_permits);
 
   search::IndexStatus status;
   status.mft_available = search::change_journal_available();

@@ -6,16 +6,23 @@
 //   config JSON             -> "ok" (the settings, as pc_share_update_config takes them)
 //   limits HEAD_MS IDLE_MS MAX -> "ok" (for the next start)
 //   certtime N              -> the mean milliseconds of N certificate generations
+//   account gdrive|onedrive EXPIRES_IN EMAIL|-  -> "ok" (a signed-in account,
+//                              its token valid for EXPIRES_IN seconds)
+//   log                     -> the newest activity line, "ACTION\tDETAIL", or "none"
+// With OLVANE_SHARE_HOST_CLOUD_BASE set, every cloud service is at that base.
 // It ends when its standard input closes.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 
 #include "app/application.h"
 #include "bridge/arg_value.h"
+#include "cloud/cloud_manager.h"
 #include "pc_share/ephemeral_tls.h"
 #include "pc_share/pc_share_config_reader.h"
 #include "pc_share/pc_share_server.h"
@@ -25,7 +32,10 @@
 int main() {
   using namespace olvane;
   runtime::OwnUiThread ui;
-  app::Application application(ui, std::nullopt);
+  const char* cloud_base = std::getenv("OLVANE_SHARE_HOST_CLOUD_BASE");
+  app::Application application(
+      ui, std::nullopt, std::nullopt,
+      cloud_base ? cloud::CloudEndpoints::at_test_base(cloud_base) : cloud::CloudEndpoints{});
   const auto server = application.states().find<pc_share::PcShareServer>();
   const bridge::AppHandle app = application.handle();
   std::string line;
@@ -73,6 +83,30 @@ int main() {
       const std::chrono::duration<double, std::milli> spent =
           std::chrono::steady_clock::now() - begin;
       std::cout << spent.count() / std::max(count, 1) << std::endl;
+    } else if (command == "account") {
+      std::string provider, email;
+      long expires_in = 0;
+      words >> provider >> expires_in >> email;
+      cloud::CloudSession session;
+      session.provider =
+          provider == "gdrive" ? cloud::CloudProvider::kGdrive : cloud::CloudProvider::kOnedrive;
+      session.access_token = "share-host-token";
+      session.expires_at_secs =
+          static_cast<std::uint64_t>(static_cast<long>(cloud::now_unix_secs()) + expires_in);
+      if (email != "-") session.email = email;
+      session.used_bytes = 30;
+      session.total_bytes = 100;
+      const auto manager = application.states().find<cloud::CloudManager>();
+      std::unique_lock lock(manager->sessions->mutex);
+      manager->sessions->value.insert_or_assign(session.provider, session);
+      std::cout << "ok" << std::endl;
+    } else if (command == "log") {
+      std::shared_lock lock(server->activity_log->mutex);
+      const auto& log = server->activity_log->value;
+      if (log.empty())
+        std::cout << "none" << std::endl;
+      else
+        std::cout << log.front().action << "\t" << log.front().detail << std::endl;
     } else {
       std::cout << "unknown" << std::endl;
     }

@@ -35,6 +35,33 @@ TEST(ShareQuery, DecodesPairsWithTheProtocolsQuirks) {
   EXPECT_EQ(query_param(decode_query("Sort=size"), "sort"), std::nullopt);
 }
 
+TEST(ShareQuery, ContentLengthIsAnUnsignedDecimal) {
+  struct Case {
+    std::optional<std::string> header;
+    std::optional<std::uint64_t> length;
+  };
+  const Case cases[] = {
+      {"42", 42},
+      {"+42", 42},
+      {"0", 0},
+      {"18446744073709551615", 18446744073709551615ULL},
+      {"18446744073709551616", std::nullopt},  // past 64 bits
+      {"-1", std::nullopt},
+      {"++1", std::nullopt},
+      {"+", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1 2", std::nullopt},
+      {"", std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header.value_or("(absent)"));
+    PcRequest request;
+    if (c.header) request.headers["content-length"] = *c.header;
+    EXPECT_EQ(content_length(request), c.length);
+  }
+}
+
 // Feeds the lines to a builder as the connection does.
 struct Built {
   bool reply = false;

@@ -1,0 +1,362 @@
+"""The share's browsing routes over real TLS, judged with curl: search,
+thumbnails, folder creation, and the cloud roots and listings against the
+loopback cloud fake."""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import urllib.request
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from share_endpoint_test import Host  # noqa: E402
+
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+DEFAULTS = {"enabled": True, "write_enabled": False, "scope_mode": "user_and_drives",
+            "allowed_folders": [], "include_cloud": False}
+
+
+def png(width, height):
+    """A small RGB picture, enough for a thumbnail."""
+    rows = b"".join(
+        b"\x00" + b"".join(bytes((x * 5 % 256, y * 7 % 256, 90)) for x in range(width))
+        for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class ShareClient:
+    """A started host and curl requests to it."""
+
+    def __init__(self, host):
+        self.host = host
+        self.port, self.token, _ = host.start()
+
+    def configure(self, **changes):
+        config = dict(DEFAULTS, **changes)
+        assert self.host.ask("config " + json.dumps(config)) == "ok"
+
+    def curl(self, target, data=None, headers=()):
+        """(head text, body bytes) of one request."""
+        with tempfile.NamedTemporaryFile() as body_file:
+            args = ["curl", "-sSk", "--http1.1", "--noproxy", "*", "-D", "-",
+                    "-o", body_file.name, "-H", f"x-olvane-token: {self.token}", "-H", "Expect:"]
+            for header in headers:
+                args += ["-H", header]
+            if data is not None:
+                args += ["--data-binary", "@-", "-H", "Content-Type:"]
+            args.append(f"https://127.0.0.1:{self.port}{target}")
+            done = subprocess.run(args, input=data, capture_output=True, timeout=60)
+            if done.returncode != 0:
+                raise AssertionError(done.stderr.decode())
+            head = done.stdout.decode().split("\r\n\r\n", 1)[0] + "\r\n\r\n"
+            return head, body_file.read()
+
+    def json(self, target, data=None):
+        head, body = self.curl(target, data)
+        return int(head.split(" ", 2)[1]), json.loads(body)
+
+
+def head_of(status, reason, content_type, length):
+    return (f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\n"
+            f"Content-Length: {length}\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n")
+
+
+def quoted(path):
+    return urllib.parse.quote(path, safe="")
+
+
+class LocalRoutes(unittest.TestCase):
+    """Search, thumbnails and new folders over a small tree mapped to T:."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = tempfile.mkdtemp(prefix="olvane-share-browse-")
+        for folder in ("share/docs", "share/AppData", "other"):
+            os.makedirs(os.path.join(cls.tree, folder))
+        files = {"share/report.txt": b"r", "share/AppData/report.txt": b"x",
+                 "share/\u00e9t\u00e9.txt": b"e", "share/pic.png": png(64, 48),
+                 "share/AppData/pic.png": png(8, 8), "other/report-other.txt": b"o"}
+        for name, data in files.items():
+            with open(os.path.join(cls.tree, name), "wb") as f:
+                f.write(data)
+        os.symlink(os.path.join(cls.tree, "other"), os.path.join(cls.tree, "share", "out"))
+        cls.host = Host(drives=f"T:={cls.tree}")
+        with open(os.path.join(cls.host.home, "report-home.txt"), "wb") as f:
+            f.write(b"h")
+        cls.client = ShareClient(cls.host)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        subprocess.run(["rm", "-rf", cls.tree])
+
+    def test_search(self):
+        self.client.configure()
+        empty = b'{"items":[],"totalMatches":0}'
+        for target in ("/pc-api/search?q=r", "/pc-api/search?q=%20%20r%20",
+                       "/pc-api/search", "/pc-api/search?q=&root=T%3A%5Cshare"):
+            with self.subTest(target=target):
+                head, body = self.client.curl(target)
+                self.assertEqual(head, head_of(200, "OK", "application/json; charset=utf-8",
+                                               len(empty)))
+                self.assertEqual(body, empty)
+
+        share = quoted("T:\\share")
+        appdata, nope, other = (quoted("T:\\share\\AppData"), quoted("T:\\nope"),
+                                quoted("T:\\other"))
+        cases = [
+            # The protected copy under AppData is found by the walk, then dropped.
+            (f"/pc-api/search?q=report&root={share}", ["report.txt"]),
+            (f"/pc-api/search?q=%C3%A9t%C3%A9&root={share}", ["\u00e9t\u00e9.txt"]),
+            # A refused root searches everything (the profile, without an index).
+            (f"/pc-api/search?q=report&root={appdata}", ["report-home.txt"]),
+            (f"/pc-api/search?q=report&root={nope}", ["report-home.txt"]),
+            (f"/pc-api/search?q=report&root=%20", ["report-home.txt"]),
+        ]
+        for target, names in cases:
+            with self.subTest(target=target):
+                status, reply = self.client.json(target)
+                self.assertEqual(status, 200, reply)
+                self.assertEqual(list(reply), ["items", "totalMatches"])
+                self.assertEqual([item["name"] for item in reply["items"]], names)
+                self.assertEqual(reply["totalMatches"], len(names))
+
+        # One letter of two bytes is long enough to search.
+        names = [item["name"] for item in
+                 self.client.json(f"/pc-api/search?q=%C3%A9&root={share}")[1]["items"]]
+        self.assertIn("\u00e9t\u00e9.txt", names)
+
+        item = self.client.json(f"/pc-api/search?q=report&root={share}")[1]["items"][0]
+        self.assertEqual(list(item), sorted(item))
+        self.assertEqual(item["path"], "T:\\share\\report.txt")
+        self.assertEqual((item["created_ms"], item["is_hidden"], item["is_readonly"],
+                          item["is_symlink"], item["is_system"]), (0, False, False, False, False))
+        self.assertEqual((item["size"], item["extension"], item["category"]),
+                         (1, "txt", "document"))
+
+        # The folder scope holds the hits to the configured folders too.
+        self.client.configure(scope_mode="custom_folders", allowed_folders=["T:\\share"])
+        status, reply = self.client.json(f"/pc-api/search?q=report&root={other}")
+        self.assertEqual((status, reply), (200, {"items": [], "totalMatches": 0}))
+
+    def test_thumbnails(self):
+        self.client.configure(scope_mode="custom_folders", allowed_folders=["T:\\share"])
+        picture = quoted("T:\\share\\pic.png")
+        head, body = self.client.curl(f"/pc-api/thumb?path={picture}")
+        content_type = "image/png" if body.startswith(b"\x89PNG") else "image/jpeg"
+        self.assertEqual(head, head_of(200, "OK", content_type, len(body)))
+        self.assertTrue(body.startswith(b"\x89PNG") or body.startswith(b"\xff\xd8"))
+
+        not_found = head_of(404, "Not Found", "image/jpeg", 0)
+        refused = head_of(403, "Forbidden", "text/plain", 0)
+        cases = [
+            ("T:\\share\\docs", not_found),           # a folder
+            ("T:\\share\\report.txt", not_found),     # no picture in it
+            ("T:\\share\\AppData\\pic.png", refused),  # protected
+            ("T:\\other\\report-other.txt", refused),  # outside the folders
+            ("T:\\share\\out\\report-other.txt", refused),  # through a link that leads out
+            ("T:\\share\\missing.png", refused),
+            ("", refused),
+            ("gdrive://root/x", refused),  # the cloud is off
+        ]
+        for path, expected in cases:
+            with self.subTest(path=path):
+                self.assertEqual(self.client.curl(f"/pc-api/thumb?path={quoted(path)}"),
+                                 (expected, b""))
+
+    def test_parallel_thumbnails_all_answer(self):
+        self.client.configure()
+        target = "/pc-api/thumb?path=" + quoted("T:\\share\\pic.png")
+        procs = [subprocess.Popen(["curl", "-sk", "--noproxy", "*", "-o", "/dev/null",
+                                   "-w", "%{http_code}", "-H", f"x-olvane-token: {self.client.token}",
+                                   f"https://127.0.0.1:{self.client.port}{target}"],
+                                  stdout=subprocess.PIPE) for _ in range(24)]
+        codes = [proc.communicate(timeout=60)[0] for proc in procs]
+        self.assertEqual(codes, [b"200"] * 24)
+
+    def test_mkdir(self):
+        share = os.path.join(self.tree, "share")
+        parent = "T:\\share"
+
+        def body(**members):
+            return json.dumps(dict({"parent": parent}, **members)).encode()
+
+        self.client.configure(scope_mode="custom_folders", allowed_folders=[parent])
+        for data in (body(name="ro"), b"not json"):
+            with self.subTest(read_only=data):
+                self.assertEqual(self.client.json("/pc-api/mkdir", data),
+                                 (403, {"error": "Modo Solo lectura activo en la PC"}))
+        self.assertFalse(os.path.exists(os.path.join(share, "ro")))
+
+        self.client.configure(scope_mode="custom_folders", allowed_folders=[parent],
+                              write_enabled=True)
+        head, raw = self.client.curl("/pc-api/mkdir", body(name="  Nueva  "))
+        self.assertEqual(head, head_of(200, "OK", "application/json; charset=utf-8", len(raw)))
+        reply = json.loads(raw)
+        self.assertEqual(list(reply), ["entry", "status"])
+        self.assertEqual(list(reply["entry"]), sorted(reply["entry"]))
+        self.assertEqual((reply["status"], reply["entry"]["path"], reply["entry"]["is_dir"]),
+                         ("ok", "T:\\share\\Nueva", True))
+        self.assertTrue(os.path.isdir(os.path.join(share, "Nueva")))
+        self.assertEqual(self.host.ask("log"), "Carpeta creada\tT:\\share\\Nueva")
+
+        made = [
+            (body(), "archivo.bin"),
+            (body(name="a\\b"), "b"),
+            (body(name="..\\..\\evil"), "evil"),
+            (body(name="..."), "archivo.bin (dots)"),
+            (body(name="x:y?"), "x_y_"),
+            (body(name="far") + b" " * 20000, "far"),  # the JSON ends within 16384 bytes
+        ]
+        for data, name in made:
+            name = name.split(" ")[0]
+            with self.subTest(name=name):
+                if os.path.isdir(os.path.join(share, name)):
+                    os.rmdir(os.path.join(share, name))
+                status, reply = self.client.json("/pc-api/mkdir", data)
+                self.assertEqual((status, reply["entry"]["name"]), (200, name), reply)
+                self.assertTrue(os.path.isdir(os.path.join(share, name)))
+        self.assertFalse(os.path.exists(os.path.join(self.tree, "evil")))
+
+        parent_refused = {"error": "Carpeta padre no autorizada"}
+        refusals = [
+            (b"", parent_refused),
+            (b"{", parent_refused),
+            (b"[1]", parent_refused),
+            (json.dumps({"parent": 3, "name": "n"}).encode(), parent_refused),
+            (b'{"parent":"T:\\\\share","name":"late"' + b" " * 17000 + b"}", parent_refused),
+            (json.dumps({"parent": "T:\\other", "name": "n"}).encode(), parent_refused),
+            (json.dumps({"parent": "T:\\share\\AppData", "name": "n"}).encode(), parent_refused),
+            (json.dumps({"parent": "T:\\share\\out", "name": "n"}).encode(), parent_refused),
+            (json.dumps({"parent": "T:\\share\\report.txt", "name": "n"}).encode(), parent_refused),
+            (body(name="Nueva"),
+             {"error": "No se pudo crear carpeta: File exists (os error 17)"}),
+        ]
+        for data, expected in refusals:
+            with self.subTest(data=data[:60]):
+                status, reply = self.client.json("/pc-api/mkdir", data)
+                self.assertEqual(reply, expected)
+                self.assertEqual(status, 400 if "File exists" in expected["error"] else 403)
+        self.assertFalse(os.path.exists(os.path.join(share, "late")))
+        self.assertFalse(os.path.exists(os.path.join(self.tree, "other", "n")))
+
+
+class CloudFake:
+    """tests/fakes/cloud_fake.py on loopback, one session for this suite."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, os.path.join(FAKES, "cloud_fake.py")],
+                                        stdout=subprocess.PIPE, text=True)
+        port = int(self.process.stdout.readline())
+        self.base = f"http://127.0.0.1:{port}/s/share-browse-{os.getpid()}"
+
+    def control(self, what, data):
+        request = urllib.request.Request(f"{self.base}/_control/{what}",
+                                         data=json.dumps(data).encode(), method="POST")
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        opener.open(request, timeout=10).read()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class CloudRoutes(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fake = CloudFake()
+        os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"] = cls.fake.base
+        try:
+            cls.host = Host()
+        finally:
+            del os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"]
+        cls.client = ShareClient(cls.host)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        cls.fake.close()
+
+    def cloud_roots(self):
+        status, reply = self.client.json("/pc-api/roots")
+        self.assertEqual(status, 200)
+        return [root for root in reply["roots"] if root["kind"] == "cloud"]
+
+    def test_roots_only_for_live_accounts_with_the_cloud_on(self):
+        self.assertEqual(self.host.ask("account gdrive 3600 ana@example.com"), "ok")
+        self.assertEqual(self.host.ask("account onedrive 3600 -"), "ok")
+        self.client.configure()
+        self.assertEqual(self.cloud_roots(), [])
+
+        self.client.configure(include_cloud=True)
+        roots = self.cloud_roots()
+        self.assertEqual(roots, [
+            {"free_bytes": 70, "id": "cloud-gdrive", "kind": "cloud",
+             "label": "Google Drive (v\u00eda PC)", "path": "gdrive://root",
+             "subtitle": "ana@example.com", "total_bytes": 100, "used_bytes": 30},
+            {"free_bytes": 70, "id": "cloud-onedrive", "kind": "cloud",
+             "label": "OneDrive (v\u00eda PC)", "path": "onedrive://root",
+             "subtitle": "Solo RAM en PC", "total_bytes": 100, "used_bytes": 30},
+        ])
+        action, detail = self.host.ask("log").split("\t")
+        self.assertEqual(action, "M\u00f3vil conectado")
+        self.assertRegex(detail, r"^Consult\u00f3 \d+ ubicaciones de la PC$")
+
+        # An expired token that cannot be renewed hides its drive.
+        self.assertEqual(self.host.ask("account gdrive -100 ana@example.com"), "ok")
+        self.assertEqual([root["id"] for root in self.cloud_roots()], ["cloud-onedrive"])
+        self.host.ask("account gdrive 3600 ana@example.com")
+
+    def test_listing(self):
+        self.host.ask("account onedrive 3600 -")
+        self.fake.control("graph", [
+            {"id": "F1", "name": "Fotos", "folder": {"childCount": 1},
+             "parentReference": {"id": "root"}},
+            {"id": "d1", "name": "nota.txt", "size": 5, "file": {},
+             "parentReference": {"id": "root"}},
+        ])
+        target = "/pc-api/list?path=" + quoted("onedrive://root")
+        self.client.configure(include_cloud=False, write_enabled=True)
+        self.assertEqual(self.client.json(target),
+                         (403, {"error": "Acceso a la nube desde m\u00f3vil desactivado"}))
+
+        self.client.configure(include_cloud=True, write_enabled=True)
+        status, listing = self.client.json(target)
+        self.assertEqual(status, 200, listing)
+        self.assertEqual(list(listing), ["entries", "parent", "path", "totalDirs", "totalFiles",
+                                         "writeEnabled"])
+        self.assertEqual([entry["name"] for entry in listing["entries"]], ["Fotos", "nota.txt"])
+        self.assertEqual(list(listing["entries"][1]), sorted(listing["entries"][1]))
+        self.assertEqual((listing["path"], listing["totalDirs"], listing["totalFiles"],
+                          listing["writeEnabled"]), ("onedrive://root", 1, 1, False))
+
+        self.fake.control("script", {"path": "/drive/v3/files", "status": 500,
+                                     "body": {"error": "boom"}, "times": -1})
+        self.host.ask("account gdrive 3600 ana@example.com")
+        status, reply = self.client.json("/pc-api/list?path=" + quoted("gdrive://root"))
+        self.assertEqual(status, 502)
+        self.assertEqual(list(reply), ["error"])
+        self.assertTrue(reply["error"])
+
+    def test_thumbnail_of_cloud_paths(self):
+        path = quoted("onedrive://d1")
+        self.client.configure(include_cloud=False)
+        self.assertEqual(self.client.curl(f"/pc-api/thumb?path={path}"),
+                         (head_of(403, "Forbidden", "text/plain", 0), b""))
+
+
+if __name__ == "__main__":
+    unittest.main()
