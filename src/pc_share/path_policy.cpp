@@ -60,12 +60,19 @@ std::vector<std::string> private_folders() {
   return folders;
 }
 
-bool is_protected_posix(std::string_view posix_path) {
+bool is_protected_posix(std::string_view posix_path, const std::vector<std::string>& folders) {
   const std::string lower = platform::to_lower_full(posix_path);
   const auto within = [&lower](std::string_view folder) { return is_within(lower, folder); };
   if (std::any_of(kSystemFolders.begin(), kSystemFolders.end(), within)) return true;
-  const std::vector<std::string> folders = private_folders();
   return std::any_of(folders.begin(), folders.end(), within);
+}
+
+// The deny-list on a Windows path, with the private folders already found.
+bool is_protected_with(const platform::PathMap& drives, std::string_view path,
+                       const std::vector<std::string>& folders) {
+  if (is_protected_path(platform::to_lower_full(path))) return true;
+  const auto posix = drives.to_posix(path);
+  return posix && is_protected_posix(*posix, folders);
 }
 
 // A drive-letter path to its canonical Windows form through the file system.
@@ -134,9 +141,7 @@ bool is_protected_path(std::string_view lower_path) {
 }
 
 bool is_protected(const platform::PathMap& drives, std::string_view path) {
-  if (is_protected_path(platform::to_lower_full(path))) return true;
-  const auto posix = drives.to_posix(path);
-  return posix && is_protected_posix(*posix);
+  return is_protected_with(drives, path, private_folders());
 }
 
 Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
@@ -169,8 +174,11 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
 }
 
 void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries) {
-  std::erase_if(entries,
-                [&drives](const fs::FileEntry& entry) { return is_protected(drives, entry.path); });
+  // The private folders are looked up once for the whole listing.
+  const std::vector<std::string> folders = private_folders();
+  std::erase_if(entries, [&](const fs::FileEntry& entry) {
+    return is_protected_with(drives, entry.path, folders);
+  });
 }
 
 std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,
