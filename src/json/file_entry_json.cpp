@@ -27,4 +27,27 @@ nlohmann::json file_entries_to_json(const std::vector<fs::FileEntry>& entries) {
   return array;
 }
 
+void write_file_entry_sorted(Writer& writer, const fs::FileEntry& entry) {
+  writer.begin_object();
+  writer.key("category").string(fs::category_wire_text(entry.category));
+  writer.key("created_ms").i64(entry.created_ms);
+  writer.key("extension").string(entry.extension);
+  writer.key("is_dir").boolean(entry.is_dir);
+  writer.key("is_hidden").boolean(entry.is_hidden);
+  writer.key("is_readonly").boolean(entry.is_readonly);
+  writer.key("is_symlink").boolean(entry.is_symlink);
+  writer.key("is_system").boolean(entry.is_system);
+  writer.key("modified_ms").i64(entry.modified_ms);
+  writer.key("name").string(entry.name);
+  writer.key("path").string(entry.path);
+  writer.key("size").u64(entry.size);
+  writer.end_object();
+}
+
+void write_file_entries_sorted(Writer& writer, const std::vector<fs::FileEntry>& entries) {
+  writer.begin_array();
+  for (const fs::FileEntry& entry : entries) write_file_entry_sorted(writer, entry);
+  writer.end_array();
+}
+
 }  // namespace olvane::json

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fs/file_entry.h"
+#include "json/writer.h"
 
 namespace olvane::json {
 
@@ -15,5 +16,11 @@ namespace olvane::json {
 [[nodiscard]] nlohmann::json file_entry_to_json(const fs::FileEntry& entry);
 // An array of those objects, in list order.
 [[nodiscard]] nlohmann::json file_entries_to_json(const std::vector<fs::FileEntry>& entries);
+
+// The same object written straight into `writer`, members in that order,
+// for replies too large to build as a tree first.
+void write_file_entry_sorted(Writer& writer, const fs::FileEntry& entry);
+// An array of those objects, in list order.
+void write_file_entries_sorted(Writer& writer, const std::vector<fs::FileEntry>& entries);
 
 }  // namespace olvane::json

@@ -72,17 +72,21 @@ nlohmann::json root_to_json(const PcRoot& root) {
           {"free_bytes", root.free_bytes}};
 }
 
-// The listing reply; the totals are the folder's, counted before any entry
-// was dropped.
-nlohmann::json list_body(const fs::DirListing& listing, bool write_enabled) {
-  nlohmann::json body = {{"entries", json::file_entries_to_json(listing.entries)},
-                         {"path", listing.path},
-                         {"parent", nullptr},
-                         {"totalDirs", listing.total_dirs},
-                         {"totalFiles", listing.total_files},
-                         {"writeEnabled", write_enabled}};
-  if (listing.parent) body["parent"] = *listing.parent;
-  return body;
+// The listing reply, written straight out (a folder may hold many entries);
+// members sorted by name. The totals are the folder's, counted before any
+// entry was dropped.
+PcReply list_reply(const fs::DirListing& listing, bool write_enabled) {
+  json::Writer writer;
+  writer.reserve(256 + listing.entries.size() * 320);
+  writer.begin_object().key("entries");
+  json::write_file_entries_sorted(writer, listing.entries);
+  writer.key("parent").optional_string(listing.parent);
+  writer.key("path").string(listing.path);
+  writer.key("totalDirs").u64(listing.total_dirs);
+  writer.key("totalFiles").u64(listing.total_files);
+  writer.key("writeEnabled").boolean(write_enabled);
+  writer.end_object();
+  return {200, "OK", "application/json; charset=utf-8", writer.take(), {}};
 }
 
 }  // namespace
@@ -130,7 +134,8 @@ Task<Result<void>> list_route(RouteContext& context) {
     auto remote = co_await context.server.cloud.list_dir(path, sort, dir);
     if (!remote) co_return co_await send_error(context.connection, 502, remote.error().text);
     // The phone sees every cloud entry, and never writes there through the PC.
-    co_return co_await send_json(context.connection, 200, list_body(remote->listing, false));
+    const PcReply reply = list_reply(remote->listing, false);
+    co_return co_await write_response(context.connection, reply);
   }
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
@@ -150,7 +155,8 @@ Task<Result<void>> list_route(RouteContext& context) {
   });
   if (!listing)
     co_return co_await send_error(context.connection, listing.error().status, listing.error().text);
-  co_return co_await send_json(context.connection, 200, list_body(*listing, config.write_enabled));
+  const PcReply reply = list_reply(*listing, config.write_enabled);
+  co_return co_await write_response(context.connection, reply);
 }
 
 #pragma GCC diagnostic pop

@@ -35,7 +35,10 @@ runtime::Task<Result<void>> thumb_route(RouteContext& context) {
   if (cloud::parse_cloud_path(path)) {
     if (!context.config.include_cloud)
       co_return co_await write_response(context.connection, empty_reply(403));
-    co_return co_await write_response(context.connection, empty_reply(404));
+    auto fetched = co_await context.server.cloud.fetch_thumbnail(path);
+    if (!fetched) co_return co_await write_response(context.connection, empty_reply(404));
+    const PcReply reply{200, "OK", fetched->mime, *fetched->bytes, {}};
+    co_return co_await write_response(context.connection, reply);
   }
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;

@@ -55,7 +55,14 @@ TEST(FileEntryJson, WritesEveryMemberSortedByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry.path);
     EXPECT_EQ(compact(file_entry_to_json(c.entry)), c.expected);
+    // The streaming form writes the very same bytes.
+    Writer writer;
+    write_file_entry_sorted(writer, c.entry);
+    EXPECT_EQ(writer.view(), c.expected);
   }
+  Writer list;
+  write_file_entries_sorted(list, {folder, bad_name});
+  EXPECT_EQ(list.view(), "[" + cases[0].expected + "," + cases[2].expected + "]");
 }
 
 TEST(FileEntryJson, ListKeepsItsOrder) {

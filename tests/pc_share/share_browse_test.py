@@ -352,10 +352,19 @@ class CloudRoutes(unittest.TestCase):
         self.assertTrue(reply["error"])
 
     def test_thumbnail_of_cloud_paths(self):
-        path = quoted("onedrive://d1")
+        self.host.ask("account onedrive 3600 -")
+        self.fake.control("contents", {"t1": {"text": "hola", "size": 4}})
+        path = quoted("onedrive://t1")
         self.client.configure(include_cloud=False)
         self.assertEqual(self.client.curl(f"/pc-api/thumb?path={path}"),
                          (head_of(403, "Forbidden", "text/plain", 0), b""))
+        self.client.configure(include_cloud=True)
+        thumb = b"\xff\xd8 graph thumb"
+        self.assertEqual(self.client.curl(f"/pc-api/thumb?path={path}"),
+                         (head_of(200, "OK", "image/jpeg", len(thumb)), thumb))
+        missing = quoted("onedrive://nothing-here")
+        self.assertEqual(self.client.curl(f"/pc-api/thumb?path={missing}"),
+                         (head_of(404, "Not Found", "text/plain", 0), b""))
 
 
 if __name__ == "__main__":
