@@ -28,11 +28,27 @@ void cloud_get_accounts(Call& call) {
   call.reply_json(std::move(writer));
 }
 
+// A sign-in's answer: the statuses announced, then the provider's own, or
+// `missing` should the provider not be among them.
+void reply_signed_in(Call& call, const Result<std::vector<cloud::CloudAccountStatus>>& statuses,
+                     cloud::CloudProvider provider, const char* missing) {
+  if (!statuses) return call.reply_failure(statuses.error().text);
+  announce(call, *statuses);
+  for (const cloud::CloudAccountStatus& status : *statuses) {
+    if (status.provider != provider) continue;
+    json::Writer writer;
+    cloud::write_account_status(writer, status);
+    return call.reply_json(std::move(writer));
+  }
+  call.reply_failure(missing);
+}
+
 Task<void> cloud_connect_oauth(Call& call) {
-  (void)call.state<CloudManager>("cloudMgr");
-  (void)call.args().record<cloud::CloudOAuthConfig>("config");
-  reply_not_available(call);
-  co_return;
+  const auto& manager = call.state<CloudManager>("cloudMgr");
+  cloud::CloudOAuthConfig config = call.args().record<cloud::CloudOAuthConfig>("config");
+  const cloud::CloudProvider provider = config.provider;
+  const auto statuses = co_await manager.connect_oauth(std::move(config));
+  reply_signed_in(call, statuses, provider, "Error de sesión");
 }
 
 Task<void> cloud_connect_token(Call& call) {
@@ -41,16 +57,8 @@ Task<void> cloud_connect_token(Call& call) {
   const auto provider = args.enumeration<cloud::CloudProvider>("provider");
   std::string token = args.text("accessToken");
   const bool remember = args.boolean("rememberSession");
-  auto statuses = co_await manager.connect_token(provider, std::move(token), remember);
-  if (!statuses) co_return call.reply_failure(statuses.error().text);
-  announce(call, *statuses);
-  for (const cloud::CloudAccountStatus& status : *statuses) {
-    if (status.provider != provider) continue;
-    json::Writer writer;
-    cloud::write_account_status(writer, status);
-    co_return call.reply_json(std::move(writer));
-  }
-  call.reply_failure("Error interno de estado");
+  const auto statuses = co_await manager.connect_token(provider, std::move(token), remember);
+  reply_signed_in(call, statuses, provider, "Error interno de estado");
 }
 
 void cloud_disconnect(Call& call) {

@@ -3,6 +3,16 @@
 #include "net/url_encoding.h"
 
 namespace olvane::cloud {
+namespace {
+
+// Tenants are GUIDs or domain names: any other byte is percent-encoded, and
+// a dot-only one entirely, since it would climb the path.
+std::string tenant_segment(std::string_view tenant) {
+  const bool dots_only = tenant.find_first_not_of('.') == std::string_view::npos;
+  return dots_only ? net::percent_encode(tenant) : net::percent_encode(tenant, "-_~!.");
+}
+
+}  // namespace
 
 CloudEndpoints CloudEndpoints::at_test_base(const std::string& base) {
   CloudEndpoints endpoints;
@@ -53,14 +63,38 @@ std::string account_info_url(const CloudEndpoints& endpoints, CloudProvider prov
   return endpoints.graph + "/v1.0/me/drive";
 }
 
+std::string authorize_url(const CloudEndpoints& endpoints, CloudProvider provider,
+                          std::string_view tenant, std::string_view client_id,
+                          std::string_view redirect, std::string_view challenge,
+                          std::string_view state) {
+  std::vector<std::pair<std::string, std::string>> query = {{"client_id", std::string(client_id)},
+                                                            {"redirect_uri", std::string(redirect)},
+                                                            {"response_type", "code"}};
+  if (provider == CloudProvider::kGdrive) {
+    query.emplace_back("scope",
+                       "https://www.googleapis.com/auth/drive "
+                       "https://www.googleapis.com/auth/userinfo.email "
+                       "https://www.googleapis.com/auth/userinfo.profile");
+    query.emplace_back("code_challenge", challenge);
+    query.emplace_back("code_challenge_method", "S256");
+    query.emplace_back("access_type", "offline");
+    query.emplace_back("prompt", "consent");
+    query.emplace_back("state", state);
+    return endpoints.google_accounts + "/o/oauth2/v2/auth?" + net::form_body(query);
+  }
+  query.emplace_back("scope", kMicrosoftScope);
+  query.emplace_back("code_challenge", challenge);
+  query.emplace_back("code_challenge_method", "S256");
+  query.emplace_back("response_mode", "query");
+  query.emplace_back("state", state);
+  return endpoints.microsoft_login + "/" + tenant_segment(tenant) + "/oauth2/v2.0/authorize?" +
+         net::form_body(query);
+}
+
 std::string token_url(const CloudEndpoints& endpoints, CloudProvider provider,
                       std::string_view tenant) {
   if (provider == CloudProvider::kGdrive) return endpoints.google_token + "/token";
-  // Tenants are GUIDs or domain names; a dot-only one would climb the path.
-  const bool dots_only = tenant.find_first_not_of('.') == std::string_view::npos;
-  const std::string segment =
-      dots_only ? net::percent_encode(tenant) : net::percent_encode(tenant, "-_~!.");
-  return endpoints.microsoft_login + "/" + segment + "/oauth2/v2.0/token";
+  return endpoints.microsoft_login + "/" + tenant_segment(tenant) + "/oauth2/v2.0/token";
 }
 
 std::string search_url(const CloudEndpoints& endpoints, CloudProvider provider,

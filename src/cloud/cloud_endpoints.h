@@ -45,7 +45,17 @@ struct CloudEndpoints {
 // The account details: Drive about, Graph me/drive.
 [[nodiscard]] std::string account_info_url(const CloudEndpoints& endpoints, CloudProvider provider);
 
-// The refresh-token grant's endpoint; `tenant` is used as stored.
+// The browser sign-in's authorization address, its query in the providers'
+// order; `tenant` only for OneDrive.
+[[nodiscard]] std::string authorize_url(const CloudEndpoints& endpoints, CloudProvider provider,
+                                        std::string_view tenant, std::string_view client_id,
+                                        std::string_view redirect, std::string_view challenge,
+                                        std::string_view state);
+
+// The scopes a Microsoft sign-in and its renewals ask for.
+inline constexpr const char* kMicrosoftScope = "Files.ReadWrite.All User.Read offline_access";
+
+// The token endpoint of both grants; `tenant` is used as stored.
 [[nodiscard]] std::string token_url(const CloudEndpoints& endpoints, CloudProvider provider,
                                     std::string_view tenant);
 

@@ -18,6 +18,8 @@
 #include "cloud/cloud_browser.h"
 #include "cloud/cloud_endpoints.h"
 #include "cloud/cloud_node.h"
+#include "cloud/cloud_oauth_config.h"
+#include "cloud/cloud_oauth_seams.h"
 #include "cloud/cloud_provider.h"
 #include "cloud/cloud_session.h"
 #include "fs/dir_listing.h"
@@ -76,6 +78,9 @@ struct CloudManager {
   std::shared_ptr<const CloudEndpoints> endpoints;
   std::shared_ptr<CloudVault> vault;
   std::shared_ptr<Opener> opener = std::make_shared<Opener>(Opener::desktop());
+  // Where the browser sign-in listens and how long it waits; set before the
+  // first command runs (tests replace them), read-only afterwards.
+  std::shared_ptr<OAuthSeams> oauth = std::make_shared<OAuthSeams>();
 
   // "$XDG_DATA_HOME/Olvane/cloud_vault.dpapi"; none without a data folder.
   [[nodiscard]] static std::optional<std::string> default_vault_path();
@@ -123,6 +128,11 @@ struct CloudManager {
   // The answer to "...?key=<key>": 200 with the file, 400 without a usable
   // key, 404 for an unknown one.
   [[nodiscard]] preview::HttpAnswer serve_ram_preview(std::string_view uri) const;
+  // Connects through the browser with the user's OAuth client; the statuses
+  // to announce, then the provider's own. Waits for the browser at most
+  // oauth->wait.
+  runtime::Task<Result<std::vector<CloudAccountStatus>>> connect_oauth(
+      CloudOAuthConfig config) const;
 
   // Rewrites or deletes the vault from the sessions; never fails.
   void save_vault() const;

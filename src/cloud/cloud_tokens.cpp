@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint64_t kRefreshMargin = 60;
 constexpr std::uint64_t kDefaultLifetime = 3600;
-constexpr const char* kMicrosoftScope = "Files.ReadWrite.All User.Read offline_access";
 
 std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -112,6 +113,20 @@ cloud::CloudEndpoints cloud_endpoints(bool test_hooks) {
   return cloud::CloudEndpoints::at_test_base(base);
 }
 
+// With the test hooks, OLVANE_TEST_OPENED_FILE takes the addresses the cloud
+// drives would open in the browser, one a line, so a test can play the
+// browser itself.
+void record_opened_addresses(app::Application& application, bool test_hooks) {
+  const char* file = test_hooks ? std::getenv("OLVANE_TEST_OPENED_FILE") : nullptr;
+  if (!file || !*file) return;
+  auto manager = application.states().find<cloud::CloudManager>();
+  manager->opener->open = [path = std::string(file)](const std::string& address) {
+    std::ofstream out(path, std::ios::app);
+    out << address << '\n';
+    return Result<void>();
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +150,7 @@ int main(int argc, char** argv) {
 
   app::Application application(ui, std::move(startup_path), std::nullopt,
                                cloud_endpoints(options.test_hooks));
+  record_opened_addresses(application, options.test_hooks);
   auto server = devbridge::Server::listen(application.runtime(), options.port);
   if (!server) {
     std::cerr << "olvane-devbridge: cannot listen on 127.0.0.1:" << options.port << ": "

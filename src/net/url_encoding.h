@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 #include <utility>
 #include <vector>
 
@@ -18,5 +19,13 @@ namespace olvane::net {
 // Every byte except the ASCII letters, digits and the characters in `keep`
 // becomes "%XX".
 [[nodiscard]] std::string percent_encode(std::string_view text, std::string_view keep = {});
+
+// The reverse of form_encode: "+" is a space, "%XX" a byte; a "%" not
+// followed by two hex digits stays as it is. The bytes are not checked.
+[[nodiscard]] std::string form_decode(std::string_view text);
+
+// The query of an absolute address (without the "?"; empty when there is
+// none), or the URL parser's description of why the address is invalid.
+[[nodiscard]] tl::expected<std::string, std::string> url_query(const std::string& url);
 
 }  // namespace olvane::net

@@ -22,7 +22,7 @@ constexpr const char* kQuery =
     R"({"query":"x","root":null,"use_regex":false,"extension":null,"min_size":null,)"
     R"("max_size":null,"only_dirs":false,"limit":10})";
 constexpr const char* kOAuth =
-    R"({"provider":"gdrive","client_id":"id","client_secret":null,"tenant_id":null,)"
+    R"({"provider":"gdrive","client_id":" ","client_secret":null,"tenant_id":null,)"
     R"("remember_session":false})";
 constexpr const char* kConnect =
     R"({"mode":"wifi","host":"127.0.0.1","port":8787,"serial":null,"pin":"1234"})";
@@ -133,8 +133,9 @@ std::string missing_key_text(const std::string& command, const std::string& key)
          " missing required key " + key;
 }
 
-// Built commands whose sample arguments name nothing on disk, so that the
-// table test creates nothing and starts no program: they answer a failure.
+// Built commands whose sample arguments name nothing on disk (or hold no
+// client id), so that the table test creates nothing and starts no program:
+// they answer a failure.
 bool fails_with_sample_args(const std::string& name) {
   return name == "create_folder" || name == "create_file" || name == "rename_entry" ||
          name == "open_entry" || name == "open_in_terminal" || name == "open_in_vscode" ||
@@ -144,7 +145,8 @@ bool fails_with_sample_args(const std::string& name) {
          name == "mirtal_download_to_local" || name == "mirtal_upload_to_phone" ||
          name == "cloud_connect_token" || name == "cloud_list_directory" ||
          name == "cloud_create_folder" || name == "cloud_rename_entry" ||
-         name == "cloud_upload_files" || name == "cloud_open_in_browser";
+         name == "cloud_upload_files" || name == "cloud_open_in_browser" ||
+         name == "cloud_connect_oauth";
 }
 
 // Commands whose bodies exist answer for real; the others read their

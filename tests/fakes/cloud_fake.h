@@ -45,6 +45,9 @@ class CloudFake {
   void about(const nlohmann::json& details) const { control("about", details); }
   void token_reply(const nlohmann::json& reply) const { control("tokens", reply); }
   void contents(const nlohmann::json& files) const { control("contents", files); }
+  // The browser sign-in: a refusal of the next consents, the code grant's answer.
+  void authorize(const nlohmann::json& refusal) const { control("authorize", refusal); }
+  void code_tokens(const nlohmann::json& reply) const { control("code_tokens", reply); }
   nlohmann::json log() const { return nlohmann::json::parse(get("/_control/log")); }
   int peak() const { return nlohmann::json::parse(get("/_control/peak"))["peak"]; }
 

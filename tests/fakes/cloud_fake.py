@@ -30,6 +30,16 @@ other's items, scripted replies or request log. Control routes live under
 Thumbnails: /thumbs/<name> answers PNG bytes (or "n" of them) after the
 query's "delay" milliseconds; Graph's items/<id>/thumbnails/0/medium/content answers when the
 item has contents.
+  POST authorize  {"error", "error_description", "order"}: the next sign-ins
+                   are refused, the two keys sent in "order" (a list)
+  POST code_tokens the code grant's answer: {"access_token", ...}, or
+                   {"status", "raw"} for a raw body
+
+Browser sign-in: both authorization endpoints remember the client id,
+redirect_uri, challenge and tenant under a new code and answer 302 to
+redirect_uri with code and state; the code grant checks that the verifier's
+S256 is the challenge and that redirect_uri and client id are the same, and
+answers 400 {"error": "invalid_grant"} otherwise.
 
 The item routes (folder creation, rename, trash, delete, uploads) answer as
 the providers do on success; failures are scripted. Uploads (Drive's
@@ -151,6 +161,10 @@ class Session:
         self.active = 0
         self.peak = 0
         self.contents = {}
+        self.codes = {}
+        self.authorize_refusal = None
+        self.code_reply = {"access_token": "oauth-token", "refresh_token": "oauth-refresh",
+                           "expires_in": 3599}
 
 
 SESSIONS = {}
@@ -293,6 +307,13 @@ class Handler(BaseHTTPRequestHandler):
         item_reply = self.item_route(path, query)
         if item_reply is not None:
             return self.reply(*item_reply)
+        authorize = re.match(r"^/([^/]+)/oauth2/v2\.0/authorize$", path)
+        if path == "/o/oauth2/v2/auth" or authorize:
+            tenant = urllib.parse.unquote(authorize.group(1)) if authorize else None
+            return self.authorize(session, params, tenant)
+        if self.is_code_grant(body) and (path == "/token" or
+                                         re.match(r"^/[^/]+/oauth2/v2\.0/token$", path)):
+            return self.code_grant(session, body)
         if path == "/token" or re.match(r"^/[^/]+/oauth2/v2\.0/token$", path):
             with session.lock:
                 reply = dict(session.token_reply)
@@ -418,6 +439,10 @@ class Handler(BaseHTTPRequestHandler):
                 session.token_reply = data
             elif what == "contents":
                 session.contents.update(data)
+            elif what == "authorize":
+                session.authorize_refusal = data
+            elif what == "code_tokens":
+                session.code_reply = data
             elif what == "log":
                 return self.reply(200, session.log)
             elif what == "peak":
@@ -454,6 +479,51 @@ class Handler(BaseHTTPRequestHandler):
         with session.lock:
             items = [i for i in session.graph if text in str(i.get("name", "")).lower()]
         return self.reply(200, {"value": items})
+
+    # Browser sign-in --------------------------------------------------------
+
+    def authorize(self, session, params, tenant):
+        first = {key: values[0] for key, values in params.items()}
+        redirect = first.get("redirect_uri", "")
+        with session.lock:
+            refusal = session.authorize_refusal
+            code = "code-%d" % (len(session.codes) + 1)
+            if refusal is None:
+                session.codes[code] = {
+                    "client_id": first.get("client_id"),
+                    "redirect_uri": redirect,
+                    "challenge": first.get("code_challenge"),
+                    "method": first.get("code_challenge_method"),
+                    "tenant": tenant,
+                }
+        if refusal is not None:
+            pairs = [(key, refusal[key]) for key in refusal.get("order", ["error", "error_description"])]
+        else:
+            pairs = [("code", code)]
+        pairs.append(("state", first.get("state", "")))
+        location = redirect + "?" + urllib.parse.urlencode(pairs)
+        return self.reply(302, "", [("Location", location)])
+
+    @staticmethod
+    def is_code_grant(body):
+        form = urllib.parse.parse_qs(body.decode("latin-1"), keep_blank_values=True)
+        return form.get("grant_type") == ["authorization_code"]
+
+    def code_grant(self, session, body):
+        form = {key: values[0] for key, values in
+                urllib.parse.parse_qs(body.decode("latin-1"), keep_blank_values=True).items()}
+        with session.lock:
+            issued = session.codes.pop(form.get("code", ""), None)
+            reply = dict(session.code_reply)
+        verifier = form.get("code_verifier", "").encode()
+        challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier).digest()).rstrip(b"=").decode()
+        if (issued is None or issued["method"] != "S256" or issued["challenge"] != challenge
+                or issued["redirect_uri"] != form.get("redirect_uri")
+                or issued["client_id"] != form.get("client_id")):
+            return self.reply(400, {"error": "invalid_grant"})
+        if "raw" in reply:
+            return self.reply(reply.get("status", 200), reply["raw"])
+        return self.reply(200, reply)
 
     def about(self, session, which):
         with session.lock:
