@@ -1,6 +1,7 @@
 """Streams and uploads of the share over real TLS, judged by curl, sha256sum and
 cmp: the range table with its heads byte for byte, hashes, files that change
 while they are sent, and uploads with their names, modes and leftovers."""
+import base64
 import hashlib
 import json
 import os
@@ -16,6 +17,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from urllib.parse import quote
 
+from share_browse_test import CloudFake
 from share_endpoint_test import Host, tls_context
 
 TEN_MIB = 10 * 1024 * 1024
@@ -168,6 +170,10 @@ class Stream(Share):
                 done = subprocess.run(["cmp", expected, body], capture_output=True)
                 self.assertEqual(done.returncode, 0, done.stdout)
 
+    def test_a_served_file_is_logged(self):
+        self.stream("ten.txt")
+        self.assertEqual(self.host.ask("log"), "Archivo servido\tten.txt")
+
     def test_content_types(self):
         cases = [("NOTES.TXT", "text/plain"), ("noext", "application/octet-stream"),
                  ("odd.zzqq", "application/octet-stream")]
@@ -302,6 +308,7 @@ class Upload(Share):
                                  "status": "ok"})
         self.assertEqual(stat.S_IMODE(os.stat(stored).st_mode), 0o666 & ~UMASK)
         self.assertEqual(self.listing(), ["fotos.jpg"])
+        self.assertEqual(self.host.ask("log"), "Subido desde móvil\tfotos.jpg \u2192 T:\\up")
 
     def test_names(self):
         cases = [
@@ -428,6 +435,78 @@ class Upload(Share):
             self.wait_for(lambda: self.temporaries())
             self.wait_for(lambda: not self.temporaries())
         self.assertEqual(self.listing(), [])
+
+
+class CloudStream(unittest.TestCase):
+    """Cloud files through the share, from the cloud drives' fake."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.fake = CloudFake()
+        os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"] = cls.fake.base
+        try:
+            cls.host = Host()
+        finally:
+            del os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"]
+        cls.port, cls.token, _ = cls.host.start()
+        config = {"enabled": True, "write_enabled": False, "scope_mode": "user_and_drives",
+                  "allowed_folders": [], "include_cloud": True}
+        assert cls.host.ask("config " + json.dumps(config)) == "ok"
+        assert cls.host.ask("account onedrive 3600 -") == "ok"
+        cls.picture = os.urandom(3000)
+        cls.fake.control("graph", [
+            {"id": "p1", "name": "foto.png", "size": len(cls.picture),
+             "file": {"mimeType": "image/png"}, "parentReference": {"id": "root"}},
+            {"id": "z1", "name": "datos.zip", "size": 10,
+             "file": {"mimeType": "application/zip"}, "parentReference": {"id": "root"}},
+        ])
+        cls.fake.control("contents", {
+            "p1": {"base64": base64.b64encode(cls.picture).decode(), "type": "image/png"},
+            "z1": {"text": "z", "size": 10, "type": "application/zip"},
+        })
+        cls.get("/pc-api/list?path=onedrive%3A%2F%2Froot")  # the drive's items become known
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        cls.fake.close()
+
+    @classmethod
+    def get(cls, target, extra=""):
+        with socket.create_connection(("127.0.0.1", cls.port), timeout=20) as plain:
+            with tls_context().wrap_socket(plain) as conn:
+                conn.sendall(f"GET {target} HTTP/1.1\r\nx-olvane-token: {cls.token}\r\n{extra}\r\n"
+                             .encode())
+                data = b""
+                while True:
+                    try:
+                        chunk = conn.recv(65536)
+                    except (ssl.SSLError, ConnectionResetError):
+                        break
+                    if not chunk:
+                        break
+                    data += chunk
+        head, _, body = data.partition(b"\r\n\r\n")
+        return head.decode() + "\r\n\r\n", body
+
+    def test_a_cloud_file_streams_whole_with_its_hash(self):
+        head, body = self.get("/pc-api/stream?path=onedrive%3A%2F%2Fp1", "Range: bytes=0-1\r\n")
+        digest = hashlib.sha256(self.picture).hexdigest()
+        self.assertEqual(head, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                               f"Content-Length: {len(self.picture)}\r\nCache-Control: no-store\r\n"
+                               f"Connection: close\r\nX-File-SHA256: {digest}\r\n\r\n")
+        self.assertEqual(body, self.picture)
+
+    def test_refusals(self):
+        cases = [
+            ("onedrive%3A%2F%2Fz1", 415, "Archivo de nube demasiado grande para vista en RAM"),
+            ("gdrive%3A%2F%2Fx", 502, "Google Drive no está conectado"),
+        ]
+        for path, status, text in cases:
+            with self.subTest(path=path):
+                head, body = self.get(f"/pc-api/stream?path={path}&hash=1")
+                self.assertTrue(head.startswith(f"HTTP/1.1 {status} "), head)
+                self.assertEqual(json.loads(body), {"error": text})
 
 
 if __name__ == "__main__":
