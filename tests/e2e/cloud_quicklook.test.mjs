@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, png, startBridge, waitForPath } from "./harness.mjs";
+import { makeFixture, openBrowser, png, quickLookOn, startBridge, waitForPath } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -41,18 +41,7 @@ describe("quick look of cloud files", () => {
   let page;
   const quicklook = () => page.getByTestId("quicklook");
 
-  async function openOn(path, kind) {
-    await page.locator(`[data-testid="pane-left"] [data-path="${path}"]`).click();
-    await page.keyboard.press("Space");
-    await page.waitForFunction(
-      ([p, k]) => {
-        const card = document.querySelector('[data-testid="quicklook"]');
-        return card?.getAttribute("data-path") === p && card.getAttribute("data-kind") === k;
-      },
-      [path, kind],
-      { timeout: kTimeoutMs },
-    );
-  }
+  const openOn = (path, kind) => quickLookOn(page, path, kind, kTimeoutMs);
 
   before(async () => {
     await mkdir(kArtifacts, { recursive: true });

@@ -207,6 +207,21 @@ export async function openFolder(page, path, timeoutMs = kPageTimeoutMs) {
   await waitForPath(page, path, timeoutMs);
 }
 
+// Selects the left pane's row of `path`, presses Space and waits for the quick
+// look to show that path as `kind`.
+export async function quickLookOn(page, path, kind, timeoutMs = kPageTimeoutMs) {
+  await page.locator(`[data-testid="pane-left"] [data-path="${path}"]`).click();
+  await page.keyboard.press("Space");
+  await page.waitForFunction(
+    ([p, k]) => {
+      const card = document.querySelector('[data-testid="quicklook"]');
+      return card?.getAttribute("data-path") === p && card.getAttribute("data-kind") === k;
+    },
+    [path, kind],
+    { timeout: timeoutMs },
+  );
+}
+
 export async function toastWith(page, text) {
   await page.getByTestId("toast").filter({ hasText: text }).first().waitFor({ timeout: kPageTimeoutMs });
 }

@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import { makeFixture, openBrowser, quickLookOn, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -47,19 +47,7 @@ describe("quick look of phone files", () => {
   const quicklook = () => page.getByTestId("quicklook");
   const shot = (name) => page.screenshot({ path: join(kArtifacts, `phone-quicklook-${name}.png`) });
 
-  async function openOn(id, kind) {
-    const path = `mirtal://file/${id}`;
-    await page.locator(`[data-testid="pane-left"] [data-path="${path}"]`).click();
-    await page.keyboard.press("Space");
-    await page.waitForFunction(
-      ([p, k]) => {
-        const card = document.querySelector('[data-testid="quicklook"]');
-        return card?.getAttribute("data-path") === p && card.getAttribute("data-kind") === k;
-      },
-      [path, kind],
-      { timeout: kTimeoutMs },
-    );
-  }
+  const openOn = (id, kind) => quickLookOn(page, `mirtal://file/${id}`, kind, kTimeoutMs);
 
   before(async () => {
     fixture = await makeFixture({ "vacia/": "" }, { privateHome: true });
