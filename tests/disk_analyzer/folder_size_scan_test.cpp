@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -133,23 +134,25 @@ TEST(FolderSizeScan, APoolThatCannotStartStillClosesTheScan) {
 }
 
 // The payloads of the "folder-size-update" events the app sends.
+// The sink shares the record: the app may deliver an update after the log
+// is gone.
 class UpdateLog {
  public:
   explicit UpdateLog(bridge::EventHub& events) {
-    events.add_sink([this](const bridge::Event& event) {
+    events.add_sink([record = record_](const bridge::Event& event) {
       if (event.name != bridge::event_name::kFolderSizeUpdate) return;
-      std::lock_guard lock(mutex_);
-      payloads_.push_back(nlohmann::ordered_json::parse(event.payload));
-      arrived_.notify_all();
+      std::lock_guard lock(record->mutex);
+      record->payloads.push_back(nlohmann::ordered_json::parse(event.payload));
+      record->arrived.notify_all();
     });
   }
   // Waits for the final update of `scan_id` and returns that scan's updates.
   std::vector<nlohmann::ordered_json> until_done(const std::string& scan_id) {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(record_->mutex);
     std::vector<nlohmann::ordered_json> mine;
-    arrived_.wait_for(lock, 10s, [&] {
+    record_->arrived.wait_for(lock, 10s, [&] {
       mine.clear();
-      for (const auto& payload : payloads_)
+      for (const auto& payload : record_->payloads)
         if (payload["scan_id"] == scan_id) mine.push_back(payload);
       return !mine.empty() && mine.back()["done"] == true;
     });
@@ -157,9 +160,12 @@ class UpdateLog {
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<nlohmann::ordered_json> payloads_;
+  struct Record {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<nlohmann::ordered_json> payloads;
+  };
+  std::shared_ptr<Record> record_ = std::make_shared<Record>();
 };
 
 TEST(FolderSizeScan, CommandsStartAndCancelScans) {

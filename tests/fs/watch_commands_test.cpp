@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "app/test_app.h"
@@ -18,30 +19,35 @@ using olvane::testing::TempDir;
 using olvane::testing::TestApp;
 using olvane::testing::write_file;
 
-// The payloads of the "fs-changed" events the app sends.
+// The payloads of the "fs-changed" events the app sends. The sink shares the
+// record, so an event the app still delivers while the test ends finds it.
 class FsChangedLog {
  public:
   explicit FsChangedLog(bridge::EventHub& events) {
-    events.add_sink([this](const bridge::Event& event) {
+    events.add_sink([record = record_](const bridge::Event& event) {
       if (event.name != bridge::event_name::kFsChanged) return;
-      std::lock_guard lock(mutex_);
-      payloads_.push_back(event.payload);
-      arrived_.notify_all();
+      std::lock_guard lock(record->mutex);
+      record->payloads.push_back(event.payload);
+      record->arrived.notify_all();
     });
   }
   bool wait_for_at_least(std::size_t count, std::chrono::milliseconds deadline = 5s) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, deadline, [&] { return payloads_.size() >= count; });
+    std::unique_lock lock(record_->mutex);
+    return record_->arrived.wait_for(lock, deadline,
+                                     [&] { return record_->payloads.size() >= count; });
   }
   std::vector<std::string> payloads() {
-    std::lock_guard lock(mutex_);
-    return payloads_;
+    std::lock_guard lock(record_->mutex);
+    return record_->payloads;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> payloads_;
+  struct Record {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> payloads;
+  };
+  std::shared_ptr<Record> record_ = std::make_shared<Record>();
 };
 
 class WatchCommands : public ::testing::Test {

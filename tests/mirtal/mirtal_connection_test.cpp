@@ -64,9 +64,10 @@ class PhoneLink : public ::testing::Test {
                         {"HOME", tree_.root().string()},
                         {"http_proxy", "http://127.0.0.1:9"},
                         {"all_proxy", "http://127.0.0.1:9"}};
-  TestApp app_;
+  // Before the app, which may deliver an event until it stops.
   std::mutex mutex_;
   std::vector<std::string> events_;
+  TestApp app_;
 };
 
 json wireless(const PhoneFake& phone, const std::string& pin = "1234") {

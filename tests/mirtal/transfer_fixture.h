@@ -51,9 +51,10 @@ class PhoneTransfers : public ::testing::Test {
 
   TempTree tree_;
   PhoneFake phone_;
-  TestApp app_{std::nullopt, platform::PathMap::from_drives_text("D:=" + tree_.root().string())};
+  // Before the app, which may deliver an event until it stops.
   std::mutex mutex_;
   int events_ = 0;
+  TestApp app_{std::nullopt, platform::PathMap::from_drives_text("D:=" + tree_.root().string())};
 };
 
 // What `sha256sum` says of a file.

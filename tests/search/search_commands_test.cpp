@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,17 +16,19 @@ using olvane::testing::DataHomeGuard;
 using olvane::testing::TempTree;
 using olvane::testing::TestApp;
 
+// The sink shares the record: the app may deliver an event after the log
+// is gone.
 class EventLog {
  public:
   explicit EventLog(bridge::EventHub& hub) {
-    hub.add_sink([this](const bridge::Event& event) {
-      std::lock_guard lock(mutex_);
-      if (event.name == "index-status") payloads_.push_back(event.payload);
+    hub.add_sink([record = record_](const bridge::Event& event) {
+      std::lock_guard lock(record->mutex);
+      if (event.name == "index-status") record->payloads.push_back(event.payload);
     });
   }
   std::vector<std::string> payloads() {
-    std::lock_guard lock(mutex_);
-    return payloads_;
+    std::lock_guard lock(record_->mutex);
+    return record_->payloads;
   }
   // Waits until a build's final status (indexing false) has arrived.
   void wait_for_final() {
@@ -38,8 +41,11 @@ class EventLog {
   }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::string> payloads_;
+  struct Record {
+    std::mutex mutex;
+    std::vector<std::string> payloads;
+  };
+  std::shared_ptr<Record> record_ = std::make_shared<Record>();
 };
 
 std::string body(TestApp& app, const std::string& command, const std::string& args) {
