@@ -3,14 +3,16 @@
 #include "mcp/mcp_tool_json.h"
 #include "mirtal/mirtal_status.h"
 #include "mirtal/phone_folders.h"
+#include "mirtal/phone_preview.h"
 
 namespace olvane::mcp {
 namespace {
 
 using nlohmann::json;
 
-// Where a previewed cloud file is streamed from, as in the window.
+// Where a previewed cloud or phone file is streamed from, as in the window.
 constexpr std::string_view kCloudSchemeOrigin = "olvane-cloud://localhost";
+constexpr std::string_view kPhoneSchemeOrigin = "olvane-mirtal://localhost";
 
 }  // namespace
 
@@ -19,8 +21,11 @@ runtime::Task<Result<preview::FilePreview>> preview_cloud_file(const McpServer& 
   co_return co_await server.cloud.preview_file(std::move(path), std::string(kCloudSchemeOrigin));
 }
 
-runtime::Task<Result<preview::FilePreview>> preview_phone_file(const McpServer&, std::string) {
-  co_return fail("Archivo no encontrado en el móvil");
+runtime::Task<Result<preview::FilePreview>> preview_phone_file(const McpServer& server,
+                                                               std::string path) {
+  // Named first: GCC 12 frees a braced temporary in a co_await argument twice.
+  mirtal::PhoneStreamOrigins origins{std::string(kPhoneSchemeOrigin), {}};
+  co_return co_await mirtal::preview_phone_file(server.mirtal, std::move(path), std::move(origins));
 }
 
 runtime::Task<Result<fs::RemoteListing>> list_cloud_folder(const McpServer& server,
