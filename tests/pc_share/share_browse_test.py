@@ -268,6 +268,14 @@ class CloudFake:
         opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
         opener.open(request, timeout=10).read()
 
+    def start_host(self):
+        """A share host whose cloud drives talk to this fake."""
+        os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"] = self.base
+        try:
+            return Host()
+        finally:
+            del os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"]
+
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
@@ -278,11 +286,7 @@ class CloudRoutes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fake = CloudFake()
-        os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"] = cls.fake.base
-        try:
-            cls.host = Host()
-        finally:
-            del os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"]
+        cls.host = cls.fake.start_host()
         cls.client = ShareClient(cls.host)
 
     @classmethod

@@ -443,11 +443,7 @@ class CloudStream(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fake = CloudFake()
-        os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"] = cls.fake.base
-        try:
-            cls.host = Host()
-        finally:
-            del os.environ["OLVANE_SHARE_HOST_CLOUD_BASE"]
+        cls.host = cls.fake.start_host()
         cls.port, cls.token, _ = cls.host.start()
         config = {"enabled": True, "write_enabled": False, "scope_mode": "user_and_drives",
                   "allowed_folders": [], "include_cloud": True}
