@@ -253,6 +253,54 @@ class LocalRoutes(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.tree, "other", "n")))
 
 
+class IndexedSearch(unittest.TestCase):
+    """Search over a built index: a refused root searches the whole index, and
+    every hit still passes the policy."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = tempfile.mkdtemp(prefix="olvane-share-indexed-")
+        # The index keeps .ssh (it skips AppData); the policy refuses it.
+        for name in ("share/report.txt", "share/.ssh/report.txt", "other/report-other.txt"):
+            path = os.path.join(cls.tree, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(b"r")
+        cls.host = Host(drives=f"T:={cls.tree}")
+        indexed = cls.host.ask("index T:\\")
+        assert indexed.startswith("indexed ") and int(indexed.split()[1]) >= 6, indexed
+        cls.client = ShareClient(cls.host)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        subprocess.run(["rm", "-rf", cls.tree])
+
+    def test_refused_root_searches_the_index_under_the_policy(self):
+        share, other, ssh, nope = (quoted("T:\\share"), quoted("T:\\other"),
+                                       quoted("T:\\share\\.ssh"), quoted("T:\\nope"))
+        everywhere = ["T:\\other\\report-other.txt", "T:\\share\\report.txt"]
+        cases = [
+            ({}, f"root={share}", ["T:\\share\\report.txt"]),
+            # Refused roots: the whole index, the protected copy dropped.
+            ({}, f"root={ssh}", everywhere),
+            ({}, f"root={nope}", everywhere),
+            ({}, "root=", everywhere),
+            # The folder scope holds hits from the whole index to its folders.
+            ({"scope_mode": "custom_folders", "allowed_folders": ["T:\\share"]},
+             f"root={other}", ["T:\\share\\report.txt"]),
+            ({"scope_mode": "custom_folders", "allowed_folders": ["T:\\other"]},
+             f"root={share}", ["T:\\other\\report-other.txt"]),
+        ]
+        for config, root, paths in cases:
+            with self.subTest(config=config, root=root):
+                self.client.configure(**config)
+                status, reply = self.client.json(f"/pc-api/search?q=report&{root}")
+                self.assertEqual(status, 200, reply)
+                self.assertEqual(sorted(item["path"] for item in reply["items"]), paths)
+                self.assertEqual(reply["totalMatches"], len(paths))
+
+
 class CloudFake:
     """tests/fakes/cloud_fake.py on loopback, one session for this suite."""
 

@@ -9,6 +9,8 @@
 //   account gdrive|onedrive EXPIRES_IN EMAIL|-  -> "ok" (a signed-in account,
 //                              its token valid for EXPIRES_IN seconds)
 //   log                     -> the newest activity line, "ACTION\tDETAIL", or "none"
+//   index ROOT              -> "indexed COUNT" once the search index over ROOT
+//                              (a Windows path) is built, or "timeout"
 // With OLVANE_SHARE_HOST_CLOUD_BASE set, every cloud service is at that base.
 // It ends when its standard input closes.
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <shared_mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/application.h"
 #include "bridge/arg_value.h"
@@ -28,6 +31,7 @@
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_lifecycle.h"
 #include "runtime/ui_thread.h"
+#include "search/index_tasks.h"
 
 int main() {
   using namespace olvane;
@@ -107,6 +111,18 @@ int main() {
         std::cout << "none" << std::endl;
       else
         std::cout << log.front().action << "\t" << log.front().detail << std::endl;
+    } else if (command == "index") {
+      std::string root;
+      std::getline(words >> std::ws, root);
+      const auto engine = application.states().find<search::SearchEngine>();
+      search::start_search_index(app, *engine, {root}, false);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (engine->indexing->load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (engine->indexing->load())
+        std::cout << "timeout" << std::endl;
+      else
+        std::cout << "indexed " << engine->current_status().indexed_count << std::endl;
     } else {
       std::cout << "unknown" << std::endl;
     }
