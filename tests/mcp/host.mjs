@@ -119,3 +119,29 @@ export async function startCloudFake() {
     },
   };
 }
+
+// Starts the phone's fake (tests/fakes/phone_fake.py) on its own loopback
+// `address`: `route(answer)` sets one of its answers, `log()` gives the
+// requests it served.
+export async function startPhoneFake(address) {
+  const script = new URL("../fakes/phone_fake.py", import.meta.url).pathname;
+  const child = spawn("python3", [script, "--host", address], { stdio: ["ignore", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const port = await new Promise((resolve, reject) => {
+    lines.once("line", (line) => resolve(Number(line.trim())));
+    child.once("exit", (code) => reject(new Error(`phone fake exited with ${code}`)));
+  });
+  const base = `http://${address}:${port}`;
+  return {
+    address,
+    port,
+    async route(answer) {
+      const response = await fetch(`${base}/_control/route`, { method: "POST", body: JSON.stringify(answer) });
+      if (!response.ok) throw new Error(`phone fake route answered ${response.status}`);
+    },
+    async log() {
+      return (await fetch(`${base}/_control/log`)).json();
+    },
+    stop: () => child.kill(),
+  };
+}

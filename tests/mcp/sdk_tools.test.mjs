@@ -10,7 +10,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
-import { startCloudFake, startHost } from "./host.mjs";
+import { startCloudFake, startHost, startPhoneFake } from "./host.mjs";
 
 let host;
 let cloud;
@@ -266,6 +266,48 @@ test("cloud and phone without an account or a phone", async () => {
     ["olvane_preview_file", { path: "mirtal://file/1" }, "Archivo no encontrado en el móvil"],
   ];
   for (const [name, args, text] of cases) assert.deepEqual(await call(name, args), { error: text }, JSON.stringify(args));
+});
+
+test("phone listings and previews through the connected phone", async () => {
+  const phone = await startPhoneFake("127.0.0.52");
+  try {
+    const files = [
+      { id: "n1", name: "notas.txt", path: "/sdcard/Documents/notas.txt", sizeBytes: 23, mimeType: "text/plain", category: "Documentos" },
+      { id: "p1", name: "playa.jpg", path: "/sdcard/DCIM/playa.jpg", sizeBytes: 4, mimeType: "image/jpeg", category: "Fotos" },
+    ];
+    await phone.route({ path: "/api/manifest", body: JSON.stringify({ files }) });
+    await phone.route({ path: "/api/download", query: "id=n1", body: "hola desde el teléfono" });
+    await phone.route({ path: "/api/download", query: "id=p1", body_b64: "/9j/2Q==" });
+    const connected = await host.call("mirtal_connect", {
+      request: { mode: "wifi", host: phone.address, port: phone.port, pin: "123456" },
+    });
+    assert.ok(connected.ok, JSON.stringify(connected));
+
+    const all = await call("olvane_cloud_and_mobile", { action: "list_mobile", path: "mirtal://all" });
+    assert.deepEqual(all.listing.entries.map((e) => [e.name, e.path, e.is_dir]), [
+      ["notas.txt", "mirtal://file/n1", false],
+      ["playa.jpg", "mirtal://file/p1", false],
+    ]);
+    assert.deepEqual(Object.keys(all.listing.entries[0]), entryKeys);
+
+    const text = await call("olvane_preview_file", { path: "mirtal://file/n1" });
+    assert.deepEqual(
+      [text.path, text.name, text.kind, text.text_content, text.truncated, text.stream_url],
+      ["mirtal://file/n1", "notas.txt", "text", "hola desde el teléfono", false, null],
+    );
+    const picture = await call("olvane_preview_file", { path: "mirtal://file/p1" });
+    assert.deepEqual([picture.kind, picture.text_content], ["image", null]);
+    assert.match(picture.stream_url, /^olvane-mirtal:\/\/localhost\/ram\?key=[0-9a-f-]{36}$/);
+    assert.deepEqual(await call("olvane_preview_file", { path: "mirtal://file/nada" }), {
+      error: "Archivo no encontrado en el móvil",
+    });
+
+    const downloads = (await phone.log()).filter((r) => r.path === "/api/download").map((r) => r.query);
+    assert.deepEqual(downloads, ["id=n1", "id=p1"]);
+  } finally {
+    await host.call("mirtal_disconnect", {});
+    phone.stop();
+  }
 });
 
 test("cloud accounts and listings through the signed-in drive", async () => {
