@@ -1,6 +1,6 @@
 // The application root: start-up, the fixed window layout, the lazily loaded
 // dialogs and panels, and the dialog host.
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
 
 import { ResizeBorders } from "./components/chrome/ResizeBorders";
 import { SelectionBar } from "./components/chrome/SelectionBar";
@@ -8,11 +8,11 @@ import { Sidebar } from "./components/chrome/Sidebar";
 import { TitleBar } from "./components/chrome/TitleBar";
 import { PaneView } from "./components/panes/PaneView";
 import { DialogHost } from "./components/panels/DialogHost";
-import { kLazyPanels } from "./components/panels/lazyPanels";
+import { kInspectorCode, kLazyPanels } from "./components/panels/lazyPanels";
 import { useAppBootstrap } from "./components/useAppBootstrap";
 import { useAppStore, type AppState } from "./store";
 
-const InspectorPanel = lazy(() => import("./components/details/DetailsPanel"));
+const InspectorPanel = kInspectorCode.Component;
 
 function selectShowInspector(s: AppState): boolean {
   if (!s.inspectorOpen) return false;
@@ -25,8 +25,8 @@ function LazyPanels() {
   const open = useAppStore((s) => kLazyPanels.map((panel) => (panel.isOpen(s) ? "1" : "0")).join(""));
   return (
     <Suspense fallback={null}>
-      {kLazyPanels.map(({ name, Component }, index) =>
-        open[index] === "1" ? <Component key={name} name={name} /> : null,
+      {kLazyPanels.map(({ name, code }, index) =>
+        open[index] === "1" ? <code.Component key={name} name={name} /> : null,
       )}
     </Suspense>
   );

@@ -1,74 +1,83 @@
-// Dialogs, panels and menus: loaded on first use, each mounted only while its
-// store field is set, in this order.
-import { lazy, type ComponentType } from "react";
-
+// Dialogs, panels and menus: loaded once the window has painted and is idle
+// (or on first use if that comes sooner), each mounted only while its store
+// field is set, in this order.
 import type { AppState } from "../../store";
+import { preloadable, type Preloadable } from "./preloadable";
 
 export interface LazyPanel {
   name: string;
   isOpen: (state: AppState) => boolean;
-  Component: ComponentType<{ name: string }>;
+  code: Preloadable<{ name: string }>;
 }
 
 export const kLazyPanels: LazyPanel[] = [
   {
     name: "ContextMenu",
     isOpen: (s) => s.contextMenu !== null,
-    Component: lazy(() => import("../contextmenu/ContextMenu")),
+    code: preloadable(() => import("../contextmenu/ContextMenu")),
   },
   {
     name: "CommandPalette",
     isOpen: (s) => s.commandPaletteOpen,
-    Component: lazy(() => import("../palette/CommandPalette")),
+    code: preloadable(() => import("../palette/CommandPalette")),
   },
   {
     name: "InstantSearchModal",
     isOpen: (s) => s.searchModalOpen,
-    Component: lazy(() => import("../search/InstantSearchModal")),
+    code: preloadable(() => import("../search/InstantSearchModal")),
   },
   {
     name: "QuickLookModal",
     isOpen: (s) => s.quickLookPath !== null,
-    Component: lazy(() => import("../quicklook/QuickLookModal")),
+    code: preloadable(() => import("../quicklook/QuickLookModal")),
   },
   {
     name: "OperationsDrawer",
     isOpen: (s) => s.operationsDrawerOpen,
-    Component: lazy(() => import("../operations/OperationsDrawer")),
+    code: preloadable(() => import("../operations/OperationsDrawer")),
   },
   {
     name: "BulkRenameModal",
     isOpen: (s) => s.bulkRenamePaths !== null,
-    Component: lazy(() => import("../rename/BulkRenameModal")),
+    code: preloadable(() => import("../rename/BulkRenameModal")),
   },
   {
     name: "DiskUsageModal",
     isOpen: (s) => s.diskUsageRoot !== null,
-    Component: lazy(() => import("../analysis/DiskUsageModal")),
+    code: preloadable(() => import("../analysis/DiskUsageModal")),
   },
   {
     name: "DuplicatesModal",
     isOpen: (s) => s.duplicatesModalRoot !== null,
-    Component: lazy(() => import("../analysis/DuplicatesModal")),
+    code: preloadable(() => import("../analysis/DuplicatesModal")),
   },
   {
     name: "CloudConnectModal",
     isOpen: (s) => s.cloudConnectModalProvider !== null,
-    Component: lazy(() => import("../connect/CloudConnectModal")),
+    code: preloadable(() => import("../connect/CloudConnectModal")),
   },
   {
     name: "MirtalConnectModal",
     isOpen: (s) => s.mirtalModalOpen,
-    Component: lazy(() => import("../connect/MirtalConnectModal")),
+    code: preloadable(() => import("../connect/MirtalConnectModal")),
   },
   {
     name: "DefaultExplorerModal",
     isOpen: (s) => s.defaultExplorerModalOpen,
-    Component: lazy(() => import("../connect/DefaultExplorerModal")),
+    code: preloadable(() => import("../connect/DefaultExplorerModal")),
   },
   {
     name: "AntigravityMcpModal",
     isOpen: (s) => s.mcpModalOpen,
-    Component: lazy(() => import("../connect/AntigravityMcpModal")),
+    code: preloadable(() => import("../connect/AntigravityMcpModal")),
   },
 ];
+
+// The inspector beside the panes: shown with a selection.
+export const kInspectorCode = preloadable(() => import("../details/DetailsPanel"));
+
+// Loads every panel's code, one after the other, so that no single step holds
+// the page for long.
+export async function preloadPanels(): Promise<void> {
+  for (const code of [kInspectorCode, ...kLazyPanels.map((panel) => panel.code)]) await code.preload();
+}
