@@ -9,7 +9,8 @@
 //   typing to pause included); the goal is a p95 within 100 ms.
 // - The operations drawer with 20 operations: an "operation-progress" event
 //   for one of them, from the event reaching the page to the next paint; the
-//   reference is one frame at 60 Hz (16.7 ms).
+//   reference is one frame at 60 Hz (16.7 ms). An event the page does not
+//   listen to, timed the same way, shows the floor under that reference.
 // - The four connection dialogs (MCP, default explorer, cloud, phone): from the
 //   press on the button that opens each (its event time, by the page's clock)
 //   to the paint that shows it, the first
@@ -50,8 +51,10 @@ async function makeDrive() {
   return fixture;
 }
 
-// In the page: resolves with the time of the paint that follows the first
-// frame in which the first preview row's new name starts with `prefix`.
+// In the page: resolves with the time of the paint that first shows the first
+// preview row's new name starting with `prefix`: the check runs at the start
+// of each frame, and a frame that finds the name paints it, so the message
+// posted from there arrives once that paint is done.
 function paintedPrefix(prefix) {
   return new Promise((resolve) => {
     const check = () => {
@@ -60,13 +63,11 @@ function paintedPrefix(prefix) {
         requestAnimationFrame(check);
         return;
       }
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(null);
-      });
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(null);
     };
-    check();
+    requestAnimationFrame(check);
   });
 }
 
@@ -230,7 +231,14 @@ async function drawerRepaintTimes(page, bridge) {
     await bridge.emit("operation-progress", operation(ids[i % kOperations], i % kOperations, i * 1024 ** 2));
     await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
   }
-  return page.evaluate(() => window.__eventPaints.splice(0));
+  const repaints = await page.evaluate(() => window.__eventPaints.splice(0));
+  // The floor under both event goals: an event the page does not listen to,
+  // timed the same way, costs the wait for the next frame and its paint.
+  for (let i = 1; i <= kEvents; i += 1) {
+    await bridge.emit("bench-unheard", { i });
+    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+  }
+  return { repaints, floor: await page.evaluate(() => window.__eventPaints.splice(0)) };
 }
 
 const kPanelOpenings = 5;
@@ -328,9 +336,11 @@ try {
   console.log(`reference=rename goal ${kRenameGoalMs} ms (80 ms typing pause included); drawer: one 60 Hz frame (16.7 ms)`);
   console.log(`rename_preview_keystroke_p50_ms=${percentile(rename, 50).toFixed(1)}`);
   console.log(`rename_preview_keystroke_p95_ms=${renameP95.toFixed(1)}`);
-  console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer, 50).toFixed(1)}`);
-  console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer, 95).toFixed(1)}`);
-  console.log(`drawer_progress_repaint_ratio=${(percentile(drawer, 95) / kFrameMs).toFixed(3)}`);
+  console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer.repaints, 50).toFixed(1)}`);
+  console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer.repaints, 95).toFixed(1)}`);
+  console.log(`drawer_progress_repaint_ratio=${(percentile(drawer.repaints, 95) / kFrameMs).toFixed(3)}`);
+  console.log(`unheard_event_repaint_p50_ms=${percentile(drawer.floor, 50).toFixed(1)}`);
+  console.log(`unheard_event_repaint_p95_ms=${percentile(drawer.floor, 95).toFixed(1)}`);
   console.log(`rename_ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
   console.log(`connect_panels=${kConnectPanels.length} openings_each=${kPanelOpenings} mcp_events=${kEvents}`);
   console.log(`connect_panel_first_open_max_ms=${Math.max(...panels.first).toFixed(1)}`);

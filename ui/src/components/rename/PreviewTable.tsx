@@ -1,9 +1,11 @@
 // The right column of the bulk rename dialog: one row per preview row, over a
 // virtualised list (a rename may cover thousands of files). A row with an
 // error text is taller by one line, so every row's height is known beforehand.
+// The table renders again only for a new answer, not for each keystroke in the
+// rule fields that waits for one.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowRight } from "lucide-react";
-import { useRef } from "react";
+import { memo, useRef } from "react";
 
 import type { BulkRenamePreviewRow } from "../../bridge/types";
 
@@ -41,7 +43,7 @@ function PreviewRow({ row }: { row: BulkRenamePreviewRow }) {
   );
 }
 
-export function PreviewTable({ rows }: { rows: BulkRenamePreviewRow[] }) {
+function PreviewTableView({ rows }: { rows: BulkRenamePreviewRow[] }) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -69,3 +71,5 @@ export function PreviewTable({ rows }: { rows: BulkRenamePreviewRow[] }) {
     </div>
   );
 }
+
+export const PreviewTable = memo(PreviewTableView);
