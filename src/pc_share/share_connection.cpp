@@ -5,14 +5,30 @@
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/write.hpp>
 
 namespace olvane::pc_share {
 namespace {
 
 namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
-constexpr std::size_t kWriteChunkBytes = 64 * 1024;
+// The most one step of a composed read or write hands the TLS stream.
+constexpr std::size_t kStepBytes = 64 * 1024;
+
+// The completion condition of a watched transfer: notes each step's
+// progress.
+auto progress_step(ShareConnection::ProgressClock& progress) {
+  return [&progress](const boost::system::error_code& error, std::size_t) -> std::size_t {
+    if (error) return 0;
+    progress.touch();
+    return kStepBytes;
+  };
+}
 
 }  // namespace
 
@@ -65,29 +81,54 @@ runtime::Task<ShareConnection::LineRead> ShareConnection::read_line(std::string&
 runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out,
                                                            std::size_t& count) {
   count = buffer_.take(out);
-  while (count < out.size()) {
-    arm_deadline();
-    auto [error, size] = co_await stream_.async_read_some(
-        asio::buffer(out.data() + count, out.size() - count), kAwait);
-    count += size;
-    if (size > 0) continue;
-    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated)
-      co_return std::error_code();
-    co_return error ? std::error_code(error) : std::make_error_code(std::errc::io_error);
-  }
-  co_return std::error_code();
+  if (count == out.size()) co_return std::error_code();
+  ProgressClock progress;
+  const std::span<char> rest = out.subspan(count);
+  const auto [error, size] =
+      co_await watched(asio::async_read(stream_, asio::buffer(rest.data(), rest.size()),
+                                        progress_step(progress), kAwait),
+                       progress);
+  count += size;
+  if (!error || error == asio::error::eof || error == asio::ssl::error::stream_truncated)
+    co_return std::error_code();
+  co_return std::error_code(error);
 }
 
 runtime::Task<std::error_code> ShareConnection::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    arm_deadline();
-    const std::size_t size = std::min(bytes.size(), kWriteChunkBytes);
-    auto [error, written] =
-        co_await asio::async_write(stream_, asio::buffer(bytes.data(), size), kAwait);
-    if (error) co_return std::error_code(error);
-    bytes.remove_prefix(written);
+  if (bytes.empty()) co_return std::error_code();
+  ProgressClock progress;
+  const auto [error, size] =
+      co_await watched(asio::async_write(stream_, asio::buffer(bytes.data(), bytes.size()),
+                                         progress_step(progress), kAwait),
+                       progress);
+  co_return std::error_code(error);
+}
+
+runtime::Task<ShareConnection::Transferred> ShareConnection::watched(
+    runtime::Task<Transferred> transfer, const ProgressClock& progress) {
+  // The watchdog keeps the idle deadline of a body transfer: the TCP
+  // stream's own timer would be started and cancelled around every TLS
+  // record, each cancellation waking another worker. The transfer is one
+  // composed operation, whose steps run as continuations on one thread.
+  stream_.next_layer().expires_never();
+  idle_armed_ = false;
+  auto done = co_await (std::move(transfer) || watch_progress(progress));
+  if (done.index() == 1) co_return Transferred{asio::error::timed_out, 0};
+  co_return std::get<0>(done);
+}
+
+runtime::Task<void> ShareConnection::watch_progress(const ProgressClock& progress) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  for (;;) {
+    timer.expires_after(limits_.idle_timeout / 8);
+    const auto [cancelled] = co_await timer.async_wait(kAwait);
+    if (cancelled) co_return;
+    if (progress.idle_for() >= limits_.idle_timeout) {
+      // Ends the transfer that made no progress: it fails at once.
+      stream_.next_layer().close();
+      co_return;
+    }
   }
-  co_return std::error_code();
 }
 
 runtime::Task<void> ShareConnection::close() {

@@ -1,12 +1,13 @@
 // One accepted connection of the share: the TLS stream over TCP, the one read
 // buffer of the head and the body, and its deadlines. The handshake and the
 // head share one deadline from the accept; after it, each read or write may
-// wait at most the idle timeout for progress (less up to an eighth of it). A timed-out operation
-// closes the socket and fails.
+// wait at most the idle timeout for progress (give or take an eighth of it).
+// A timed-out operation closes the socket and fails.
 //
 // Used by one connection task at a time.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_request.h"
@@ -26,6 +28,21 @@ using TlsStream = boost::asio::ssl::stream<boost::beast::tcp_stream>;
 
 class ShareConnection {
  public:
+  // When a body transfer last made progress; written by the transfer, read
+  // by its watchdog on any thread.
+  class ProgressClock {
+   public:
+    ProgressClock() { touch(); }
+    void touch() { at_.store(std::chrono::steady_clock::now().time_since_epoch().count()); }
+    [[nodiscard]] std::chrono::steady_clock::duration idle_for() const {
+      return std::chrono::steady_clock::now().time_since_epoch() -
+             std::chrono::steady_clock::duration(at_.load());
+    }
+
+   private:
+    std::atomic<std::chrono::steady_clock::rep> at_;
+  };
+
   ShareConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
                   const ConnectionLimits& limits);
 
@@ -51,7 +68,16 @@ class ShareConnection {
   TlsStream& stream() { return stream_; }
 
  private:
+  using Transferred = std::tuple<boost::system::error_code, std::size_t>;
+
   void arm_deadline();
+  // `transfer`, or a timed_out error once `progress` stood still for the
+  // idle timeout.
+  runtime::Task<Transferred> watched(runtime::Task<Transferred> transfer,
+                                     const ProgressClock& progress);
+  // Closes the socket once `progress` stood still for the idle timeout;
+  // ends when cancelled.
+  runtime::Task<void> watch_progress(const ProgressClock& progress);
 
   TlsStream stream_;
   ConnectionLimits limits_;

@@ -271,6 +271,20 @@ class Stream(Share):
                     self.assertLess(len(body), 16 << 20)
                     self.assertEqual(body, b"x" * len(body))
 
+    def test_a_reader_that_stops_reading_is_dropped(self):
+        """The phone stops reading a large file: once the idle timeout passes
+        without progress the connection ends, short of the file's length."""
+        with self.connect() as conn:
+            conn.sendall(f"GET /pc-api/stream?path=T%3A%5Cfiles%5Cat-limit.bin HTTP/1.1\r\n"
+                         f"x-olvane-token: {self.token}\r\n\r\n".encode())
+            head, rest = self.read_head(conn)
+            time.sleep(3.5)
+            started = time.monotonic()
+            body = rest + self.read_to_end(conn)
+        self.assertIn(f"Content-Length: {HASH_LIMIT}\r\n", head)
+        self.assertLess(len(body), HASH_LIMIT)
+        self.assertLess(time.monotonic() - started, 5)
+
 
 class Upload(Share):
     def upload(self, data, folder="T:\\up", name=None):
