@@ -28,6 +28,7 @@
 #include "devbridge/routes.h"
 #include "mcp/mcp_endpoint.h"
 #include "page/page_assets.h"
+#include "platform/heap_pages.h"
 #include "platform/path_map.h"
 #include "platform/random.h"
 #include "runtime/ui_thread.h"
@@ -130,6 +131,7 @@ void record_opened_addresses(app::Application& application, bool test_hooks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::start_with_huge_page_heap(argv);
   auto parsed = parse_options(argc, argv);
   if (auto* text = std::get_if<std::string>(&parsed)) {
     std::cerr << "olvane-devbridge: " << *text << '\n';

@@ -265,10 +265,14 @@ void write_file_entry(json::Writer& writer, const FileEntry& entry) {
 }
 
 void write_file_entries(json::Writer& writer, const std::vector<FileEntry>& entries) {
-  // The field names, flags and numbers of one entry take about 200 bytes.
-  std::size_t expected = 2;
+  // The field names, flags, numbers and category of one entry take up to about
+  // 230 bytes, and a path's separators are written escaped (the guess allows
+  // one in ten characters). Guessing over, the reply never grows by copying,
+  // and a caller's envelope around it fits in place.
+  std::size_t expected = 16;
   for (const FileEntry& entry : entries)
-    expected += 200 + entry.name.size() + entry.path.size() + entry.extension.size();
+    expected += 240 + entry.name.size() + entry.path.size() + entry.path.size() / 10 +
+                entry.extension.size();
   writer.reserve(expected);
   writer.begin_array();
   for (const FileEntry& entry : entries) write_file_entry(writer, entry);
