@@ -7,6 +7,7 @@
 #include "fs/system_info.h"
 #include "home/home_activity.h"
 #include "platform/memory_trim.h"
+#include "runtime/large_replies.h"
 #include "search/search_engine.h"
 #include "shellint/clipboard.h"
 #include "shellint/context_menu.h"
@@ -104,7 +105,8 @@ Task<void> count_folder_items(Call& call) {
   call.reply_json(std::move(writer));
 }
 
-// Folders of this many entries and more leave the arenas of their thread
+// Folders of this many entries and more wait for a place among the large
+// replies in flight before they are read, and leave the arenas of their thread
 // trimmed once written.
 constexpr std::size_t kLargeListing = 10'000;
 
@@ -130,10 +132,14 @@ Task<void> list_directory(Call& call) {
   const std::string sort_by = args.text("sortBy");
   const std::string sort_dir = args.text("sortDir");
   const platform::PathMap& drives = call.app().drives();
+  runtime::ReplyHold hold;
+  if (co_await runtime::run_blocking(
+          [&] { return fs::folder_has_at_least(drives, path, kLargeListing); }))
+    hold = co_await runtime::admit_large_reply();
   auto reply = co_await runtime::run_blocking(
       [&] { return listing_json(drives, path, show_hidden, sort_by, sort_dir); });
   if (!reply) co_return call.reply_failure(std::move(reply.error().text));
-  call.reply_json(std::move(*reply));
+  call.reply_json(std::move(*reply), std::move(hold));
 }
 
 Task<void> get_entries_by_paths(Call& call) {

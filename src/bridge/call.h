@@ -34,6 +34,10 @@ class Call {
 
   void reply_null() { reply_.ok_null(); }
   void reply_json(std::string json) { reply_.ok_json(std::move(json)); }
+  // A large reply, with what it keeps until it has left the process.
+  void reply_json(std::string json, std::shared_ptr<const void> hold) {
+    reply_.ok_json(std::move(json), std::move(hold));
+  }
   void reply_json(json::Writer&& writer) { reply_.ok_json(writer.take()); }
   void reply_failure(std::string text) { reply_.failure(std::move(text)); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,9 @@ struct Reply {
   bool ok = false;
   // ok: the compact JSON of the result ("null" for none); else the failure text.
   std::string body;
+  // Kept with the reply until it has left the process (see
+  // runtime/large_replies.h); empty for most replies.
+  std::shared_ptr<const void> hold;
 };
 
 class ReplyHandle {
@@ -27,7 +31,7 @@ class ReplyHandle {
   ReplyHandle& operator=(const ReplyHandle&) = delete;
   ~ReplyHandle();
 
-  void ok_json(std::string json);
+  void ok_json(std::string json, std::shared_ptr<const void> hold = nullptr);
   void ok_null() { ok_json("null"); }
   void failure(std::string text);
   bool answered() const { return !deliver_; }

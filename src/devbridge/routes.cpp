@@ -24,7 +24,8 @@ Response json_response(unsigned version, std::string body) {
   return response;
 }
 
-// Built in the reply's own buffer: a listing's reply can be tens of MB.
+// Built in the reply's own buffer: a listing's reply can be tens of MB, written
+// with room to spare, so the envelope goes around it in place.
 std::string envelope(bridge::Reply reply) {
   if (reply.ok) {
     std::string out = std::move(reply.body);
@@ -49,7 +50,7 @@ bool is_blank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-runtime::Task<Response> call_command(Routes& routes, Request& request, std::string command) {
+runtime::Task<Routed> call_command(Routes& routes, Request& request, std::string command) {
   bridge::Payload payload;
   std::string args_json;
   if (is_octet_stream(request)) {
@@ -59,14 +60,18 @@ runtime::Task<Response> call_command(Routes& routes, Request& request, std::stri
     args_json = is_blank(request.body()) ? "{}" : std::move(request.body());
     auto parsed = bridge::parse_arg_value(args_json);
     if (!parsed)
-      co_return json_response(request.version(),
-                              envelope({false, "invalid JSON arguments: " + parsed.error()}));
+      co_return json_response(
+          request.version(),
+          envelope({false, "invalid JSON arguments: " + parsed.error(), nullptr}));
     payload = std::move(*parsed);
   }
   routes.log_call(command, args_json);
   bridge::Reply reply =
       co_await call_on_ui(routes.ui(), routes.dispatcher(), std::move(command), std::move(payload));
-  co_return json_response(request.version(), envelope(std::move(reply)));
+  auto hold = std::move(reply.hold);
+  Response response = json_response(request.version(), envelope(std::move(reply)));
+  if (!hold) co_return response;
+  co_return HeldResponse{std::move(response), std::move(hold)};
 }
 
 Response emit_event(Routes& routes, const Request& request) {

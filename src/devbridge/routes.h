@@ -18,6 +18,7 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,7 +56,12 @@ struct OpenEventStream {};
 struct StreamedAnswer {
   app::SchemeResponse answer;
 };
-using Routed = std::variant<Response, OpenEventStream, StreamedAnswer>;
+// A command's answer with what its reply keeps until it has been sent.
+struct HeldResponse {
+  Response response;
+  std::shared_ptr<const void> hold;
+};
+using Routed = std::variant<Response, OpenEventStream, StreamedAnswer, HeldResponse>;
 
 class Routes {
  public:

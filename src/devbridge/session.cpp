@@ -98,7 +98,8 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Ro
       if (!served) break;
       continue;
     }
-    Response& response = std::get<Response>(routed);
+    auto* held = std::get_if<HeldResponse>(&routed);
+    Response& response = held ? held->response : std::get<Response>(routed);
     response.keep_alive(keep_alive);
     stream.expires_after(kIdleTimeout);
     auto [write_error, written] = co_await http::async_write(stream, response, kAwait);

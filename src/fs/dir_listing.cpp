@@ -173,6 +173,12 @@ Result<DirListing> list_directory(const platform::PathMap& drives, std::string_v
   return listing;
 }
 
+bool folder_has_at_least(const platform::PathMap& drives, std::string_view path,
+                         std::size_t count) {
+  const auto posix = drives.to_posix(normalize_path(path));
+  return posix && platform::has_at_least_entries(*posix, count);
+}
+
 void write_dir_listing(json::Writer& writer, const DirListing& listing) {
   writer.begin_object().key("path").string(listing.path);
   writer.key("parent").optional_string(listing.parent);

@@ -77,6 +77,12 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
                                                 std::string_view sort_by,
                                                 std::string_view sort_dir);
 
+// Whether the folder `path` names holds at least `count` entries, hidden ones
+// included; reads names only, no further than needed. False when it cannot be
+// read (its listing then says why).
+[[nodiscard]] bool folder_has_at_least(const platform::PathMap& drives, std::string_view path,
+                                       std::size_t count);
+
 void write_dir_listing(json::Writer& writer, const DirListing& listing);
 void write_remote_listing(json::Writer& writer, const RemoteListing& listing);
 

@@ -62,6 +62,11 @@ struct ReadOptions {
 [[nodiscard]] OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
                                                                 const ReadOptions& options);
 
+// Whether `posix_dir` holds at least `count` entries ("." and ".." left out,
+// hidden ones counted), reading names only and no further than needed. False
+// when the folder cannot be read.
+[[nodiscard]] bool has_at_least_entries(const std::string& posix_dir, std::size_t count);
+
 [[nodiscard]] inline bool is_hidden_name(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }

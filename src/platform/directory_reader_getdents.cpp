@@ -126,4 +126,22 @@ OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
   return out;
 }
 
+bool has_at_least_entries(const std::string& posix_dir, std::size_t count) {
+  UniqueFd dir(::open(posix_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return false;
+  constexpr std::size_t kProbeBytes = 32 * 1024;
+  const auto buffer = std::make_unique<char[]>(kProbeBytes);
+  std::size_t seen = 0;
+  while (seen < count) {
+    const ssize_t filled = getdents64(dir.get(), buffer.get(), kProbeBytes);
+    if (filled <= 0) return false;
+    for (ssize_t offset = 0; offset < filled && seen < count;) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
+      offset += record->d_reclen;
+      if (!is_dot_or_dot_dot(record->d_name)) ++seen;
+    }
+  }
+  return true;
+}
+
 }  // namespace olvane::platform

@@ -39,7 +39,7 @@ void call_command(runtime::UiThread& ui, app::Application& application, const st
   std::string args = name_end == std::string::npos ? "{}" : line.substr(name_end + 1);
   ui.post([&ui, &application, command = std::move(command), args = std::move(args)] {
     auto parsed = bridge::parse_arg_value(args);
-    if (!parsed) return print_reply({false, parsed.error()});
+    if (!parsed) return print_reply({false, parsed.error(), nullptr});
     bridge::Payload payload = std::move(*parsed);
     bridge::ReplyHandle reply([&ui](bridge::Reply answer) {
       ui.post([answer = std::move(answer)] { print_reply(answer); });

@@ -1,3 +1,5 @@
+#include "runtime/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,8 +11,8 @@
 #include <thread>
 
 #include "runtime/async_semaphore.h"
+#include "runtime/large_replies.h"
 #include "runtime/lru_cache.h"
-#include "runtime/runtime.h"
 #include "runtime/ui_thread.h"
 
 namespace olvane::runtime {
@@ -18,8 +20,7 @@ namespace {
 
 template <class T>
 T run_to_end(Runtime& runtime, Task<T> task) {
-  return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future)
-      .get();
+  return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future).get();
 }
 
 TEST(Runtime, RunBlockingMovesWorkOffTheWorkersAndResumesWithItsResult) {
@@ -69,6 +70,26 @@ TEST(AsyncSemaphore, NeverLetsMoreThanItsPermitsRunAtOnce) {
     done.push_back(boost::asio::co_spawn(runtime.executor(), worker(), boost::asio::use_future));
   for (auto& f : done) f.get();
   EXPECT_EQ(peak.load(), 2);
+}
+
+TEST(LargeReplies, AdmitsABoundedNumberPerRuntimeUntilTheirHoldsAreDropped) {
+  Runtime runtime(2, 1);
+  Runtime other(1, 1);
+  std::vector<ReplyHold> holds;
+  for (std::size_t i = 0; i < kLargeRepliesAtOnce; ++i)
+    holds.push_back(run_to_end(runtime, admit_large_reply()));
+
+  auto next =
+      boost::asio::co_spawn(runtime.executor(), admit_large_reply(), boost::asio::use_future);
+  EXPECT_EQ(next.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_NE(run_to_end(other, admit_large_reply()), nullptr);
+
+  ReplyHold copy = holds.back();
+  holds.pop_back();
+  EXPECT_EQ(next.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  copy.reset();
+  EXPECT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_NE(next.get(), nullptr);
 }
 
 TEST(OwnUiThread, RunsPostedWorkInOrderOnItsOwnThread) {

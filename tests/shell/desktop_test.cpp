@@ -98,7 +98,7 @@ class DesktopIntegration : public ::testing::Test {
       EXPECT_TRUE(app_->dispatcher().dispatch(command, arguments, handle));
     });
     EXPECT_TRUE(pump_until([&] { return reply->has_value(); }, 30s)) << command;
-    return reply->value_or(bridge::Reply{false, "<no reply>"});
+    return reply->value_or(bridge::Reply{false, "<no reply>", nullptr});
   }
 
   std::string windows(const stdfs::path& path) const {
