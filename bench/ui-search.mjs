@@ -106,7 +106,10 @@ function typeAndTime({ query, firstPath, rows, timeoutMs }) {
   });
 }
 
-// In the page: from the Ctrl+K key press to the paint after the palette's field shows.
+// In the page: from the Ctrl+K key press to the paint that first shows the
+// palette's field. The check runs at the start of each frame; the frame that
+// finds the field paints it, and a message posted from there arrives once
+// that paint is done.
 function installPaletteClock() {
   window.__paletteMs = [];
   window.addEventListener(
@@ -118,9 +121,9 @@ function installPaletteClock() {
         if (!document.querySelector('[data-testid="command-palette"] input')) return requestAnimationFrame(check);
         const channel = new MessageChannel();
         channel.port1.onmessage = () => window.__paletteMs.push(performance.now() - started);
-        requestAnimationFrame(() => channel.port2.postMessage(null));
+        channel.port2.postMessage(null);
       };
-      queueMicrotask(check);
+      requestAnimationFrame(check);
     },
     true,
   );
