@@ -32,8 +32,16 @@ struct PendingReply {
   JSCContext* context;
 };
 
-void answer_and_release(PendingReply* pending, const bridge::Reply& answer) {
-  send_reply(pending->reply, pending->context, reply_envelope(answer.ok, answer.body));
+// A successful reply's envelope is written around its body in place: a
+// listing's body is tens of MB, written with room for it.
+void answer_and_release(PendingReply* pending, bridge::Reply answer) {
+  if (answer.ok) {
+    answer.body.insert(0, "{\"ok\":");
+    answer.body += '}';
+    send_reply(pending->reply, pending->context, answer.body);
+  } else {
+    send_reply(pending->reply, pending->context, reply_envelope(false, answer.body));
+  }
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->context);
   delete pending;
@@ -142,7 +150,9 @@ void NativeBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
   runtime::UiThread& ui = app_.handle().ui();
   bridge::ReplyHandle handle([pending, &ui](bridge::Reply answer) {
-    ui.post([pending, answer = std::move(answer)] { answer_and_release(pending, answer); });
+    ui.post([pending, answer = std::move(answer)]() mutable {
+      answer_and_release(pending, std::move(answer));
+    });
   });
   bridge::Payload payload = std::move(*parsed);
   if (!app_.dispatcher().dispatch(command, payload, handle))
