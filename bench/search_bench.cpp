@@ -45,7 +45,7 @@ using olvane::platform::PathMap;
 namespace search = olvane::search;
 
 const fsys::path kBase = "/tmp/olvane-bench-tree";
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kQueries = 100;
 
 const std::vector<std::string> kWords = {
@@ -234,6 +234,10 @@ int index_mode(std::size_t files) {
       "index build: %.0f ms for %llu entries (median of %d); fd -j2: %.0f ms; "
       "updatedb: %.0f ms\n",
       our_ms, static_cast<unsigned long long>(entries), kRounds, fd_ms, median(updatedb_ms));
+  std::printf(
+      "spread: index build best=%.0f ms median=%.0f ms; fd -j2 best=%.0f ms median=%.0f ms\n",
+      *std::min_element(ours.begin(), ours.end()), our_ms,
+      *std::min_element(theirs.begin(), theirs.end()), fd_ms);
 
   search::SearchEngine engine;
   build_index(engine, drives);
