@@ -1,5 +1,6 @@
 // The strip under a pane: totals, the selection and what runs in the background.
 import { Zap } from "lucide-react";
+import { useMemo } from "react";
 
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { formatBytes, formatElapsed } from "../../lib/format";
@@ -16,10 +17,17 @@ function HomeTotals() {
 
 function FolderTotals({ pane, visible }: { pane: PaneId; visible: FileEntry[] }) {
   const state = useAppStore((s) => s.panes[pane]);
-  const chosen = new Set(state.selectedPaths);
-  const size = visible
-    .filter((entry) => chosen.has(entry.path))
-    .reduce((sum, entry) => sum + measuredSize(entry, state.folderSizes), 0);
+  // A folder of 100,000 entries is walked only when the selection or the
+  // sizes change, and not at all with nothing selected.
+  const { chosen, size } = useMemo(() => {
+    const chosen = new Set(state.selectedPaths);
+    if (chosen.size === 0) return { chosen, size: 0 };
+    const size = visible.reduce(
+      (sum, entry) => (chosen.has(entry.path) ? sum + measuredSize(entry, state.folderSizes) : sum),
+      0,
+    );
+    return { chosen, size };
+  }, [visible, state.selectedPaths, state.folderSizes]);
   return (
     <span>
       {state.totalDirs} carpetas · {state.totalFiles} archivos
