@@ -34,7 +34,9 @@ ours=$(wrk_rps ours)
 nginx=$(wrk_rps nginx)
 
 echo "load: $(uptime | sed 's/.*load average: //')"
-echo "tls: $(echo | openssl s_client -connect "127.0.0.1:$ours_port" 2>/dev/null | awk '/Protocol *:/ { print $3; exit }')"
+# s_client names the protocol on its "New, TLSv1.3, Cipher is ..." line; the
+# session block that also names it may not arrive before the input ends.
+echo "tls: $(echo | openssl s_client -connect "127.0.0.1:$ours_port" 2>/dev/null | awk -F', ' '/^New, / { print $2; exit }')"
 echo "ours_req_per_s=$ours ours_p99_ms=$(wrk_p99_ms ours)"
 echo "nginx_req_per_s=$nginx nginx_p99_ms=$(wrk_p99_ms nginx)"
 awk -v n="$nginx" -v o="$ours" 'BEGIN { printf "ratio=%.3f\n", n / o }'
