@@ -6,10 +6,15 @@
 #include <future>
 #include <iostream>
 
+#include "platform/usable_cores.h"
+
 namespace olvane::runtime {
 namespace {
 
-unsigned cores() { return std::max(2u, std::thread::hardware_concurrency()); }
+// The processors the process may run on: a process confined to two cores
+// that started a worker per processor of the machine would keep its
+// requests waiting behind workers that cannot run.
+unsigned cores() { return std::max(2u, platform::usable_cores()); }
 
 }  // namespace
 
