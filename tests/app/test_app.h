@@ -51,7 +51,13 @@ class TestApp {
     std::pair result{recognised->get_future(), promise->get_future()};
     ui_.post([this, command, payload = std::move(*payload), promise, recognised]() mutable {
       bridge::Payload args = std::move(payload);
-      bridge::ReplyHandle reply([promise](bridge::Reply r) { promise->set_value(std::move(r)); });
+      // The reply has left the application once the test holds it: what it
+      // keeps until then (a large listing's place) is given back here, as the
+      // window and the loopback bridge do once they have passed it on.
+      bridge::ReplyHandle reply([promise](bridge::Reply r) {
+        r.hold.reset();
+        promise->set_value(std::move(r));
+      });
       const bool found = app_.dispatcher().dispatch(command, args, reply);
       if (!found) reply = bridge::ReplyHandle();
       recognised->set_value(found);
