@@ -26,7 +26,12 @@ class LargeReplyPlaces : public asio::execution_context::service {
   }
 
  private:
-  void shutdown() override {}
+  // The semaphore's channel belongs to a service of the same context that may
+  // be destroyed before this one: it goes while every service still exists.
+  void shutdown() override {
+    std::lock_guard lock(mutex_);
+    places_.reset();
+  }
 
   std::mutex mutex_;
   std::shared_ptr<AsyncSemaphore> places_;
