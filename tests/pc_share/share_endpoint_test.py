@@ -63,21 +63,26 @@ def tls_context():
     return context
 
 
+def read_to_end(conn):
+    """Everything the host sends until it closes the connection (or resets it)."""
+    data = b""
+    while True:
+        try:
+            chunk = conn.recv(65536)
+        except (ssl.SSLError, ConnectionResetError):
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
 def exchange(raw, port=None, timeout=10):
     """Sends raw bytes over TLS and reads to the end: (status, reason, headers, body),
     status 0 when nothing came back."""
     with socket.create_connection(("127.0.0.1", port or PORT), timeout=timeout) as plain:
         with tls_context().wrap_socket(plain) as conn:
             conn.sendall(raw)
-            data = b""
-            while True:
-                try:
-                    chunk = conn.recv(65536)
-                except (ssl.SSLError, ConnectionResetError):
-                    break
-                if not chunk:
-                    break
-                data += chunk
+            data = read_to_end(conn)
     if not data:
         return 0, "", {}, b""
     head, _, body = data.partition(b"\r\n\r\n")

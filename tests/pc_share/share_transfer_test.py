@@ -18,7 +18,7 @@ from concurrent.futures import ThreadPoolExecutor
 from urllib.parse import quote
 
 from share_browse_test import CloudFake
-from share_endpoint_test import Host, tls_context
+from share_endpoint_test import Host, read_to_end, tls_context
 
 TEN_MIB = 10 * 1024 * 1024
 HASH_LIMIT = 536_870_912
@@ -487,15 +487,7 @@ class CloudStream(unittest.TestCase):
             with tls_context().wrap_socket(plain) as conn:
                 conn.sendall(f"GET {target} HTTP/1.1\r\nx-olvane-token: {cls.token}\r\n{extra}\r\n"
                              .encode())
-                data = b""
-                while True:
-                    try:
-                        chunk = conn.recv(65536)
-                    except (ssl.SSLError, ConnectionResetError):
-                        break
-                    if not chunk:
-                        break
-                    data += chunk
+                data = read_to_end(conn)
         head, _, body = data.partition(b"\r\n\r\n")
         return head.decode() + "\r\n\r\n", body
 
