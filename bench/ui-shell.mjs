@@ -69,19 +69,27 @@ function savedHome() {
   return { homePinnedEntries: pins, recentUsedItems: recents };
 }
 
-// In the page: the time from the last key press or press of the mouse to the
-// paint that follows the next animation frame.
+// In the page: the time from a key press to the paint that follows the next
+// animation frame after the typed text reached the field (the key's input
+// event may come in a later task than its keydown, past a frame).
 function installPaintClock() {
   window.__paints = [];
-  const mark = (event) => {
-    const started = event.timeStamp;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => window.__paints.push(performance.now() - started);
-      channel.port2.postMessage(null);
-    });
-  };
-  window.addEventListener("keydown", mark, true);
+  let started = null;
+  window.addEventListener("keydown", (event) => (started = event.timeStamp), true);
+  window.addEventListener(
+    "input",
+    () => {
+      const from = started;
+      if (from === null) return;
+      started = null;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__paints.push(performance.now() - from);
+        channel.port2.postMessage(null);
+      });
+    },
+    true,
+  );
 }
 
 const fixture = await makeDrive();
@@ -105,12 +113,18 @@ try {
 
   const field = page.getByTestId("toolbar-left").getByRole("textbox");
   await field.click();
-  // "ano" finds "año" through the folded words.
+  // "ano" finds "año" through the folded words. Every 20 characters the text
+  // is selected and deleted, and that Backspace, which brings every card
+  // back, is timed as one of the keystrokes.
   const text = "informe proyecto ano";
   for (let i = 0; i < kKeystrokes; i += 1) {
-    if (i % text.length === 0) await field.fill("");
-    const key = text[i % text.length];
-    await page.keyboard.press(key === " " ? "Space" : key);
+    if (i > 0 && i % text.length === 0) {
+      await page.keyboard.press("Control+a");
+      await page.keyboard.press("Backspace");
+    } else {
+      const key = text[i % text.length];
+      await page.keyboard.press(key === " " ? "Space" : key);
+    }
     await page.waitForFunction((n) => window.__paints.length >= n, i + 1);
   }
   const keystrokes = await page.evaluate(() => window.__paints.splice(0));

@@ -132,9 +132,9 @@ describe("window chrome over a fixture drive", () => {
   test("the home page lists pins and recent items and filters them by folded words", async () => {
     const home = page.getByTestId("home-left");
     await home.getByText("Arrastra o ancla").waitFor({ timeout: kTimeoutMs });
-    const pins = () => home.locator("[data-pin]").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-pin")));
+    const pins = () => home.locator("[data-pin]:visible").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-pin")));
     assert.deepEqual(await pins(), ["T:\\obra\\Planos", "T:\\obra\\informe.final.pdf", "T:\\música\\Canción única.mp3"]);
-    const recents = () => home.locator("[data-recent]").evaluateAll((rows) => rows.map((r) => r.textContent));
+    const recents = () => home.locator("[data-recent]:visible").evaluateAll((rows) => rows.map((r) => r.textContent));
     const shown = await recents();
     assert.equal(shown.length, 2);
     assert.match(shown[0], /notas\.txt.*Hace 5 min/);
@@ -154,11 +154,23 @@ describe("window chrome over a fixture drive", () => {
     await home.getByRole("button", { name: "Carpetas", exact: true }).click();
     await eventually(async () => (await recents()).length === 1, "only the folder");
     await home.getByRole("button", { name: "Todos", exact: true }).click();
+
+    // A row's actions are there while the pointer is over it.
+    const row = home.locator('[data-recent="T:\\\\obra\\\\notas.txt"]');
+    const pinButton = row.getByRole("button", { name: "Anclar en Inicio" });
+    assert.equal(await pinButton.count(), 0);
+    await row.hover();
+    await pinButton.click();
+    await eventually(async () => (await pins()).includes("T:\\obra\\notas.txt"), "pinned from its row");
+    const card = home.locator('[data-pin="T:\\\\obra\\\\notas.txt"]');
+    await card.hover();
+    await card.getByRole("button", { name: "Quitar de Anclados" }).click();
+    await eventually(async () => !(await pins()).includes("T:\\obra\\notas.txt"), "unpinned from its card");
   });
 
   test("the home page pins what the choosers answer and nothing on cancel", async () => {
     const home = page.getByTestId("home-left");
-    const pins = () => home.locator("[data-pin]").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-pin")));
+    const pins = () => home.locator("[data-pin]:visible").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-pin")));
     const before = await pins();
     await bridge.queuePick(null);
     await home.getByRole("button", { name: "Carpeta", exact: true }).click();

@@ -81,8 +81,8 @@ describe("home page over a fixture home folder", () => {
   test("downloads and recent items come from the home folder and the filter narrows them", async () => {
     const home = page.getByTestId("home-left");
     const downloads = () =>
-      home.locator("[data-download]").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-download")));
-    const recents = () => home.locator("[data-recent]").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-recent")));
+      home.locator("[data-download]:visible").evaluateAll((cards) => cards.map((c) => c.getAttribute("data-download")));
+    const recents = () => home.locator("[data-recent]:visible").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-recent")));
     const download = (name) => `T:\\Descargas\\${name}`;
     const recent = (relative) => `T:\\${relative.replace(/\//g, "\\")}`;
 
@@ -94,7 +94,7 @@ describe("home page over a fixture home folder", () => {
 
     await eventually(async () => (await recents()).length === kRecent.length, "recent items shown");
     assert.deepEqual(await recents(), kRecent.map(([relative]) => recent(relative)));
-    const firstRow = await home.locator("[data-recent]").first().textContent();
+    const firstRow = await home.locator("[data-recent]:visible").first().textContent();
     assert.match(firstRow, /presupuesto\.xlsx.*Hace 10 min/);
     await page.screenshot({ path: join(kArtifacts, "home-activity.png") });
 

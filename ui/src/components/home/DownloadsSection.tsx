@@ -8,21 +8,23 @@ import { pathKey } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { EntryThumb } from "../panes/EntryThumb";
 import { openEntry } from "../panes/useEntryHandlers";
-import { CardAction, HoverActions, kCardGrid, Note, PinToggle, SectionHead } from "./HomeBits";
-import { downloadsList, hasFilterWords, kDownloadsCollapsed, kDownloadsExpanded, pinnedPathSet } from "./homeLists";
+import { CardAction, HoverActions, kCardGrid, KeptCard, Note, PinToggle, SectionHead, useHovered } from "./HomeBits";
+import { downloadsList, hasFilterWords, keptRows, kDownloadsCollapsed, kDownloadsExpanded, pinnedPathSet } from "./homeLists";
 
 // Memoised: a keystroke in the filter redraws only the list, not each card.
 const DownloadCard = memo(function DownloadCard({ item, paneId, pinned }: { item: ActivityItem; paneId: PaneId; pinned: boolean }) {
   const { entry } = item;
   const store = useAppStore.getState;
+  const { hovered, hoverHandlers } = useHovered();
   return (
     <div
       role="button"
       tabIndex={0}
       title={`${entry.path}\nModificado: ${formatDate(item.activity_ms)}`}
       data-download={entry.path}
-      className="group relative flex items-center gap-3 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] px-3 py-3 hover:bg-[var(--surface-hover)]"
+      className="relative flex items-center gap-3 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] px-3 py-3 hover:bg-[var(--surface-hover)]"
       onClick={() => openEntry(paneId, entry)}
+      {...hoverHandlers}
     >
       <EntryThumb entry={entry} size={40} onIconClick={() => store().openQuickLookEntry(entry)} />
       <div className="min-w-0 flex-1">
@@ -31,7 +33,7 @@ const DownloadCard = memo(function DownloadCard({ item, paneId, pinned }: { item
           {formatBytes(entry.size)} · {formatRelativeTime(item.activity_ms)}
         </div>
       </div>
-      <HoverActions className="absolute top-1.5 right-1.5 rounded-[8px] bg-[var(--surface-card)]">
+      <HoverActions shown={hovered} className="absolute top-1.5 right-1.5 rounded-[8px] bg-[var(--surface-card)]">
         <CardAction title="Vista previa rápida" onClick={() => store().openQuickLookEntry(entry)}>
           <Eye size={14} />
         </CardAction>
@@ -49,8 +51,10 @@ export function DownloadsSection({ paneId, filterText }: { paneId: PaneId; filte
   const loading = useAppStore((s) => s.homeActivityLoading);
   const pins = useAppStore((s) => s.homePinnedEntries);
   const [expanded, setExpanded] = useState(false);
+  const count = expanded ? kDownloadsExpanded : kDownloadsCollapsed;
+  const all = activity?.downloads ?? [];
   const matching = downloadsList(activity, filterText);
-  const shown = matching.slice(0, expanded ? kDownloadsExpanded : kDownloadsCollapsed);
+  const rows = keptRows(all, all.slice(0, count), matching.slice(0, count));
   const pinned = pinnedPathSet(pins);
 
   let body;
@@ -62,17 +66,20 @@ export function DownloadsSection({ paneId, filterText }: { paneId: PaneId; filte
         ))}
       </div>
     );
-  } else if (matching.length === 0) {
-    body = (
-      <Note>{hasFilterWords(filterText) ? "Sin descargas recientes para ese filtro" : "No se encontraron descargas recientes"}</Note>
-    );
   } else {
     body = (
-      <div className={kCardGrid}>
-        {shown.map((item) => (
-          <DownloadCard key={item.entry.path} item={item} paneId={paneId} pinned={pinned.has(pathKey(item.entry.path))} />
-        ))}
-      </div>
+      <>
+        {matching.length === 0 && (
+          <Note>{hasFilterWords(filterText) ? "Sin descargas recientes para ese filtro" : "No se encontraron descargas recientes"}</Note>
+        )}
+        <div className={kCardGrid} hidden={matching.length === 0}>
+          {rows.map(({ item, shown }) => (
+            <KeptCard key={item.entry.path} shown={shown}>
+              <DownloadCard item={item} paneId={paneId} pinned={pinned.has(pathKey(item.entry.path))} />
+            </KeptCard>
+          ))}
+        </div>
+      </>
     );
   }
 

@@ -1,6 +1,6 @@
 // Small pieces shared by the home page's sections.
 import { Pin, PinOff } from "lucide-react";
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 
 import type { FileEntry } from "../../bridge/types";
 import { useAppStore } from "../../store";
@@ -26,8 +26,39 @@ export function CardAction(props: { title: string; onClick: () => void; children
   return <IconAction size="card" {...props} />;
 }
 
-export function HoverActions({ children, className }: { children: ReactNode; className?: string }) {
-  return <div className={`invisible flex items-center gap-0.5 group-hover:visible ${className ?? ""}`}>{children}</div>;
+/**
+ * A card the filter words may leave out: hidden then, not removed, and not
+ * drawn again when the words change (only this wrapper's attribute does).
+ */
+export function KeptCard({ shown, children }: { shown: boolean; children: ReactNode }) {
+  return (
+    <div className="contents" hidden={!shown}>
+      {children}
+    </div>
+  );
+}
+
+/** Whether the pointer is over a card, and the handlers that follow it. */
+export function useHovered() {
+  const [hovered, setHovered] = useState(false);
+  return { hovered, hoverHandlers: { onMouseEnter: () => setHovered(true), onMouseLeave: () => setHovered(false) } };
+}
+
+const kActionPx = 26;
+const kActionGapPx = 2;
+
+/**
+ * A card's hover actions, drawn only while the pointer is over the card: a
+ * filter that brings many cards back then builds none of their buttons. An
+ * inline slot keeps the width of its `count` buttons, so the row does not move.
+ */
+export function HoverActions(props: { shown: boolean; count?: number; className?: string; children: ReactNode }) {
+  const width = props.count === undefined ? undefined : props.count * kActionPx + (props.count - 1) * kActionGapPx;
+  return (
+    <div className={`flex shrink-0 items-center gap-0.5 ${props.className ?? ""}`} style={{ width }}>
+      {props.shown && props.children}
+    </div>
+  );
 }
 
 export function PinToggle({ entry, pinned }: { entry: FileEntry; pinned: boolean }) {

@@ -10,8 +10,8 @@ import type { HomePinnedEntry } from "../../store/organizeTypes";
 import { EntryThumb } from "../panes/EntryThumb";
 import { openEntry } from "../panes/useEntryHandlers";
 import { pinDraggedPaths } from "./pinDragged";
-import { CardAction, HoverActions, kCardGrid, Note, SectionHead } from "./HomeBits";
-import { hasFilterWords, looksLikeFolder, pinEntry, pinnedList, pinSubtitle } from "./homeLists";
+import { CardAction, HoverActions, kCardGrid, KeptCard, Note, SectionHead, useHovered } from "./HomeBits";
+import { hasFilterWords, keptRows, looksLikeFolder, pinEntry, pinnedList, pinSubtitle } from "./homeLists";
 
 async function pickAndPin(folder: boolean): Promise<void> {
   const store = useAppStore.getState();
@@ -28,24 +28,27 @@ async function pickAndPin(folder: boolean): Promise<void> {
 const PinCard = memo(function PinCard({ pin, paneId }: { pin: HomePinnedEntry; paneId: PaneId }) {
   const entry = pinEntry(pin);
   const store = useAppStore.getState;
-  const parent = parentOf(pin.path);
+  // A pinned file's folder, to go to.
+  const folder = !pin.is_dir && !isVirtualPath(pin.path) ? parentOf(pin.path) : null;
+  const { hovered, hoverHandlers } = useHovered();
   return (
     <div
       role="button"
       tabIndex={0}
       title={pin.path}
       data-pin={pin.path}
-      className="group relative flex min-h-[60px] items-center gap-3 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] px-3 py-2.5 hover:bg-[var(--surface-hover)]"
+      className="relative flex min-h-[60px] items-center gap-3 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] px-3 py-2.5 hover:bg-[var(--surface-hover)]"
       onClick={() => openEntry(paneId, entry)}
+      {...hoverHandlers}
     >
       <EntryThumb entry={entry} size={36} onIconClick={() => store().openQuickLookEntry(entry)} />
       <div className="min-w-0 flex-1">
         <div className="truncate text-[13px] font-medium text-[var(--text-primary)]">{pin.name}</div>
         <div className="truncate text-[11.5px] text-[var(--text-muted)]">{pinSubtitle(pin.path)}</div>
       </div>
-      <HoverActions>
-        {!pin.is_dir && parent && !isVirtualPath(pin.path) && (
-          <CardAction title={`Ir a la carpeta: ${parent}`} onClick={() => void store().navigate(paneId, parent)}>
+      <HoverActions shown={hovered} count={folder ? 2 : 1}>
+        {folder && (
+          <CardAction title={`Ir a la carpeta: ${folder}`} onClick={() => void store().navigate(paneId, folder)}>
             <FolderOpen size={14} />
           </CardAction>
         )}
@@ -60,8 +63,9 @@ const PinCard = memo(function PinCard({ pin, paneId }: { pin: HomePinnedEntry; p
 export function PinnedSection({ paneId, filterText }: { paneId: PaneId; filterText: string }) {
   const pins = useAppStore((s) => s.homePinnedEntries);
   const [dropping, setDropping] = useState(false);
-  const listed = pinnedList(pins, filterText);
+  const rows = keptRows(pins, pins, pinnedList(pins, filterText));
   const filtering = hasFilterWords(filterText);
+  const none = filtering && !rows.some((row) => row.shown);
   const small =
     "btn-tactile rounded-[7px] border border-[var(--border-strong)] px-2 py-0.5 text-[11.5px] text-[var(--text-secondary)] hover:bg-[var(--surface-hover)]";
 
@@ -86,27 +90,26 @@ export function PinnedSection({ paneId, filterText }: { paneId: PaneId; filterTe
       onDrop={onDrop}
     >
       <SectionHead title="Anclados" />
-      {filtering && listed.length === 0 ? (
-        <Note>Ningún anclado coincide con tu búsqueda</Note>
-      ) : (
-        <div className={kCardGrid}>
-          {listed.map((pin) => (
-            <PinCard key={pin.id} pin={pin} paneId={paneId} />
-          ))}
-          {!filtering && (
-            <div className="flex min-h-[48px] items-center gap-2.5 rounded-[12px] border border-dashed border-[var(--border-strong)] px-3 py-2.5 text-[12.5px] text-[var(--text-muted)]">
-              <Pin size={15} />
-              <span className="flex-1">Arrastra o ancla</span>
-              <button type="button" className={small} onClick={() => void pickAndPin(true)}>
-                Carpeta
-              </button>
-              <button type="button" className={small} onClick={() => void pickAndPin(false)}>
-                Archivo
-              </button>
-            </div>
-          )}
-        </div>
-      )}
+      {none && <Note>Ningún anclado coincide con tu búsqueda</Note>}
+      <div className={kCardGrid} hidden={none}>
+        {rows.map(({ item: pin, shown }) => (
+          <KeptCard key={pin.id} shown={shown}>
+            <PinCard pin={pin} paneId={paneId} />
+          </KeptCard>
+        ))}
+        {!filtering && (
+          <div className="flex min-h-[48px] items-center gap-2.5 rounded-[12px] border border-dashed border-[var(--border-strong)] px-3 py-2.5 text-[12.5px] text-[var(--text-muted)]">
+            <Pin size={15} />
+            <span className="flex-1">Arrastra o ancla</span>
+            <button type="button" className={small} onClick={() => void pickAndPin(true)}>
+              Carpeta
+            </button>
+            <button type="button" className={small} onClick={() => void pickAndPin(false)}>
+              Archivo
+            </button>
+          </div>
+        )}
+      </div>
     </section>
   );
 }

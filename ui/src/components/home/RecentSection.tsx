@@ -8,8 +8,8 @@ import { isVirtualPath, pathKey } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { EntryThumb } from "../panes/EntryThumb";
 import { openEntry } from "../panes/useEntryHandlers";
-import { CardAction, HoverActions, Note, PinToggle, SectionHead } from "./HomeBits";
-import { hasFilterWords, pinnedPathSet, recentList, type RecentKind } from "./homeLists";
+import { CardAction, HoverActions, KeptCard, Note, PinToggle, SectionHead, useHovered } from "./HomeBits";
+import { hasFilterWords, pinnedPathSet, recentRows, type RecentKind } from "./homeLists";
 
 const kKinds: Array<[RecentKind, string]> = [
   ["all", "Todos"],
@@ -22,14 +22,16 @@ const RecentRow = memo(function RecentRow({ item, paneId, pinned }: { item: Acti
   const { entry } = item;
   const store = useAppStore.getState;
   const folderLink = !entry.is_dir && item.parent_dir !== "" && !isVirtualPath(item.parent_dir);
+  const { hovered, hoverHandlers } = useHovered();
   return (
     <div
       role="button"
       tabIndex={0}
       title={entry.path}
       data-recent={entry.path}
-      className="group flex min-h-[51px] items-center gap-3 border-b border-[var(--border-subtle)] px-2 text-[12.5px] hover:bg-[var(--surface-hover)]"
+      className="flex min-h-[51px] items-center gap-3 border-b border-[var(--border-subtle)] px-2 text-[12.5px] hover:bg-[var(--surface-hover)]"
       onClick={() => openEntry(paneId, entry)}
+      {...hoverHandlers}
     >
       <EntryThumb entry={entry} size={28} onIconClick={() => store().openQuickLookEntry(entry)} />
       <span className="w-[34%] max-w-[300px] shrink-0 truncate font-medium text-[var(--text-primary)]">{entry.name}</span>
@@ -38,7 +40,7 @@ const RecentRow = memo(function RecentRow({ item, paneId, pinned }: { item: Acti
         {entry.is_dir ? "" : formatBytes(entry.size)}
       </span>
       <span className="w-[98px] shrink-0 text-right text-[var(--text-muted)]">{formatRelativeTime(item.activity_ms)}</span>
-      <HoverActions>
+      <HoverActions shown={hovered} count={folderLink ? 3 : 2}>
         {folderLink && (
           <CardAction title={`Ir a carpeta: ${item.parent_dir}`} onClick={() => void store().navigate(paneId, item.parent_dir)}>
             <FolderOpen size={14} />
@@ -58,7 +60,8 @@ export function RecentSection({ paneId, filterText }: { paneId: PaneId; filterTe
   const activity = useAppStore((s) => s.homeActivity);
   const pins = useAppStore((s) => s.homePinnedEntries);
   const [kind, setKind] = useState<RecentKind>("all");
-  const list = recentList(recorded, activity, kind, filterText);
+  const rows = recentRows(recorded, activity, kind, filterText);
+  const none = !rows.some((row) => row.shown);
   const pinned = pinnedPathSet(pins);
   return (
     <section className="home-sec" data-testid="home-recent">
@@ -82,19 +85,20 @@ export function RecentSection({ paneId, filterText }: { paneId: PaneId; filterTe
           )}
         </div>
       </SectionHead>
-      {list.length === 0 ? (
+      {none && (
         <Note>
           {hasFilterWords(filterText)
             ? "Sin archivos ni carpetas recientes para ese filtro"
             : "Aquí aparecerán tus últimos archivos y carpetas utilizados"}
         </Note>
-      ) : (
-        <div>
-          {list.map((item) => (
-            <RecentRow key={pathKey(item.entry.path)} item={item} paneId={paneId} pinned={pinned.has(pathKey(item.entry.path))} />
-          ))}
-        </div>
       )}
+      <div hidden={none}>
+        {rows.map(({ item, shown }) => (
+          <KeptCard key={pathKey(item.entry.path)} shown={shown}>
+            <RecentRow item={item} paneId={paneId} pinned={pinned.has(pathKey(item.entry.path))} />
+          </KeptCard>
+        ))}
+      </div>
     </section>
   );
 }

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { ActivityItem, HomeActivity } from "../../bridge/types";
 import type { HomePinnedEntry } from "../../store/organizeTypes";
 import { fileEntry } from "../../test/fakeApi";
-import { downloadsList, looksLikeFolder, pinSubtitle, pinnedList, recentList } from "./homeLists";
+import { downloadsList, looksLikeFolder, pinSubtitle, pinnedList, recentList, recentRows } from "./homeLists";
 
 function item(path: string, activity: number, { dir = false, label = "Descargas", parent = "C:\\Users\\me\\Downloads" } = {}): ActivityItem {
   return { entry: fileEntry(path, dir), parent_dir: parent, folder_label: label, activity_ms: activity, source: "test" };
@@ -66,6 +66,21 @@ describe("recent list", () => {
     expect(list).toHaveLength(24);
     expect(list[0].entry.path).toBe("C:\\f29.txt");
     expect(list[23].entry.path).toBe("C:\\f6.txt");
+  });
+
+  // Rows hidden by the words stay in the page; what is shown is the filtered
+  // list, in its order, even where it reaches past the unfiltered 24.
+  const many = Array.from({ length: 30 }, (_, i) => item(`C:\\${i % 3 === 0 ? "obra" : "casa"}${i}.txt`, i));
+  it.each([
+    ["", 24, 24],
+    ["obra", 26, 10],
+    ["nada", 24, 0],
+  ])("rows kept and shown for %j", (filter, kept, shown) => {
+    const rows = recentRows(many, null, "all", filter);
+    expect(rows).toHaveLength(kept);
+    expect(rows.map((row) => row.item.activity_ms)).toEqual([...rows.map((row) => row.item.activity_ms)].sort((a, b) => b - a));
+    expect(rows.filter((row) => row.shown).map((row) => row.item)).toEqual(recentList(many, null, "all", filter));
+    expect(rows.filter((row) => row.shown)).toHaveLength(shown);
   });
 });
 

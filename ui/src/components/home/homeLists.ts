@@ -30,14 +30,9 @@ export function downloadsList(activity: HomeActivity | null, filter: string): Ac
 /**
  * The front end's own recent items merged with the system's by path: a system
  * item takes a recorded one's place only when it is newer. Then the kind
- * filter and the words; newest first, at most 24.
+ * filter; newest first.
  */
-export function recentList(
-  recorded: ActivityItem[],
-  activity: HomeActivity | null,
-  kind: RecentKind,
-  filter: string,
-): ActivityItem[] {
+function recentCandidates(recorded: ActivityItem[], activity: HomeActivity | null, kind: RecentKind): ActivityItem[] {
   const byPath = new Map<string, ActivityItem>();
   for (const item of recorded) if (!byPath.has(pathKey(item.entry.path))) byPath.set(pathKey(item.entry.path), item);
   for (const item of activity?.recent_items ?? []) {
@@ -45,12 +40,53 @@ export function recentList(
     const known = byPath.get(key);
     if (!known || item.activity_ms > known.activity_ms) byPath.set(key, item);
   }
-  const matches = wordMatcher(filter);
   return [...byPath.values()]
     .filter((item) => (kind === "files" ? !item.entry.is_dir : kind === "folders" ? item.entry.is_dir : true))
-    .filter((item) => matches(activityText(item)))
-    .sort((a, b) => b.activity_ms - a.activity_ms)
-    .slice(0, kMaxRecent);
+    .sort((a, b) => b.activity_ms - a.activity_ms);
+}
+
+const firstRecent = (candidates: ActivityItem[], filter: string) => {
+  const matches = wordMatcher(filter);
+  return candidates.filter((item) => matches(activityText(item))).slice(0, kMaxRecent);
+};
+
+/** The merged recent items of the kind that match the words; newest first, at most 24. */
+export function recentList(
+  recorded: ActivityItem[],
+  activity: HomeActivity | null,
+  kind: RecentKind,
+  filter: string,
+): ActivityItem[] {
+  return firstRecent(recentCandidates(recorded, activity, kind), filter);
+}
+
+/** A row a section keeps in the page, and whether the filter words show it. */
+export interface KeptRow<T> {
+  item: T;
+  shown: boolean;
+}
+
+/**
+ * The rows a filtered section keeps in the page: those it shows without the
+ * words and those it shows with them, in the order of `ordered`. The rows the
+ * words hide stay in the page, hidden, so that clearing or widening the filter
+ * shows them again instead of building them anew.
+ */
+export function keptRows<T>(ordered: readonly T[], unfiltered: readonly T[], filtered: readonly T[]): KeptRow<T>[] {
+  const kept = new Set(unfiltered);
+  const shown = new Set(filtered);
+  return ordered.filter((item) => kept.has(item) || shown.has(item)).map((item) => ({ item, shown: shown.has(item) }));
+}
+
+/** The recent items' rows: `recentList` with and without the words. */
+export function recentRows(
+  recorded: ActivityItem[],
+  activity: HomeActivity | null,
+  kind: RecentKind,
+  filter: string,
+): KeptRow<ActivityItem>[] {
+  const candidates = recentCandidates(recorded, activity, kind);
+  return keptRows(candidates, firstRecent(candidates, ""), firstRecent(candidates, filter));
 }
 
 export function pinnedPathSet(pins: HomePinnedEntry[]): Set<string> {
