@@ -7,20 +7,19 @@ import { useShallow } from "zustand/react/shallow";
 
 import { useAppStore, type AppState } from "../../store";
 import { OverlayCard } from "../panels/OverlayCard";
+import { whenIdleAfterFirstPaint } from "../panels/preloadable";
 import { buildPaletteCommands, filterPaletteCommands, type PaletteCommand, type PaletteInputs } from "./paletteCommands";
 
 const kFocusDelayMs = 10;
-// Rows drawn with the palette's first frame: a screenful. The rest follow one
-// frame later, so that Ctrl+K shows the palette at once.
+// Rows drawn with the palette's first frame: a screenful. The rest follow once
+// the page is idle after that frame, so that Ctrl+K shows the palette at once
+// and nothing stands between its paint and the first keys typed into it.
 const kFirstRows = 10;
 
-/** False for the first frame after mounting, then true. */
-function useAfterFirstFrame(): boolean {
+/** False until the page is idle after the first frame since mounting, then true. */
+function useIdleAfterFirstFrame(): boolean {
   const [ready, setReady] = useState(false);
-  useEffect(() => {
-    const frame = requestAnimationFrame(() => setReady(true));
-    return () => cancelAnimationFrame(frame);
-  }, []);
+  useEffect(() => whenIdleAfterFirstPaint(() => setReady(true)), []);
   return ready;
 }
 
@@ -79,7 +78,7 @@ export default function CommandPalette() {
   const commands = useMemo(() => buildPaletteCommands(inputs, useAppStore.getState), [inputs]);
   const [query, setQuery] = useState("");
   const shown = useMemo(() => filterPaletteCommands(commands, query), [commands, query]);
-  const allRows = useAfterFirstFrame();
+  const allRows = useIdleAfterFirstFrame();
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {

@@ -2,7 +2,7 @@
 // (or on first use if that comes sooner), each mounted only while its store
 // field is set, in this order.
 import type { AppState } from "../../store";
-import { preloadable, type Preloadable } from "./preloadable";
+import { nextIdle, preloadable, type Preloadable } from "./preloadable";
 
 export interface LazyPanel {
   name: string;
@@ -76,8 +76,11 @@ export const kLazyPanels: LazyPanel[] = [
 // The inspector beside the panes: shown with a selection.
 export const kInspectorCode = preloadable(() => import("../details/DetailsPanel"));
 
-// Loads every panel's code, one after the other, so that no single step holds
-// the page for long.
+// Loads every panel's code, one piece in each idle moment of the page, so that
+// a key typed meanwhile waits at most for the one piece being read.
 export async function preloadPanels(): Promise<void> {
-  for (const code of [kInspectorCode, ...kLazyPanels.map((panel) => panel.code)]) await code.preload();
+  for (const code of [kInspectorCode, ...kLazyPanels.map((panel) => panel.code)]) {
+    await nextIdle();
+    await code.preload();
+  }
 }

@@ -54,3 +54,11 @@ export function whenIdleAfterFirstPaint(work: () => void): () => void {
     else clearTimeout(idle);
   };
 }
+
+/** Settles when the page is next idle (WebKit, without an idle callback: after a short timer). */
+export function nextIdle(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestIdleCallback === "function") requestIdleCallback(() => resolve(), { timeout: 2000 });
+    else window.setTimeout(resolve, 50);
+  });
+}
