@@ -30,7 +30,7 @@ function ProgressBar({ percent, tone }: { percent: number; tone: BarTone }) {
       <div
         data-testid="operation-bar"
         data-tone={tone}
-        className={`h-full rounded-full transition-[width] duration-200 ${kBarColours[tone]}`}
+        className={`h-full rounded-full ${kBarColours[tone]}`}
         style={{ width: `${percent}%` }}
       />
     </div>

@@ -21,7 +21,8 @@ function SearchHitListView({ hits, words, highlight, onHover }: SearchHitListPro
     count: hits.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => kRowHeight,
-    overscan: 6,
+    // Past the visible rows, two more each way: an answer draws little that is not seen.
+    overscan: 2,
     // Rows are drawn with the answer's first paint, before the list is measured.
     initialRect: { width: 760, height: 520 },
   });
@@ -52,8 +53,10 @@ function SearchHitListView({ hits, words, highlight, onHover }: SearchHitListPro
     >
       <div className="relative my-2" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((row) => (
+          // Keyed by place: a new answer fills the rows already drawn
+          // instead of building new ones.
           <div
-            key={hits[row.index].path}
+            key={row.index}
             className="absolute inset-x-0 top-0"
             style={{ transform: `translateY(${row.start}px)` }}
           >
