@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/application.h"
-#include "platform/heap_pages.h"
 #include "shell/app_context.h"
 #include "shell/gtk_ui_thread.h"
 #include "shell/shell.h"
+#include "shell/window_heap.h"
 #include "shell/window_test_support.h"
 
 namespace {
@@ -56,7 +56,7 @@ std::string row_selector(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::start_with_huge_page_heap(argv);
+  shell::start_with_window_heap(argv);
   if (argc != 5) {
     std::fprintf(stderr, "usage: %s FOLDER FIRST-ROW SMALL SMALL-ROW\n", argv[0]);
     return 2;

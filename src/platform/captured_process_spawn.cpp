@@ -10,8 +10,7 @@
 #include <cerrno>
 
 #include "platform/captured_process.h"
-
-extern char** environ;
+#include "platform/user_environment.h"
 
 namespace olvane::platform {
 namespace {
@@ -94,7 +93,7 @@ OsResult<CapturedRun> run_captured(const std::string& program, const std::vector
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
   pid_t pid = 0;
   const int started =
-      posix_spawn(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), environ);
+      posix_spawn(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), user_environment());
   if (started != 0) return os_error(started);
   out.close_write();
   err.close_write();

@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
-
-extern char** environ;
+#include "platform/user_environment.h"
 
 namespace olvane::platform {
 namespace {
@@ -40,7 +39,8 @@ OsResult<int> run_to_end(const std::vector<std::string>& argv, std::chrono::mill
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
-  const int started = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int started =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), user_environment());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (started != 0) return os_error(started);

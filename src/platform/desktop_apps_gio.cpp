@@ -9,6 +9,7 @@
 #include "platform/known_folders.h"
 #include "platform/launcher.h"
 #include "platform/private_file.h"
+#include "platform/user_launch_context.h"
 
 namespace olvane::platform {
 namespace {
@@ -137,7 +138,8 @@ OsResult<void> launch_application(const std::string& desktop_id, const std::stri
   GObjectPtr<GFile> file(g_file_new_for_path(posix_path.c_str()));
   GList files{file.get(), nullptr, nullptr};
   GError* error = nullptr;
-  if (!g_app_info_launch(G_APP_INFO(app.get()), &files, nullptr, &error)) {
+  GObjectPtr<GAppLaunchContext> context(new_user_launch_context());
+  if (!g_app_info_launch(G_APP_INFO(app.get()), &files, context.get(), &error)) {
     g_error_free(error);
     return tl::unexpected(make_error_code(LaunchError::kNoApplication));
   }

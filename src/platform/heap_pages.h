@@ -10,15 +10,30 @@
 //
 // start_with_huge_page_heap: called first thing in main. Starts the program
 // again in the same process (execv of /proc/self/exe with the same arguments)
-// with the setting added, once; in the new image it takes the setting back out
-// of the environment so that programs started from here (opened files,
-// terminals, adb) run with the environment the user gave us. Does nothing when
-// the setting is already chosen, when the system gives huge pages to every
-// block anyway ("always") or never, or when the new start fails.
+// with the setting added, once, together with the settings `also` names that
+// the user has not set (a library's choice of allocator, say). The new image
+// keeps them in its environment, so that the helper processes its libraries
+// start get them too, and remembers what the user had for the programs it
+// starts for the user (user_environment.h). Does nothing when the setting is
+// already chosen, when the system gives huge pages to every block anyway
+// ("always") or never, or when the new start fails.
+//
+// prepare_huge_page_heap: the same settings put in this process's
+// environment for the program it is about to become (exec); that program's
+// start_with_huge_page_heap then finds them and starts only once. Returns
+// whether it set anything.
 #pragma once
+
+#include <span>
 
 namespace olvane::platform {
 
-void start_with_huge_page_heap(char** argv);
+struct EnvironmentSetting {
+  const char* name;
+  const char* value;
+};
+
+void start_with_huge_page_heap(char** argv, std::span<const EnvironmentSetting> also = {});
+bool prepare_huge_page_heap(std::span<const EnvironmentSetting> also = {});
 
 }  // namespace olvane::platform

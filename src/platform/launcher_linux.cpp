@@ -8,8 +8,7 @@
 #include <cstdlib>
 
 #include "platform/launcher.h"
-
-extern char** environ;
+#include "platform/user_environment.h"
 
 namespace olvane::platform {
 namespace {
@@ -49,7 +48,7 @@ class SpawnPlan {
 
   // The errno of the start, 0 on success.
   int spawn(pid_t* pid) const {
-    return posix_spawnp(pid, argv_[0], &actions_, nullptr, argv_.data(), environ);
+    return posix_spawnp(pid, argv_[0], &actions_, nullptr, argv_.data(), user_environment());
   }
 
  private:

@@ -3,7 +3,8 @@
 // outside-command runner: a shell location goes to the outside program, and
 // when an instance is already running it gets this launch's arguments. Any
 // other launch becomes the window program installed beside this one, with the
-// same arguments and environment; that program repeats these steps and makes
+// same arguments and the user's environment plus the window's heap settings
+// (window_heap.h); that program repeats these steps and makes
 // the full single-instance claim, so two first launches at once still end
 // with one window.
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "platform/single_instance.h"
 #include "shell/app_identity.h"
 #include "shell/outside_command.h"
+#include "shell/window_heap.h"
 
 namespace olvane::shell {
 namespace {
@@ -42,6 +44,7 @@ int launch(int argc, char** argv) {
 
   auto window_program = platform::sibling_program_path(kWindowProgram);
   if (!window_program) return start_failed(window_program.error().message());
+  prepare_window_heap();
   const std::error_code error = platform::replace_process(*window_program, args);
   return start_failed(*window_program + ": " + error.message());
 }

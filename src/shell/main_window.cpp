@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/scheme_responders.h"
+#include "platform/user_launch_context.h"
 #include "shell/page_schemes.h"
 
 namespace olvane::shell {
@@ -38,6 +39,13 @@ bool stays_in_window(std::string_view uri) {
 bool opens_outside(std::string_view uri) {
   return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:") ||
          uri.starts_with("tel:");
+}
+
+// The user's default program for `uri`, started with the user's environment.
+void launch_default_for_uri(const char* uri) {
+  GAppLaunchContext* context = platform::new_user_launch_context();
+  g_app_info_launch_default_for_uri(uri, context, nullptr);
+  g_object_unref(context);
 }
 
 }  // namespace
@@ -146,8 +154,14 @@ bool MainWindow::start_resize_drag(std::string_view direction) {
 Result<void> MainWindow::apply(const app::WindowAppearance& appearance) {
   if (window_ == nullptr || gtk_widget_get_window(GTK_WIDGET(window_)) == nullptr)
     return fail("the underlying window handle is not available");
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-               appearance.dark ? TRUE : FALSE, nullptr);
+  // Setting the preference reloads the theme, even to the value it has; the
+  // page asks for its theme at every start.
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if ((dark != FALSE) != appearance.dark)
+    g_object_set(settings, "gtk-application-prefer-dark-theme", appearance.dark ? TRUE : FALSE,
+                 nullptr);
   return {};
 }
 
@@ -187,7 +201,7 @@ gboolean MainWindow::on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
   const bool asks_elsewhere = new_window || (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK));
   if (asks_elsewhere && webkit_navigation_action_is_user_gesture(action) && opens_outside(target))
-    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+    launch_default_for_uri(uri);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -17,9 +17,13 @@ std::string owned_text(char* text) {
   return copy;
 }
 
-// Answers a held reply on the UI thread with the envelope as a JS string.
+// Answers a held reply on the UI thread with the envelope as a JS string. The
+// string is made from the bytes as they stand: a listing's envelope is tens of
+// MB of UTF-8, almost always ASCII, which then needs no conversion.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
-  JSCValue* value = jsc_value_new_string(context, json.c_str());
+  GBytes* bytes = g_bytes_new_static(json.data(), json.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "platform/user_environment.h"
+
 namespace olvane::shell {
 
 void hand_shell_location_over(std::string_view location) {
@@ -19,8 +21,8 @@ void hand_shell_location_over(std::string_view location) {
   char* argv[] = {const_cast<char*>(command), const_cast<char*>(text.c_str()), nullptr};
   GError* error = nullptr;
   // GLib reaps the child itself; it is not waited for.
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                     &error)) {
+  if (!g_spawn_async(nullptr, argv, platform::user_environment(), G_SPAWN_SEARCH_PATH, nullptr,
+                     nullptr, nullptr, &error)) {
     std::cerr << "olvane: cannot start " << command << ": " << error->message << '\n';
     g_error_free(error);
     return;

@@ -1,12 +1,15 @@
-// Starts the way the window and the loopback bridge do, then prints what the
-// test checks: whether a large heap block may get huge pages, the environment
-// it hands to programs it starts, and its arguments.
+// Starts the way the window does, then prints what the test checks: whether a
+// large heap block may get huge pages, the settings in its own environment,
+// the ones a program it starts gets, and its arguments.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/captured_process.h"
 #include "platform/heap_pages.h"
 
 namespace {
@@ -29,21 +32,38 @@ std::string huge_page_eligible(const void* address) {
   return "?";
 }
 
-const char* now(const char* name) {
+constexpr std::array<const char*, 3> kShown = {"GLIBC_TUNABLES", "Malloc",
+                                               "OLVANE_CARRIED_GLIBC_TUNABLES"};
+
+std::string own(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "(unset)";
+}
+
+// The shown settings in the environment `env` prints.
+std::string started(const std::string& printed, const char* name) {
+  const std::string line = std::string("\n") + name + "=";
+  const std::string text = "\n" + printed;
+  const std::size_t at = text.find(line);
+  if (at == std::string::npos) return "(unset)";
+  const std::size_t from = at + line.size();
+  return text.substr(from, text.find('\n', from) - from);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  olvane::platform::start_with_huge_page_heap(argv);
+  static constexpr std::array<olvane::platform::EnvironmentSetting, 1> kAlso = {{{"Malloc", "1"}}};
+  olvane::platform::start_with_huge_page_heap(argv, kAlso);
   const std::size_t block_bytes = 8 << 20;
   void* block = std::malloc(block_bytes);
   std::printf("huge=%s\n", huge_page_eligible(block).c_str());
   std::free(block);
-  std::printf("now=%s\n", now("GLIBC_TUNABLES"));
-  std::printf("carried=%s\n", now("OLVANE_CARRIED_GLIBC_TUNABLES"));
+  const auto child = olvane::platform::run_captured("/usr/bin/env", {}, std::chrono::seconds(10));
+  for (const char* name : kShown) {
+    std::printf("own %s=%s\n", name, own(name).c_str());
+    std::printf("started %s=%s\n", name, child ? started(child->out, name).c_str() : "?");
+  }
   for (int i = 1; i < argc; ++i) std::printf("arg=%s\n", argv[i]);
   return 0;
 }

@@ -170,6 +170,21 @@ TEST_F(ShellWindow, BridgeCarriesCallsAndEvents) {
                     "{mode: 'no-cors'}); return r.type;"),
             "\"opaque\"");
 
+  // A reply's text reaches the page intact beyond ASCII.
+  const auto folder = std::filesystem::temp_directory_path() / "olvane-bridge-texto";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Canción ñandú 日本 😀.txt") << "x";
+  std::string js_path = "C:";  // the folder's Windows path in a JS string literal
+  for (char c : folder.string()) js_path += c == '/' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(in_page("const r = JSON.parse(await window.webkit.messageHandlers.olvane.postMessage("
+                    "{command: 'list_directory', args: {path: '" +
+                    js_path +
+                    "', showHidden: false, sortBy: 'name', sortDir: 'asc'}})); "
+                    "return r.ok.entries.map((e) => e.name).join('|');"),
+            "\"Canción ñandú 日本 😀.txt\"");
+  std::filesystem::remove_all(folder);
+
   app_->events().emit("open-external-path", R"({"path":"C:\\first","select_path":null})");
   app_->events().emit("open-external-path", R"({"path":"C:\\second","select_path":null})");
   // Each event opens its place in a new tab, which becomes the shown one.

@@ -1,4 +1,5 @@
-// Start-up of the application root: runs initApp, subscribes to the events,
+// Start-up of the application root: runs initApp (unless the page's entry
+// already has), subscribes to the events,
 // starts the MCP context push, installs the global key handler and loads the
 // panels' code once the window has painted; all of it ends when the root
 // unmounts.
@@ -13,13 +14,16 @@ import { useAppStore } from "../store";
 
 let started = false;
 
+/** Runs initApp once per page load; the page's entry calls it before the first render. */
+export function startAppOnce(): void {
+  if (started) return;
+  started = true;
+  void useAppStore.getState().initApp();
+}
+
 export function useAppBootstrap(): void {
   useEffect(() => {
-    // initApp runs once per page load, even when effects run twice.
-    if (!started) {
-      started = true;
-      void useAppStore.getState().initApp();
-    }
+    startAppOnce();
     const endEvents = subscribeEvents(useAppStore.getState);
     const endPush = startMcpContextPush(useAppStore);
     const onKey = (event: KeyboardEvent) => void handleGlobalKey(event, useAppStore.getState());

@@ -46,8 +46,8 @@ describe("initApp", () => {
     const names = calls.map(([name]) => name);
     expect(names.slice(0, 5)).toEqual([
       "setWindowAppearance",
-      "getSystemInfo",
       "takeStartupPath",
+      "getSystemInfo",
       "listDirectory",
       "watchDirectory",
     ]);
@@ -106,7 +106,7 @@ describe("initApp", () => {
     expect(store.getState().toasts.map((t) => t.message)).toEqual([
       "Error al inicializar sistema: No disponible todavía: get_system_info",
     ]);
-    expect(calls.map(([name]) => name)).toEqual(["setWindowAppearance", "getSystemInfo"]);
+    expect(calls.map(([name]) => name)).toEqual(["setWindowAppearance", "takeStartupPath", "getSystemInfo"]);
   });
 
   it("holds a path handed over while it starts and opens it once the panes are set", async () => {

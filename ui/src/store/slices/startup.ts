@@ -80,11 +80,14 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
     applyThemeClass(s.dark);
     applyAccent(s.accent);
     api.setWindowAppearance(s.dark, s.backdrop).catch(() => {});
+    // The start-up path is asked for beside the system information, not after
+    // it: the first folder is listed as soon as both are known.
+    const startupCall: Promise<StartupPath | null> = orNull(api.takeStartupPath());
     try {
       const info = await api.getSystemInfo();
       set((state) => ({ systemInfo: info, pinnedHomeItems: systemQuickAccessOrStored(state, info) }));
 
-      const startup: StartupPath | null = await orNull(api.takeStartupPath());
+      const startup = await startupCall;
       const leftPath = startup?.path || HOME_PATH;
       set({ panes: { left: freshPane("left", leftPath), right: freshPane("right", rightPanePath(info)) } });
       await get().loadPaneDirectory("left", leftPath, false);
