@@ -1,21 +1,22 @@
 #include "duplicates/duplicate_finder.h"
 
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
-
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "duplicates/content_hash.h"
+#include "platform/background_thread.h"
 #include "platform/directory_reader.h"
 #include "platform/file_stat.h"
 #include "platform/text_case.h"
 #include "platform/tree_walker.h"
+#include "platform/usable_cores.h"
 
 namespace olvane::duplicates {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kClockEveryFiles = 1024;
+// Fewer files than this to a thread do not pay for starting it.
+constexpr std::size_t kFilesPerHashThread = 16;
 
 // Folder names never entered below the root (compared in ASCII lower-case).
 bool is_skipped_folder(std::string_view name) {
@@ -161,12 +164,22 @@ std::vector<std::uint32_t> same_size(const std::vector<Candidate>& candidates) {
 }
 
 // Hashes every file of `files` in parallel; files whose hash fails drop out.
+// The threads are the search's own, started from its background thread so
+// that they share its lowered priority (a shared pool's workers would not).
 template <class HashFn>
 std::vector<std::pair<std::uint32_t, Digest>> hash_all(const std::vector<std::uint32_t>& files,
                                                        HashFn hash) {
   std::vector<std::optional<Digest>> digests(files.size());
-  tbb::parallel_for(std::size_t{0}, files.size(),
-                    [&](std::size_t i) { digests[i] = hash(files[i]); });
+  std::atomic<std::size_t> next{0};
+  const auto hash_next = [&] {
+    for (std::size_t i = next++; i < files.size(); i = next++) digests[i] = hash(files[i]);
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>(platform::usable_cores(), files.size() / kFilesPerHashThread);
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(hash_next);
+  hash_next();
+  threads.clear();
   std::vector<std::pair<std::uint32_t, Digest>> hashed;
   hashed.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i)
@@ -272,15 +285,19 @@ Result<DuplicateReport> find_duplicates_within(const platform::PathMap& drives,
 
   DuplicateReport report;
   report.root = std::string(root);
-  Search search(root, *posix, std::max<std::uint64_t>(min_size_bytes, 1), max_depth,
-                started + walk_budget);
-  if (root_stat->kind == platform::FileKind::kDirectory) search.walk();
-  report.scanned_files = search.scanned_files();
-  std::vector<DuplicateGroup> groups = group_duplicates(search);
-  tbb::parallel_sort(groups.begin(), groups.end(),
-                     [](const DuplicateGroup& a, const DuplicateGroup& b) {
-                       return a.wasted_bytes > b.wasted_bytes;
-                     });
+  std::vector<DuplicateGroup> groups;
+  // The walk and the hashing run below the priority of the threads that
+  // answer the window and the servers: a long scan then never delays them.
+  platform::run_in_background_thread([&] {
+    Search search(root, *posix, std::max<std::uint64_t>(min_size_bytes, 1), max_depth,
+                  started + walk_budget);
+    if (root_stat->kind == platform::FileKind::kDirectory) search.walk();
+    report.scanned_files = search.scanned_files();
+    groups = group_duplicates(search);
+  });
+  std::sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+    return a.wasted_bytes > b.wasted_bytes;
+  });
   for (const DuplicateGroup& group : groups)
     report.total_wasted_bytes = saturating_add(report.total_wasted_bytes, group.wasted_bytes);
   if (groups.size() > kGroupsKept) groups.resize(kGroupsKept);

@@ -8,9 +8,10 @@
 // files; links are never followed, other file systems below the root are not
 // entered, and only regular files are ever opened.
 //
-// `find_duplicates` blocks (blocking pool); the walk reads folders on 4
-// threads of its own and the hashing runs on the oneTBB pool. The writer is
-// pure.
+// `find_duplicates` blocks (blocking pool) while the search runs on a
+// background thread of its own (lowered priority): the walk reads folders on
+// 4 threads and the hashing runs on one thread per usable core, all started
+// from it and as low. The writer is pure.
 #pragma once
 
 #include <chrono>

@@ -102,8 +102,27 @@ bool is_in_folder(std::string_view path, std::string_view folder) {
          (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '\\');
 }
 
+// What the checks read from the system: the private folders and, for the
+// drive scope, the roots of the usable drives (lower-cased). One request
+// looks them up once for every path it checks.
+struct PolicyFacts {
+  std::vector<std::string> private_folders;
+  std::vector<std::string> drive_roots;
+};
+
+PolicyFacts policy_facts(const platform::PathMap& drives, const PcShareConfig& config) {
+  PolicyFacts facts{private_folders(), {}};
+  if (config.scope_mode == "custom_folders") return facts;
+  for (const fs::DriveInfo& drive : fs::list_drives(drives)) {
+    const bool usable =
+        drive.total_bytes != 0 && !platform::trim_unicode_whitespace(drive.fs_type).empty();
+    if (usable) facts.drive_roots.push_back(platform::to_lower_full(drive.path));
+  }
+  return facts;
+}
+
 Result<void> check_scope(const platform::PathMap& drives, const std::string& path,
-                         const PcShareConfig& config) {
+                         const PcShareConfig& config, const PolicyFacts& facts) {
   if (config.scope_mode == "custom_folders") {
     if (config.allowed_folders.empty()) return fail(std::string(kNoFolders));
     for (const std::string& entered : config.allowed_folders) {
@@ -115,19 +134,28 @@ Result<void> check_scope(const platform::PathMap& drives, const std::string& pat
     return fail(std::string(kOutsideFolders));
   }
   const std::string lower = platform::to_lower_full(path);
-  for (const fs::DriveInfo& drive : fs::list_drives(drives)) {
-    const bool usable =
-        drive.total_bytes != 0 && !platform::trim_unicode_whitespace(drive.fs_type).empty();
-    if (usable && lower.starts_with(platform::to_lower_full(drive.path))) return {};
-  }
+  for (const std::string& root : facts.drive_roots)
+    if (lower.starts_with(root)) return {};
   return fail(std::string(kNoUsableDrive));
 }
 
 // The checks after canonicalisation: the deny-list, then the scope.
 Result<void> check_canonical(const platform::PathMap& drives, const std::string& path,
-                             const PcShareConfig& config) {
-  if (is_protected(drives, path)) return fail(std::string(kPathProtected));
-  return check_scope(drives, path, config);
+                             const PcShareConfig& config, const PolicyFacts& facts) {
+  if (is_protected_with(drives, path, facts.private_folders))
+    return fail(std::string(kPathProtected));
+  return check_scope(drives, path, config, facts);
+}
+
+Result<std::string> resolve_with(const platform::PathMap& drives, std::string_view path,
+                                 const PcShareConfig& config, const PolicyFacts& facts) {
+  const std::string_view trimmed = platform::trim_unicode_whitespace(path);
+  if (trimmed.empty()) return fail(std::string(kPathEmpty));
+  auto canonical = canonical_windows(drives, trimmed);
+  if (!canonical) return fail(std::string(kPathNotFound));
+  if (auto checked = check_canonical(drives, *canonical, config, facts); !checked)
+    return tl::unexpected(checked.error());
+  return std::move(*canonical);
 }
 
 }  // namespace
@@ -146,18 +174,13 @@ bool is_protected(const platform::PathMap& drives, std::string_view path) {
 
 Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
                                          const PcShareConfig& config) {
-  const std::string_view trimmed = platform::trim_unicode_whitespace(path);
-  if (trimmed.empty()) return fail(std::string(kPathEmpty));
-  auto canonical = canonical_windows(drives, trimmed);
-  if (!canonical) return fail(std::string(kPathNotFound));
-  if (auto checked = check_canonical(drives, *canonical, config); !checked)
-    return tl::unexpected(checked.error());
-  return std::move(*canonical);
+  return resolve_with(drives, path, config, policy_facts(drives, config));
 }
 
 Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_view path,
                                  const PcShareConfig& config, platform::OpenKind kind) {
-  auto resolved = resolve_allowed_path(drives, path, config);
+  const PolicyFacts facts = policy_facts(drives, config);
+  auto resolved = resolve_with(drives, path, config, facts);
   if (!resolved) return tl::unexpected(resolved.error());
   const auto posix = drives.to_posix(*resolved);
   if (!posix) return fail(std::string(kPathNotFound));
@@ -168,7 +191,7 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   if (!real_posix || !info) return fail(std::string(kPathNotFound));
   auto real = drives.to_windows(*real_posix);
   if (!real) return fail(std::string(kPathNotFound));
-  if (auto checked = check_canonical(drives, *real, config); !checked)
+  if (auto checked = check_canonical(drives, *real, config, facts); !checked)
     return tl::unexpected(checked.error());
   return AllowedFile{std::move(*fd), std::move(*real), *info};
 }

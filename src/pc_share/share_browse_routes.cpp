@@ -16,6 +16,11 @@ namespace {
 
 using runtime::Task;
 
+// The size a folder's own entry may have (st_size, in bytes of directory
+// records) for its listing to be read without leaving the connection's
+// thread: a few hundred entries on ext4, more on tmpfs and btrfs.
+constexpr off_t kInlineFolderBytes = 16 * 1024;
+
 bool is_blank(std::string_view text) { return platform::trim_unicode_whitespace(text).empty(); }
 
 void add_drive_scope_roots(const platform::PathMap& drives, std::vector<PcRoot>& roots) {
@@ -141,20 +146,21 @@ Task<Result<void>> list_route(RouteContext& context) {
   const PcShareConfig& config = context.config;
   // The folder is opened and checked where it really is; the listing reads
   // that checked path and what it shows is held to the deny-list again.
-  struct Refusal {
-    std::uint16_t status;
-    std::string text;
+  auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
+  if (!folder) co_return co_await send_error(context.connection, 403, folder.error().text);
+  const auto read = [&]() -> Result<fs::DirListing> {
+    auto listing = fs::list_directory(drives, folder->path, false, sort, dir);
+    if (listing) drop_protected_entries(drives, listing->entries);
+    return listing;
   };
-  auto listing = co_await runtime::run_blocking([&]() -> tl::expected<fs::DirListing, Refusal> {
-    auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
-    if (!folder) return tl::unexpected(Refusal{403, std::move(folder.error().text)});
-    auto read = fs::list_directory(drives, folder->path, false, sort, dir);
-    if (!read) return tl::unexpected(Refusal{500, std::move(read.error().text)});
-    drop_protected_entries(drives, read->entries);
-    return std::move(*read);
-  });
-  if (!listing)
-    co_return co_await send_error(context.connection, listing.error().status, listing.error().text);
+  // A small folder is read on the connection's own thread: the trip to the
+  // blocking pool and back costs more than the read itself.
+  Result<fs::DirListing> listing = fail(std::string());
+  if (folder->info.st_size <= kInlineFolderBytes)
+    listing = read();
+  else
+    listing = co_await runtime::run_blocking(read);
+  if (!listing) co_return co_await send_error(context.connection, 500, listing.error().text);
   const PcReply reply = list_reply(*listing, config.write_enabled);
   co_return co_await write_response(context.connection, reply);
 }

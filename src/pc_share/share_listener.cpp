@@ -19,6 +19,7 @@ using asio::ip::tcp;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::chrono::milliseconds kStopCheck{500};
 constexpr std::chrono::milliseconds kAcceptPause{50};
+constexpr int kAcceptsPerWake = 64;
 
 bool is_current(const PcShareServer& server, std::uint64_t generation) {
   return server.running->load() && server.stop_generation->load() == generation;
@@ -46,20 +47,24 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
     auto outcome = co_await (listener.async_wait(tcp::acceptor::wait_read, kAwait) ||
                              timer.async_wait(kAwait));
     if (outcome.index() == 1) continue;  // no one came: check again
-    tcp::socket socket = listener.accept(asio::make_strand(connections), error);
-    if (error == asio::error::would_block || error == asio::error::try_again) continue;
-    if (error) {
-      timer.expires_after(kAcceptPause);
-      co_await timer.async_wait(kAwait);
-      continue;
+    // Takes the connections already waiting before it waits again, a bounded
+    // number so that a stop is still seen under a flood.
+    for (int taken = 0; taken < kAcceptsPerWake; ++taken) {
+      tcp::socket socket = listener.accept(asio::make_strand(connections), error);
+      if (error == asio::error::would_block || error == asio::error::try_again) break;
+      if (error) {
+        timer.expires_after(kAcceptPause);
+        co_await timer.async_wait(kAwait);
+        break;
+      }
+      if (server.open_connections->fetch_add(1) >= server.limits->max_connections) {
+        --*server.open_connections;
+        socket.close(error);
+        continue;
+      }
+      const auto executor = socket.get_executor();
+      runtime::spawn_detached(executor, serve_connection(std::move(socket), tls, server, app));
     }
-    if (server.open_connections->fetch_add(1) >= server.limits->max_connections) {
-      --*server.open_connections;
-      socket.close(error);
-      continue;
-    }
-    const auto executor = socket.get_executor();
-    runtime::spawn_detached(executor, serve_connection(std::move(socket), tls, server, app));
   }
   listener.close(error);
 }

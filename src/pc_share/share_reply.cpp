@@ -45,10 +45,13 @@ std::string compact_json(const nlohmann::json& value) {
 }
 
 runtime::Task<Result<void>> write_response(ShareConnection& connection, const PcReply& reply) {
-  const std::string head = reply_head(reply.status, reply.reason, reply.content_type,
-                                      reply.body.size(), reply.extra_lines);
-  std::error_code error = co_await connection.write(head);
-  if (!error) error = co_await connection.write(reply.body);
+  // Head and body leave in one write: the head then shares the body's first
+  // TLS record instead of taking one, and a send, of its own.
+  std::string message = reply_head(reply.status, reply.reason, reply.content_type,
+                                   reply.body.size(), reply.extra_lines);
+  message.reserve(message.size() + reply.body.size());
+  message += reply.body;
+  const std::error_code error = co_await connection.write(message);
   if (error) co_return fail(platform::io_error_text(error));
   co_return Result<void>{};
 }

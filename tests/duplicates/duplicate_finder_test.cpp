@@ -13,6 +13,7 @@
 #include "app/test_app.h"
 #include "disk_analyzer/scratch_mount.h"
 #include "fs/temp_tree.h"
+#include "platform/background_thread.h"
 
 namespace olvane::duplicates {
 namespace {
@@ -163,7 +164,11 @@ TEST(DuplicateFinder, KeepsTheHundredLargestGroupsAndCountsAll) {
     tree.file("g" + std::to_string(i) + "/two", body);
     total += 1024 + i;
   }
+  const int nice = platform::thread_nice();
   const DuplicateReport report = search(tree);
+  // The search ran lowered on threads of its own; the caller (a pool's
+  // worker) keeps its priority.
+  EXPECT_EQ(platform::thread_nice(), nice);
   ASSERT_EQ(report.duplicate_groups.size(), 100u);
   EXPECT_EQ(report.total_wasted_bytes, total);
   EXPECT_EQ(report.duplicate_groups.front().wasted_bytes, 1124u);

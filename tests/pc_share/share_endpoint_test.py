@@ -334,6 +334,12 @@ class Browse(unittest.TestCase):
         for name, size in (("share/a.txt", 3), ("share/c.jpg", 10), ("share/cloud_vault.dpapi", 1)):
             with open(os.path.join(cls.tree, name), "wb") as f:
                 f.write(b"x" * size)
+        # A folder whose own entry is too large to be read on the connection's
+        # thread: its listing goes through the blocking pool.
+        os.makedirs(os.path.join(cls.tree, "many", "AppData"))
+        for number in range(1200):
+            open(os.path.join(cls.tree, "many", f"a-rather-long-file-name-{number:04}.txt"),
+                 "w").close()
         cls.host = Host(drives=f"T:={cls.tree}")
         cls.port, cls.token, _ = cls.host.start()
 
@@ -409,6 +415,17 @@ class Browse(unittest.TestCase):
         self.configure(include_cloud=True)
         self.assertEqual(self.get("/pc-api/list?path=onedrive%3A%2F%2Froot"),
                          (502, b'{"error":"OneDrive no est\xc3\xa1 conectado"}'))
+
+    def test_listing_of_a_large_folder(self):
+        self.assertGreater(os.stat(os.path.join(self.tree, "many")).st_size, 16 * 1024)
+        self.configure()
+        status, body = self.get("/pc-api/list?path=T%3A%5Cmany&dir=desc")
+        self.assertEqual(status, 200, body)
+        listing = json.loads(body)
+        names = [entry["name"] for entry in listing["entries"]]
+        self.assertEqual(names, [f"a-rather-long-file-name-{number:04}.txt"
+                                 for number in reversed(range(1200))])  # AppData dropped
+        self.assertEqual((listing["totalDirs"], listing["totalFiles"]), (1, 1200))
 
 
 if __name__ == "__main__":
