@@ -127,11 +127,12 @@ export interface OperationCardProps {
 
 function OperationCardView({ operation, variant }: OperationCardProps) {
   return (
+    // Contained: a progress event lays out and repaints this card alone.
     <div
       data-testid="operation-card"
       data-status={operation.status}
       data-operation={operation.id}
-      className="rounded-[10px] border border-[var(--border-subtle)] bg-[var(--surface-card)]"
+      className="rounded-[10px] border border-[var(--border-subtle)] bg-[var(--surface-card)] [contain:content]"
     >
       {variant === "drawer" ? <DrawerCard operation={operation} /> : <CompactCard operation={operation} />}
     </div>
