@@ -21,7 +21,9 @@ work=$(mktemp -d)
 started=
 first=
 # Whatever this run launched goes with it, also when a launch fails.
-trap 'for pid in $started $first; do kill "$pid" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# The web engine's helper processes may still write their caches for a moment.
+trap 'for pid in $started $first; do kill "$pid" 2>/dev/null || true; done
+      rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work"; }' EXIT
 # A private instance socket and data folders: a running Olvane is not touched.
 mkdir -m 0700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache

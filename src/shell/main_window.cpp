@@ -54,6 +54,9 @@ MainWindow::MainWindow(const AppContext& context, WebKitWebContext* web_context,
                        WebKitUserContentManager* content, OnResized on_resized, OnClosed on_closed)
     : on_resized_(std::move(on_resized)), on_closed_(std::move(on_closed)) {
   const WindowSettings& settings = context.window;
+  // The window opens dark, as the page does. Chosen before the first widget,
+  // the theme is read once; changed later, it is read again.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, settings.title.c_str());
   gtk_window_set_default_size(window_, settings.width, settings.height);
