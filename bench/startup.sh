@@ -2,8 +2,9 @@
 # Start-up benchmark of the desktop window, under a private X server: time from
 # launch to the page's first take_startup_path call, against a bare WebKitGTK
 # window (bench/minimal_webview.cpp) from launch to its page's first script
-# message, median of RUNS launches each, taken in turns. Then the second-launch
-# hand-off: `olvane /tmp` while the first window runs (goal 200 ms or less).
+# message, median and best of RUNS launches each (5 by default), taken in
+# turns. Then the second-launch hand-off: `olvane /tmp` while the first window
+# runs (goal 200 ms or less).
 # Prints figures and, last, ratio=<olvane/minimal>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,7 @@ stop() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+best() { sort -n | head -1; }
 
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
@@ -78,8 +80,8 @@ for run in $(seq "$runs"); do
 done
 olvane_us=$(median <"$work/olvane.times")
 minimal_us=$(median <"$work/minimal.times")
-echo "launch to first take_startup_path, olvane:      $(ms "$olvane_us") ms (median of $runs)"
-echo "launch to first script message, minimal window: $(ms "$minimal_us") ms (median of $runs)"
+echo "launch to first take_startup_path, olvane:      $(ms "$olvane_us") ms (median of $runs; best $(ms "$(best <"$work/olvane.times")") ms)"
+echo "launch to first script message, minimal window: $(ms "$minimal_us") ms (median of $runs; best $(ms "$(best <"$work/minimal.times")") ms)"
 
 # Second launch: the first window is up (its page has asked for its start-up
 # path); `olvane /tmp` hands its arguments over and exits.
@@ -95,6 +97,6 @@ for run in $(seq "$runs"); do
 done
 stop "$first"
 handoff_us=$(median <"$work/handoff.times")
-echo "second launch hand-off (olvane /tmp):           $(ms "$handoff_us") ms (median of $runs, goal <= 200 ms)"
-awk -v a="$olvane_us" -v b="$minimal_us" 'BEGIN { printf "ratio=%.2f\n", a / b }'
+echo "second launch hand-off (olvane /tmp):           $(ms "$handoff_us") ms (median of $runs, goal <= 200 ms; best $(ms "$(best <"$work/handoff.times")") ms)"
+awk -v a="$olvane_us" -v b="$minimal_us" 'BEGIN { r = a / b; printf "goal: ratio <= 1.1 (medians): %s\nratio=%.2f\n", (r <= 1.1 ? "met" : "MISSED"), r }'
 BENCH
