@@ -139,7 +139,7 @@ Task<Result<void>> list_route(RouteContext& context) {
     auto remote = co_await context.server.cloud.list_dir(path, sort, dir);
     if (!remote) co_return co_await send_error(context.connection, 502, remote.error().text);
     // The phone sees every cloud entry, and never writes there through the PC.
-    const PcReply reply = list_reply(remote->listing, false);
+    PcReply reply = list_reply(remote->listing, false);
     co_return co_await write_response(context.connection, reply);
   }
   const platform::PathMap& drives = context.app.drives();
@@ -161,7 +161,7 @@ Task<Result<void>> list_route(RouteContext& context) {
   else
     listing = co_await runtime::run_blocking(read);
   if (!listing) co_return co_await send_error(context.connection, 500, listing.error().text);
-  const PcReply reply = list_reply(*listing, config.write_enabled);
+  PcReply reply = list_reply(*listing, config.write_enabled);
   co_return co_await write_response(context.connection, reply);
 }
 

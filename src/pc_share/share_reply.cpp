@@ -44,13 +44,13 @@ std::string compact_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-runtime::Task<Result<void>> write_response(ShareConnection& connection, const PcReply& reply) {
-  // Head and body leave in one write: the head then shares the body's first
-  // TLS record instead of taking one, and a send, of its own.
-  std::string message = reply_head(reply.status, reply.reason, reply.content_type,
-                                   reply.body.size(), reply.extra_lines);
-  message.reserve(message.size() + reply.body.size());
-  message += reply.body;
+runtime::Task<Result<void>> write_response(ShareConnection& connection, PcReply& reply) {
+  // One write puts the head in the body's first TLS record rather than in one,
+  // and a send, of its own. A listing's writer reserved more than it wrote, so
+  // the head usually fits in front of the body without a new buffer.
+  std::string& message = reply.body;
+  message.insert(0, reply_head(reply.status, reply.reason, reply.content_type, message.size(),
+                               reply.extra_lines));
   const std::error_code error = co_await connection.write(message);
   if (error) co_return fail(platform::io_error_text(error));
   co_return Result<void>{};

@@ -39,8 +39,10 @@ struct PcReply {
 // The JSON text of a reply body: compact, invalid UTF-8 replaced.
 [[nodiscard]] std::string compact_json(const nlohmann::json& value);
 
-// Writes the head and the body; the failure is the write error's text.
-runtime::Task<Result<void>> write_response(ShareConnection& connection, const PcReply& reply);
+// Writes the head and the body, in one write: the head goes in front of the
+// body in the body's own buffer, which the reply gives up. The failure is
+// the write error's text.
+runtime::Task<Result<void>> write_response(ShareConnection& connection, PcReply& reply);
 
 // A JSON reply with "application/json; charset=utf-8".
 runtime::Task<Result<void>> send_json(ShareConnection& connection, std::uint16_t status,

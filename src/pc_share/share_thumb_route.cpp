@@ -33,18 +33,26 @@ PcReply thumbnail_reply(preview::HttpAnswer answer) {
 runtime::Task<Result<void>> thumb_route(RouteContext& context) {
   const std::string path = query_param(context.request.query, "path").value_or("");
   if (cloud::parse_cloud_path(path)) {
-    if (!context.config.include_cloud)
-      co_return co_await write_response(context.connection, empty_reply(403));
+    if (!context.config.include_cloud) {
+      PcReply refused = empty_reply(403);
+      co_return co_await write_response(context.connection, refused);
+    }
     auto fetched = co_await context.server.cloud.fetch_thumbnail(path);
-    if (!fetched) co_return co_await write_response(context.connection, empty_reply(404));
-    const PcReply reply{200, "OK", fetched->mime, *fetched->bytes, {}};
+    if (!fetched) {
+      PcReply missing = empty_reply(404);
+      co_return co_await write_response(context.connection, missing);
+    }
+    PcReply reply{200, "OK", fetched->mime, *fetched->bytes, {}};
     co_return co_await write_response(context.connection, reply);
   }
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
   auto resolved =
       co_await runtime::run_blocking([&] { return resolve_allowed_path(drives, path, config); });
-  if (!resolved) co_return co_await write_response(context.connection, empty_reply(403));
+  if (!resolved) {
+    PcReply refused = empty_reply(403);
+    co_return co_await write_response(context.connection, refused);
+  }
   // The permit comes first, so a flood of requests waits here as tasks and
   // never holds more render threads than the thumbnail scheme's bound.
   auto permit = co_await context.server.thumbnail_permits->acquire();
@@ -54,7 +62,8 @@ runtime::Task<Result<void>> thumb_route(RouteContext& context) {
       [&] { return preview::build_thumbnail_response(drives, uri, cache); },
       runtime::Lane::kRendering);
   permit.release();
-  co_return co_await write_response(context.connection, thumbnail_reply(std::move(answer)));
+  PcReply reply = thumbnail_reply(std::move(answer));
+  co_return co_await write_response(context.connection, reply);
 }
 
 #pragma GCC diagnostic pop
