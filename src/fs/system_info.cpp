@@ -45,27 +45,39 @@ std::string drive_type_text(platform::DriveKind kind) {
 
 }  // namespace
 
+namespace {
+
+std::optional<DriveInfo> drive_on(const platform::PathMap& drives, char letter,
+                                  const std::vector<platform::MountInfo>& mounts) {
+  const auto root = drives.root(letter);
+  if (!root) return std::nullopt;
+  const platform::VolumeInfo volume = platform::volume_info(mounts, *root);
+  if (platform::is_pseudo_file_system(volume.fs_type)) return std::nullopt;
+  DriveInfo drive;
+  drive.letter = std::string{letter, ':'};
+  drive.path = drive.letter + '\\';
+  drive.label = volume.label;
+  drive.fs_type = volume.fs_type;
+  drive.drive_type = drive_type_text(volume.kind);
+  drive.total_bytes = volume.total_bytes;
+  drive.free_bytes = volume.free_bytes;
+  drive.used_bytes =
+      volume.total_bytes >= volume.free_bytes ? volume.total_bytes - volume.free_bytes : 0;
+  return drive;
+}
+
+}  // namespace
+
 std::vector<DriveInfo> list_drives(const platform::PathMap& drives) {
   const auto mounts = platform::read_mounts();
   std::vector<DriveInfo> out;
-  for (const char letter : drives.letters()) {
-    const auto root = drives.root(letter);
-    if (!root) continue;
-    const platform::VolumeInfo volume = platform::volume_info(mounts, *root);
-    if (platform::is_pseudo_file_system(volume.fs_type)) continue;
-    DriveInfo drive;
-    drive.letter = std::string{letter, ':'};
-    drive.path = drive.letter + '\\';
-    drive.label = volume.label;
-    drive.fs_type = volume.fs_type;
-    drive.drive_type = drive_type_text(volume.kind);
-    drive.total_bytes = volume.total_bytes;
-    drive.free_bytes = volume.free_bytes;
-    drive.used_bytes =
-        volume.total_bytes >= volume.free_bytes ? volume.total_bytes - volume.free_bytes : 0;
-    out.push_back(std::move(drive));
-  }
+  for (const char letter : drives.letters())
+    if (auto drive = drive_on(drives, letter, mounts)) out.push_back(std::move(*drive));
   return out;
+}
+
+std::optional<DriveInfo> drive_info(const platform::PathMap& drives, char letter) {
+  return drive_on(drives, letter, platform::read_mounts());
 }
 
 SystemInfo system_info(const platform::PathMap& drives) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct SystemInfo {
 // One drive per mapped letter, in letter order; a letter whose folder lies on
 // a pseudo file system (proc, sysfs, ...) is not a drive.
 [[nodiscard]] std::vector<DriveInfo> list_drives(const platform::PathMap& drives);
+
+// The drive of one letter (upper-case) as list_drives would give it; none for
+// a letter that is not mapped or not a drive.
+[[nodiscard]] std::optional<DriveInfo> drive_info(const platform::PathMap& drives, char letter);
 
 [[nodiscard]] SystemInfo system_info(const platform::PathMap& drives);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "fs/system_info.h"
 #include "platform/file_copy.h"
@@ -102,27 +103,41 @@ bool is_in_folder(std::string_view path, std::string_view folder) {
          (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '\\');
 }
 
-// What the checks read from the system: the private folders and, for the
-// drive scope, the roots of the usable drives (lower-cased). One request
-// looks them up once for every path it checks.
-struct PolicyFacts {
-  std::vector<std::string> private_folders;
-  std::vector<std::string> drive_roots;
+// What the checks read from the system, looked up once for every path one
+// request checks: the private folders, and whether a drive is usable (only
+// the drives the paths lie on are asked).
+class PolicyFacts {
+ public:
+  explicit PolicyFacts(const platform::PathMap& drives)
+      : drives_(drives), private_folders_(private_folders()) {}
+
+  const std::vector<std::string>& private_folders_found() const { return private_folders_; }
+
+  // The usable drive `path` lies on, as its lower-cased root ("t:\\").
+  std::optional<std::string> usable_root_of(std::string_view path) {
+    if (path.empty()) return std::nullopt;
+    const char letter = platform::ascii_upper(path.substr(0, 1))[0];
+    auto known = roots_.find(letter);
+    if (known == roots_.end()) known = roots_.emplace(letter, usable_root(letter)).first;
+    return known->second;
+  }
+
+ private:
+  std::optional<std::string> usable_root(char letter) const {
+    const auto drive = fs::drive_info(drives_, letter);
+    if (!drive || drive->total_bytes == 0 ||
+        platform::trim_unicode_whitespace(drive->fs_type).empty())
+      return std::nullopt;
+    return platform::to_lower_full(drive->path);
+  }
+
+  const platform::PathMap& drives_;
+  std::vector<std::string> private_folders_;
+  std::map<char, std::optional<std::string>> roots_;
 };
 
-PolicyFacts policy_facts(const platform::PathMap& drives, const PcShareConfig& config) {
-  PolicyFacts facts{private_folders(), {}};
-  if (config.scope_mode == "custom_folders") return facts;
-  for (const fs::DriveInfo& drive : fs::list_drives(drives)) {
-    const bool usable =
-        drive.total_bytes != 0 && !platform::trim_unicode_whitespace(drive.fs_type).empty();
-    if (usable) facts.drive_roots.push_back(platform::to_lower_full(drive.path));
-  }
-  return facts;
-}
-
 Result<void> check_scope(const platform::PathMap& drives, const std::string& path,
-                         const PcShareConfig& config, const PolicyFacts& facts) {
+                         const PcShareConfig& config, PolicyFacts& facts) {
   if (config.scope_mode == "custom_folders") {
     if (config.allowed_folders.empty()) return fail(std::string(kNoFolders));
     for (const std::string& entered : config.allowed_folders) {
@@ -133,22 +148,21 @@ Result<void> check_scope(const platform::PathMap& drives, const std::string& pat
     }
     return fail(std::string(kOutsideFolders));
   }
-  const std::string lower = platform::to_lower_full(path);
-  for (const std::string& root : facts.drive_roots)
-    if (lower.starts_with(root)) return {};
+  const auto root = facts.usable_root_of(path);
+  if (root && platform::to_lower_full(path).starts_with(*root)) return {};
   return fail(std::string(kNoUsableDrive));
 }
 
 // The checks after canonicalisation: the deny-list, then the scope.
 Result<void> check_canonical(const platform::PathMap& drives, const std::string& path,
-                             const PcShareConfig& config, const PolicyFacts& facts) {
-  if (is_protected_with(drives, path, facts.private_folders))
+                             const PcShareConfig& config, PolicyFacts& facts) {
+  if (is_protected_with(drives, path, facts.private_folders_found()))
     return fail(std::string(kPathProtected));
   return check_scope(drives, path, config, facts);
 }
 
 Result<std::string> resolve_with(const platform::PathMap& drives, std::string_view path,
-                                 const PcShareConfig& config, const PolicyFacts& facts) {
+                                 const PcShareConfig& config, PolicyFacts& facts) {
   const std::string_view trimmed = platform::trim_unicode_whitespace(path);
   if (trimmed.empty()) return fail(std::string(kPathEmpty));
   auto canonical = canonical_windows(drives, trimmed);
@@ -174,12 +188,13 @@ bool is_protected(const platform::PathMap& drives, std::string_view path) {
 
 Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
                                          const PcShareConfig& config) {
-  return resolve_with(drives, path, config, policy_facts(drives, config));
+  PolicyFacts facts(drives);
+  return resolve_with(drives, path, config, facts);
 }
 
 Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_view path,
                                  const PcShareConfig& config, platform::OpenKind kind) {
-  const PolicyFacts facts = policy_facts(drives, config);
+  PolicyFacts facts(drives);
   auto resolved = resolve_with(drives, path, config, facts);
   if (!resolved) return tl::unexpected(resolved.error());
   const auto posix = drives.to_posix(*resolved);
