@@ -29,17 +29,19 @@ export function formatRemaining(seconds: number | null | undefined): string {
   return `${Math.floor(seconds / 3600)}h ${Math.floor((seconds % 3600) / 60)}m`;
 }
 
-const dateFormat = new Intl.DateTimeFormat("es-PE", {
-  year: "numeric",
-  month: "2-digit",
-  day: "2-digit",
-  hour: "2-digit",
-  minute: "2-digit",
-});
+// Made when first needed, as the collator of sort.ts is.
+let dateFormat: Intl.DateTimeFormat | null = null;
 
 /** Unix milliseconds as a local date and time in the es-PE style. */
 export function formatDate(ms: number | null | undefined): string {
   if (isMissing(ms)) return kDash;
+  dateFormat ??= new Intl.DateTimeFormat("es-PE", {
+    year: "numeric",
+    month: "2-digit",
+    day: "2-digit",
+    hour: "2-digit",
+    minute: "2-digit",
+  });
   return dateFormat.format(new Date(ms));
 }
 

@@ -2,9 +2,12 @@
 // the chosen key, ties broken by name; names compare ignoring case and accents.
 import type { FileEntry, SortDir, SortKey } from "../bridge/types";
 
-const nameCollator = new Intl.Collator(undefined, { sensitivity: "base" });
+// Made when first needed: building it takes several milliseconds of the
+// page's start, before its first commands leave.
+let nameCollator: Intl.Collator | null = null;
 
 function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
+  nameCollator ??= new Intl.Collator(undefined, { sensitivity: "base" });
   const byName = nameCollator.compare(a.name, b.name);
   switch (key) {
     case "size":
