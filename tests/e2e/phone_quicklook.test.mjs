@@ -72,7 +72,8 @@ describe("quick look of phone files", () => {
     page = browser.page;
     await page.setViewportSize({ width: 1220, height: 760 });
     await page.goto(bridge.url);
-    await page.getByTestId("sidebar").getByText("Móvil", { exact: true }).click();
+    // Connected before the page loaded: the sidebar names the phone.
+    await page.getByTestId("phone").getByText("Fake Phone", { exact: true }).click();
     await page.locator('[data-testid="pane-left"] [data-path="mirtal://all"]').dblclick({ timeout: kTimeoutMs });
     await page.locator('[data-testid="pane-left"] [data-path="mirtal://file/p1"]').waitFor({ timeout: kTimeoutMs });
   });

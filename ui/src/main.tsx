@@ -1,9 +1,7 @@
-import { createRoot } from "react-dom/client";
-
-import { App } from "./App";
-import { startAppOnce } from "./components/useAppBootstrap";
+// The page's entry. The store starts the application first (boot), and the
+// interface's code, the larger part, is read after that: the first commands
+// are answered while it is read.
+import "./boot";
 import "./index.css";
 
-// The first commands leave before React draws the first frame.
-startAppOnce();
-createRoot(document.getElementById("root")!).render(<App />);
+void import("./render");

@@ -11,15 +11,7 @@ import { handleGlobalKey } from "../shortcuts/keymap";
 import { preloadPanels } from "./panels/lazyPanels";
 import { whenIdleAfterFirstPaint } from "./panels/preloadable";
 import { useAppStore } from "../store";
-
-let started = false;
-
-/** Runs initApp once per page load; the page's entry calls it before the first render. */
-export function startAppOnce(): void {
-  if (started) return;
-  started = true;
-  void useAppStore.getState().initApp();
-}
+import { startAppOnce } from "../store/startOnce";
 
 export function useAppBootstrap(): void {
   useEffect(() => {
