@@ -1,8 +1,7 @@
 // Start-up of the application root: runs initApp (unless the page's entry
-// already has), subscribes to the events,
-// starts the MCP context push, installs the global key handler and loads the
-// panels' code once the window has painted; all of it ends when the root
-// unmounts.
+// already has), subscribes to the events, starts the MCP context push,
+// installs the global key handler and loads the panels' code once the window
+// has painted; all of it ends when the root unmounts.
 import { useEffect } from "react";
 
 import { subscribeEvents } from "../bridge/events";
