@@ -12,6 +12,10 @@
 //                  `plocate -i -d DB word1 word2` with the same words on a
 //                  database of the same tree. Last line: ratio=<our p50 /
 //                  plocate's p50>.
+//   page [files]   the 50 queries of bench/ui-search.mjs (limit 150) over
+//                  an index of its tree built in memory: p50 and p95 of
+//                  the back end's own time, without the page or the disk.
+//                  Last line: ratio=<p95 / 100 ms>.
 //
 // The tree (default 1,000,000 files: folders 4 to 8 levels deep, 20 to 50
 // files each, varied names and extensions) is generated once under
@@ -317,6 +321,80 @@ int query_mode(std::size_t files) {
   return 0;
 }
 
+// The tree of bench/ui-search.mjs, named the same way, pushed straight into
+// an index: 1,000 files per folder, two words, a number and an extension.
+const std::vector<std::string> kPageWords = {"informe", "factura", "proyecto", "año",
+                                             "foto",    "canción", "plano",    "contrato",
+                                             "nómina",  "viaje"};
+const std::vector<std::string> kPageAsciiWords = {"informe", "factura", "proyecto", "ano",
+                                                  "foto",    "cancion", "plano",    "contrato",
+                                                  "nomina",  "viaje"};
+
+search::SearchIndex page_index(std::size_t files) {
+  const char* const extensions[] = {"pdf", "txt", "jpg", "docx", "mp3"};
+  const std::size_t n = kPageWords.size();
+  search::IndexBuilder builder(files / 1000 + 1);
+  char number[32];
+  for (std::size_t i = 0; i < files; ++i) {
+    std::snprintf(number, sizeof number, "%04zu", i / 1000);
+    const std::string folder = "T:\\" + kPageWords[(i / 1000) % n] + " " + number;
+    std::snprintf(number, sizeof number, "%07zu", i);
+    const std::string name = kPageWords[i % 7 % n] + "-" + kPageWords[(i / 7) % n] + " " +
+                             number + "." + extensions[i % 5];
+    builder.push_entry(name, folder, false, 0, 0);
+  }
+  return builder.take();
+}
+
+std::vector<std::string> page_queries() {
+  std::vector<std::string> list;
+  const std::size_t n = kPageWords.size();
+  for (std::size_t i = 0; list.size() < 50; ++i) {
+    const std::string& a = kPageWords[i % n];
+    const std::string& b = kPageWords[(i * 3 + 1) % n];
+    if (i % 5 == 0) {
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "%07zu", i * 7919);
+      list.push_back(a + " " + std::string(digits, 4));
+    } else if (i % 5 == 1) {
+      list.push_back(kPageAsciiWords[i % n]);
+    } else {
+      list.push_back(a + " " + b);
+    }
+  }
+  return list;
+}
+
+int page_mode(std::size_t files) {
+  search::SearchEngine engine;
+  const auto build_start = Clock::now();
+  engine.index->value = page_index(files);
+  engine.status->value.indexed_count = engine.index->value.entries.size();
+  std::printf("index of %zu entries built in memory: %.0f ms\n", files, ms_since(build_start));
+  const PathMap drives;
+  search::SearchQuery query;
+  query.limit = 150;
+  std::vector<double> times;
+  std::uint64_t matches = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : page_queries()) {
+      query.query = text;
+      const auto start = Clock::now();
+      const auto result = engine.search(query, drives);
+      times.push_back(ms_since(start));
+      if (result && round == 0) matches += result->total_matches;
+    }
+  }
+  const double p95 = percentile(times, 0.95);
+  std::printf("50 queries x 3 rounds over %zu entries (%llu matches per round): p50 %.2f ms, "
+              "p95 %.2f ms, max %.2f ms\n",
+              files, static_cast<unsigned long long>(matches), percentile(times, 0.5), p95,
+              *std::max_element(times.begin(), times.end()));
+  std::printf("goal: p95 well under 100 ms\n");
+  std::printf("ratio=%.3f\n", p95 / 100.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +405,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   if (mode == "index") return index_mode(files);
   if (mode == "query") return query_mode(files);
-  std::fprintf(stderr, "usage: olvane_search_bench index|query [files]\n");
+  if (mode == "page") return page_mode(files);
+  std::fprintf(stderr, "usage: olvane_search_bench index|query|page [files]\n");
   return 2;
 }

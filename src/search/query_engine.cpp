@@ -32,6 +32,45 @@ constexpr std::size_t kChunk = 16'384;
 struct Candidate {
   std::int32_t score = 0;
   std::size_t entry = 0;
+  std::string_view name;
+};
+
+// Best score first; equal scores by name ignoring case, then in index order,
+// so that equal names come out the same way every time.
+bool better(const Candidate& a, const Candidate& b) {
+  if (a.score != b.score) return a.score > b.score;
+  const int names = compare_names_ci(a.name, b.name);
+  return names != 0 ? names < 0 : a.entry < b.entry;
+}
+
+// The best `limit` candidates offered to it, kept as a heap whose top is the
+// worst of them.
+class BestCandidates {
+ public:
+  explicit BestCandidates(std::size_t limit) : limit_(limit) {}
+
+  // Whether a candidate with this score could still enter; the name is only
+  // looked up for those.
+  [[nodiscard]] bool may_enter(std::int32_t score) const {
+    return kept_.size() < limit_ || score >= kept_.front().score;
+  }
+
+  void offer(const Candidate& candidate) {
+    if (kept_.size() < limit_) {
+      kept_.push_back(candidate);
+      std::push_heap(kept_.begin(), kept_.end(), better);
+    } else if (better(candidate, kept_.front())) {
+      std::pop_heap(kept_.begin(), kept_.end(), better);
+      kept_.back() = candidate;
+      std::push_heap(kept_.begin(), kept_.end(), better);
+    }
+  }
+
+  [[nodiscard]] std::vector<Candidate>& kept() { return kept_; }
+
+ private:
+  std::size_t limit_;
+  std::vector<Candidate> kept_;
 };
 
 struct Scope {
@@ -97,15 +136,24 @@ struct Filters {
   std::optional<std::string> extension;
 };
 
-std::vector<Candidate> score_index_entries(const SearchIndex& index, const FolderFacts& facts,
-                                           bool scoped, const Filters& filters,
-                                           const QueryMatcher& matcher) {
+struct Scored {
+  std::vector<Candidate> best;  // the `limit` best, best first
+  std::size_t total = 0;        // every entry that matched
+};
+
+// Scores every entry in parallel chunks; each chunk keeps only its own best
+// `limit`, and those are merged at the end.
+Scored score_index_entries(const SearchIndex& index, const FolderFacts& facts, bool scoped,
+                           const Filters& filters, const QueryMatcher& matcher, std::size_t limit) {
   const std::size_t count = index.entries.size();
   const std::size_t chunks = (count + kChunk - 1) / kChunk;
-  std::vector<std::vector<Candidate>> found(chunks);
+  std::vector<BestCandidates> found(chunks, BestCandidates(limit));
+  std::vector<std::size_t> matched(chunks, 0);
   tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t chunk) {
     std::string folded;
-    std::vector<Candidate>& out = found[chunk];
+    std::string path;
+    BestCandidates& best = found[chunk];
+    std::size_t hits = 0;
     const std::size_t end = std::min(count, (chunk + 1) * kChunk);
     for (std::size_t i = chunk * kChunk; i < end; ++i) {
       const IndexEntry& entry = index.entries[i];
@@ -118,12 +166,13 @@ std::vector<Candidate> score_index_entries(const SearchIndex& index, const Folde
       if (filters.extension && !extension_matches(name, entry.is_dir, *filters.extension)) continue;
       std::int32_t score;
       if (matcher.has_pattern()) {
-        if (matcher.pattern_matches(name))
+        if (matcher.pattern_matches(name)) {
           score = kPatternInName;
-        else if (matcher.pattern_matches(index_entry_path(index, entry)))
+        } else {
+          join_folder_name_into(index_entry_folder(index, entry), name, path);
+          if (!matcher.pattern_matches(path)) continue;
           score = kPatternInPath;
-        else
-          continue;
+        }
       } else if (matcher.words().empty()) {
         score = *matcher.word_score({}, {});
       } else {
@@ -149,15 +198,24 @@ std::vector<Candidate> score_index_entries(const SearchIndex& index, const Folde
       }
       score +=
           (entry.is_dir ? kFolderBonus : 0) - (folder_known ? facts.penalty[entry.dir_index] : 1);
-      out.push_back({score, i});
+      ++hits;
+      if (best.may_enter(score)) best.offer({score, i, name});
     }
+    matched[chunk] = hits;
   });
-  std::size_t total = 0;
-  for (const auto& part : found) total += part.size();
-  std::vector<Candidate> candidates;
-  candidates.reserve(total);
-  for (auto& part : found) candidates.insert(candidates.end(), part.begin(), part.end());
-  return candidates;
+  Scored scored;
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    scored.total += matched[chunk];
+    const auto& kept = found[chunk].kept();
+    scored.best.insert(scored.best.end(), kept.begin(), kept.end());
+  }
+  if (scored.best.size() > limit) {
+    std::nth_element(scored.best.begin(), scored.best.begin() + static_cast<std::ptrdiff_t>(limit),
+                     scored.best.end(), better);
+    scored.best.resize(limit);
+  }
+  std::sort(scored.best.begin(), scored.best.end(), better);
+  return scored;
 }
 
 SearchHit make_hit(const SearchIndex& index, const Candidate& candidate) {
@@ -174,28 +232,6 @@ SearchHit make_hit(const SearchIndex& index, const Candidate& candidate) {
   hit.category = fs::category_from_extension(hit.extension, entry.is_dir);
   hit.score = candidate.score;
   return hit;
-}
-
-// The limit best candidates, best first.
-std::vector<SearchHit> select_hits(const SearchIndex& index, std::vector<Candidate> candidates,
-                                   std::size_t limit) {
-  const auto better = [&index](const Candidate& a, const Candidate& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return name_less_ci(index_entry_name(index, index.entries[a.entry]),
-                        index_entry_name(index, index.entries[b.entry]));
-  };
-  if (candidates.size() == limit + 1) {
-    candidates.erase(std::max_element(candidates.begin(), candidates.end(), better));
-  } else if (candidates.size() > limit) {
-    std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(limit),
-                     candidates.end(), better);
-    candidates.resize(limit);
-  }
-  std::sort(candidates.begin(), candidates.end(), better);
-  std::vector<SearchHit> hits;
-  hits.reserve(candidates.size());
-  for (const Candidate& candidate : candidates) hits.push_back(make_hit(index, candidate));
-  return hits;
 }
 
 void lazy_load(const SearchEngine& engine) {
@@ -262,9 +298,12 @@ Result<SearchResult> SearchEngine::search(const SearchQuery& query,
     entry_count = current.entries.size();
     const FolderFacts facts = folder_facts(current, scope, *matcher);
     any_in_scope = facts.any_in_scope;
-    auto candidates = score_index_entries(current, facts, scope.has_value(), filters, *matcher);
-    result.total_matches = candidates.size();
-    result.items = select_hits(current, std::move(candidates), limit);
+    const Scored scored =
+        score_index_entries(current, facts, scope.has_value(), filters, *matcher, limit);
+    result.total_matches = scored.total;
+    result.items.reserve(scored.best.size());
+    for (const Candidate& candidate : scored.best)
+      result.items.push_back(make_hit(current, candidate));
   }
 
   const auto scanned = [&](const std::string& start, std::uint64_t indexed) {

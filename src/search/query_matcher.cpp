@@ -1,6 +1,7 @@
 #include "search/query_matcher.h"
 
 #include "platform/text_case.h"
+#include "platform/utf8.h"
 #include "search/match_fold.h"
 
 namespace olvane::search {
@@ -40,6 +41,10 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+constexpr std::string_view kCapitalSigma = "\xCE\xA3";
+
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 template <typename InFolder>
@@ -49,11 +54,11 @@ std::optional<std::int32_t> score_words(const std::vector<std::string>& words,
   std::int32_t score = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (folded_name == word)
-      score += kWordEqualsName;
-    else if (folded_name.starts_with(word))
-      score += kWordStartsName;
-    else if (folded_name.find(word) != std::string_view::npos)
+    // The first place the word occurs tells all three name cases apart.
+    const std::size_t at = folded_name.find(word);
+    if (at == 0)
+      score += folded_name.size() == word.size() ? kWordEqualsName : kWordStartsName;
+    else if (at != std::string_view::npos)
       score += kWordInName;
     else if (in_folder(i))
       score += kWordInFolder;
@@ -129,18 +134,37 @@ bool extension_matches(std::string_view name, bool is_dir, std::string_view filt
   return true;
 }
 
-bool name_less_ci(std::string_view a, std::string_view b) {
-  if (is_ascii(a) && is_ascii(b)) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-      const char x = lower_ascii(a[i]);
-      const char y = lower_ascii(b[i]);
-      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+int compare_names_ci(std::string_view a, std::string_view b) {
+  // Root-locale lower-casing maps every character on its own except the
+  // capital sigma, whose small form depends on its neighbours. In well-formed
+  // text without one, equal leading characters lower-case alike and are
+  // skipped, and ASCII letters are compared without a case map.
+  const bool by_character =
+      (is_ascii(a) && is_ascii(b)) || (platform::is_valid_utf8(a) && platform::is_valid_utf8(b) &&
+                                       a.find(kCapitalSigma) == std::string_view::npos &&
+                                       b.find(kCapitalSigma) == std::string_view::npos);
+  if (by_character) {
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t common = std::min(a.size(), b.size());
+      while (at < common && a[at] == b[at]) ++at;
+      if (at == common) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+      const auto x = static_cast<unsigned char>(a[at]);
+      const auto y = static_cast<unsigned char>(b[at]);
+      if (x >= 0x80 || y >= 0x80) break;
+      const char lx = lower_ascii(a[at]);
+      const char ly = lower_ascii(b[at]);
+      if (lx != ly) return static_cast<unsigned char>(lx) < static_cast<unsigned char>(ly) ? -1 : 1;
+      ++at;
     }
-    return a.size() < b.size();
+    // Back to the start of the character where the two first differ.
+    while (at > 0 && is_continuation(a[at])) --at;
+    a.remove_prefix(at);
+    b.remove_prefix(at);
   }
-  // UTF-8 byte order is code point order.
-  return platform::to_lower_full(a) < platform::to_lower_full(b);
+  return platform::to_lower_full(a).compare(platform::to_lower_full(b));
 }
+
+bool name_less_ci(std::string_view a, std::string_view b) { return compare_names_ci(a, b) < 0; }
 
 }  // namespace olvane::search

@@ -66,5 +66,7 @@ class QueryMatcher {
 // The order of hits with equal scores: names compared by their Unicode
 // lower-case characters, code point by code point, a prefix first.
 [[nodiscard]] bool name_less_ci(std::string_view a, std::string_view b);
+// The same order as a three-way comparison: negative, zero or positive.
+[[nodiscard]] int compare_names_ci(std::string_view a, std::string_view b);
 
 }  // namespace olvane::search

@@ -78,12 +78,17 @@ std::string_view index_entry_folder(const SearchIndex& index, const IndexEntry& 
   return index.dirs[entry.dir_index];
 }
 
+void join_folder_name_into(std::string_view folder, std::string_view name, std::string& out) {
+  out.clear();
+  out.reserve(folder.size() + 1 + name.size());
+  out.append(folder);
+  if (!folder.empty() && folder.back() != '\\') out.push_back('\\');
+  out.append(name);
+}
+
 std::string join_folder_name(std::string_view folder, std::string_view name) {
   std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder);
-  if (!folder.empty() && folder.back() != '\\') path.push_back('\\');
-  path.append(name);
+  join_folder_name_into(folder, name, path);
   return path;
 }
 

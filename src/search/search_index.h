@@ -58,6 +58,8 @@ void fill_folded_names(SearchIndex& index);
 
 // `folder`, a "\" unless it is empty or ends with one, then `name`.
 [[nodiscard]] std::string join_folder_name(std::string_view folder, std::string_view name);
+// The same into `out` (cleared first), reusing its storage.
+void join_folder_name_into(std::string_view folder, std::string_view name, std::string& out);
 
 // The Windows form of a walked folder: `start` joined with each component of
 // `relative` ("a/b", as the walker gives it), each name in its Windows form.

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "platform/text_case.h"
+#include "search/match_fold.h"
+#include "search/query_matcher.h"
 #include "search/search_engine.h"
 #include "search/search_fixture.h"
 
@@ -83,6 +89,40 @@ TEST_F(QueryEngineTest, EqualScoresOrderByNameIgnoringCase) {
   std::vector<std::string> names;
   for (const SearchHit& hit : result.items) names.push_back(hit.name);
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "B.txt", "b2.txt", "Ánfora.txt"}));
+}
+
+TEST(NameOrder, AgreesWithComparingWholeLowerCasedNames) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"año 10.pdf", "AÑO 9.pdf"},
+      {"Año-factura 0001234", "año-factura 0001299"},
+      {"añob", "AÑOa"},
+      {"B\xC3\xB1", "a\xC3\xB1"},
+      {"ñ", "Ñ"},
+      {"informe", "INFORME 2"},
+      {"é", "e\xCC\x81"},           // precomposed against combining
+      {"\xC4\xB0x", "i\xCC\x87y"},  // İ lower-cases to two characters
+      {"\xCE\xA3"
+       "A\xCE\xA3",
+       "\xCF\x83"
+       "a\xCF\x82"},  // sigma depends on its neighbours
+      {"ab\xCE\xA3", "AB\xCF\x83"},
+      {"\xE2\x84\xAA"
+       "1",
+       "k2"},                // Kelvin sign lower-cases to ASCII k
+      {"Zz\xFF", "zz\xFE"},  // not UTF-8
+      {"a\xC3\xA9"
+       "b",
+       "a\xC3\xA8"
+       "c"},  // first difference inside a character
+  };
+  const auto sign = [](int value) { return (value > 0) - (value < 0); };
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a + " | " + b);
+    const int want = sign(platform::to_lower_full(a).compare(platform::to_lower_full(b)));
+    EXPECT_EQ(sign(compare_names_ci(a, b)), want);
+    EXPECT_EQ(sign(compare_names_ci(b, a)), -want);
+    EXPECT_EQ(name_less_ci(a, b), want < 0);
+  }
 }
 
 TEST_F(QueryEngineTest, FiltersAndLimits) {
@@ -181,6 +221,98 @@ TEST_F(QueryEngineTest, RegularExpressions) {
     const auto failed = engine_.search(query, drives_);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().text, b.text);
+  }
+}
+
+// Many rows over several scoring chunks, with repeated names (equal scores
+// and equal names in folders of the same depth), folders that hold the query
+// words, accents and mixed case.
+std::vector<Row> many_rows() {
+  const std::vector<std::string> words = {"informe", "Foto", "canción", "AÑO", "plan", "x"};
+  const std::vector<std::string> extensions = {".pdf", ".jpg", ".TXT", ""};
+  std::mt19937 random(11);
+  const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<Row> rows;
+  for (int i = 0; i < 40'000; ++i) {
+    std::string folder = "C:";
+    for (std::size_t depth = 1 + pick(4); depth > 0; --depth) folder += "\\" + words[pick(6)];
+    std::string name = words[pick(6)];
+    if (pick(2) == 0) name += " " + words[pick(6)];
+    if (pick(3) == 0) name += " " + std::to_string(pick(30));
+    rows.push_back({name + extensions[pick(4)], folder, pick(9) == 0});
+  }
+  return rows;
+}
+
+// Every row scored one by one and fully sorted: best score first, then the
+// name ignoring case, then the order of the rows.
+SearchResult reference_search(const std::vector<Row>& rows, const SearchQuery& query) {
+  const auto matcher = QueryMatcher::create(query.query, query.use_regex);
+  struct Scored {
+    std::int32_t score;
+    std::size_t row;
+  };
+  std::vector<Scored> scored;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    std::optional<std::int32_t> score;
+    if (matcher->has_pattern()) {
+      if (matcher->pattern_matches(row.name))
+        score = 100;
+      else if (matcher->pattern_matches(row.folder + "\\" + row.name))
+        score = 40;
+    } else {
+      score = matcher->word_score(fold_for_match(row.name), fold_for_match(row.folder));
+    }
+    if (!score) continue;
+    const auto depth = std::count(row.folder.begin(), row.folder.end(), '\\') + 1;
+    scored.push_back({*score + (row.is_dir ? 10 : 0) - static_cast<std::int32_t>(depth), i});
+  }
+  std::sort(scored.begin(), scored.end(), [&rows](const Scored& a, const Scored& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (name_less_ci(rows[a.row].name, rows[b.row].name)) return true;
+    if (name_less_ci(rows[b.row].name, rows[a.row].name)) return false;
+    return a.row < b.row;
+  });
+  SearchResult result;
+  result.total_matches = scored.size();
+  scored.resize(
+      std::min<std::size_t>(scored.size(), std::clamp<std::uint64_t>(query.limit, 1, 1000)));
+  for (const Scored& s : scored) {
+    SearchHit hit;
+    hit.path = rows[s.row].folder + "\\" + rows[s.row].name;
+    hit.score = s.score;
+    result.items.push_back(hit);
+  }
+  return result;
+}
+
+TEST_F(QueryEngineTest, LargeIndexAnswersAsScoringEveryRowInTurn) {
+  const std::vector<Row> rows = many_rows();
+  publish_rows(engine_, rows);
+  struct Case {
+    std::string text;
+    bool regex;
+    std::uint64_t limit;
+  };
+  const Case cases[] = {
+      {"informe", false, 150}, {"FOTO cancion", false, 150},
+      {"año 2", false, 7},     {"plan", false, 1},
+      {"x", false, 1000},      {"", false, 150},
+      {"zzz", false, 150},     {"^foto.*\\.jpg$", true, 150},
+      {"ñ", true, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SearchQuery query = words(c.text, c.limit);
+    query.use_regex = c.regex;
+    const SearchResult got = run(query);
+    const SearchResult want = reference_search(rows, query);
+    EXPECT_EQ(got.total_matches, want.total_matches);
+    std::vector<std::pair<std::string, std::int32_t>> got_hits, want_hits;
+    for (const SearchHit& hit : got.items) got_hits.emplace_back(hit.path, hit.score);
+    for (const SearchHit& hit : want.items) want_hits.emplace_back(hit.path, hit.score);
+    EXPECT_EQ(got_hits, want_hits);
   }
 }
 
