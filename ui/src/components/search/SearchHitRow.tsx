@@ -7,7 +7,7 @@ import { memo, type ReactNode } from "react";
 
 import type { SearchHit } from "../../bridge/types";
 import { formatBytes } from "../../lib/format";
-import { FileIcon } from "../icons/FileIcon";
+import { FileIconImage } from "../icons/FileIconImage";
 import { goToHit, openHit, previewHit } from "./hitActions";
 import { markWords } from "./markWords";
 
@@ -62,7 +62,7 @@ function SearchHitRowView({ hit, index, words, highlighted, onHover }: SearchHit
       onMouseMove={() => !highlighted && onHover(index)}
       onClick={() => void goToHit(hit)}
     >
-      <FileIcon category={hit.is_dir ? "folder" : hit.category} extension={hit.extension} name={hit.name} size={24} />
+      <FileIconImage category={hit.is_dir ? "folder" : hit.category} extension={hit.extension} name={hit.name} size={24} />
       <div className="min-w-0 flex-1">
         <div className="truncate text-[13px] text-[var(--text-primary)]">
           <Marked text={hit.name} words={words} />

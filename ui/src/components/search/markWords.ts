@@ -21,7 +21,8 @@ export function markWords(text: string, words: string[]): MarkedPart[] {
   const to: number[] = [];
   for (let index = 0; index < text.length; ) {
     const char = String.fromCodePoint(text.codePointAt(index)!);
-    const piece = foldAccents(char);
+    // Plain ASCII only changes case; the full folding is kept for the rest.
+    const piece = char.charCodeAt(0) < 0x80 ? char.toLowerCase() : foldAccents(char);
     for (let k = 0; k < piece.length; k += 1) {
       from.push(index);
       to.push(index + char.length);
