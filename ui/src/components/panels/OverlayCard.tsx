@@ -18,6 +18,21 @@ interface OverlayCardProps {
   children: ReactNode;
 }
 
+// The cards are drawn into one layer kept in the page, fixed over the window
+// and contained: a card that opens or closes lays out that layer alone, not
+// the whole window under it.
+let layer: HTMLDivElement | null = null;
+
+function overlayLayer(): HTMLDivElement {
+  if (layer === null || !layer.isConnected) {
+    layer = document.createElement("div");
+    layer.dataset.overlayLayer = "";
+    layer.style.cssText = "position:fixed;inset:0;z-index:50;pointer-events:none;contain:strict";
+    document.body.appendChild(layer);
+  }
+  return layer;
+}
+
 export function OverlayCard({ title, testId, className, onClose, keepOpen, children }: OverlayCardProps) {
   const card = useRef<HTMLDivElement>(null);
   const latest = useRef({ onClose, keepOpen });
@@ -45,18 +60,18 @@ export function OverlayCard({ title, testId, className, onClose, keepOpen, child
 
   return createPortal(
     <>
-      <div className="fixed inset-0 z-50 bg-black/50" aria-hidden />
+      <div className="pointer-events-auto fixed inset-0 z-50 bg-black/50" aria-hidden />
       <div
         ref={card}
         role="dialog"
         aria-modal
         aria-label={title}
         data-testid={testId}
-        className={`pop-in fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
+        className={`pop-in pointer-events-auto fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
       >
         {children}
       </div>
     </>,
-    document.body,
+    overlayLayer(),
   );
 }
