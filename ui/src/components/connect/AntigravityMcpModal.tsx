@@ -3,9 +3,10 @@
 // tools it offers and the calls it has answered, all following the live status.
 import { Check, Copy, LoaderCircle, Plug, RefreshCw, Unplug } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 
 import { copyText } from "../../lib/clipboard";
-import { useAppStore } from "../../store";
+import { useAppStore, type AppState } from "../../store";
 import { ModalCard } from "../panels/ModalCard";
 import { AntigravityLogo } from "./AntigravityLogo";
 import { currentMcpConfig, currentMcpEndpoint, mcpClientConfigText } from "./mcpClientConfig";
@@ -84,8 +85,52 @@ function Section({ title, badge, children }: { title: string; badge?: string; ch
   );
 }
 
+const kNoCalls: McpCall[] = [];
+
+// The calls answered, newest first; each status event redraws this list alone.
+// Rows are kept by place and each one lays out on its own, so a new call
+// rewrites their texts without laying out the dialog around them.
+function RecentCalls() {
+  const calls = useAppStore((s) => (s.mcpStatus?.recent_logs as McpCall[] | undefined) ?? kNoCalls);
+  if (calls.length === 0) {
+    return <p className="text-[12px] text-[var(--text-muted)]">Aún no se han recibido llamadas MCP en esta sesión.</p>;
+  }
+  return (
+    <ul className="space-y-1" data-testid="mcp-calls">
+      {calls.map((call, index) => (
+        <li key={index} className="flex h-[18px] items-center gap-2 text-[12px] [contain:strict]">
+          <span className={`size-[7px] shrink-0 rounded-full ${call.ok ? "bg-emerald-500" : "bg-[var(--danger)]"}`} />
+          <code className="shrink-0">{call.tool}</code>
+          <span className="min-w-0 flex-1 truncate text-[var(--text-muted)]" title={call.detail}>
+            {call.detail}
+          </span>
+          <span className="shrink-0 tabular-nums text-[var(--text-muted)]">{call.elapsed_ms} ms</span>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+// What the dialog shows of the status besides the calls, as plain values: a
+// status event that only adds a call leaves them equal and the dialog as drawn.
+function selectShown(s: AppState) {
+  const status = s.mcpStatus;
+  const config = currentMcpConfig(status);
+  return {
+    running: status?.running ?? false,
+    registered: status?.registered_in_antigravity ?? false,
+    endpoint: currentMcpEndpoint(status),
+    configFile: status?.config_file_path || kDefaultConfigPath,
+    toolCount: status?.tool_count ?? kToolCount,
+    port: config.port,
+    enabled: config.enabled,
+    allow_write: config.allow_write,
+    allow_cloud_mobile: config.allow_cloud_mobile,
+  };
+}
+
 export default function AntigravityMcpModal() {
-  const status = useAppStore((s) => s.mcpStatus);
+  const shown = useAppStore(useShallow(selectShown));
   const [busy, setBusy] = useState(false);
   const [copied, setCopied] = useState(false);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -96,11 +141,7 @@ export default function AntigravityMcpModal() {
     return () => clearTimeout(copiedTimer.current);
   }, [store]);
 
-  const config = currentMcpConfig(status);
-  const endpoint = currentMcpEndpoint(status);
-  const running = status?.running ?? false;
-  const registered = status?.registered_in_antigravity ?? false;
-  const calls = (status?.recent_logs ?? []) as McpCall[];
+  const { running, registered, endpoint } = shown;
 
   const change = (field: McpSwitch, on: boolean) =>
     void store().updateMcpConfig({ ...currentMcpConfig(store().mcpStatus), [field]: on });
@@ -171,7 +212,7 @@ export default function AntigravityMcpModal() {
           </div>
           <div className="text-[12px] text-[var(--text-muted)]">
             Archivo de configuración:{" "}
-            <code className="break-all">{status?.config_file_path || kDefaultConfigPath}</code>
+            <code className="break-all">{shown.configFile}</code>
           </div>
           <div className="flex flex-wrap gap-2 pt-1">
             <button type="button" className={kButton} onClick={() => void copyConfig()}>
@@ -197,7 +238,7 @@ export default function AntigravityMcpModal() {
           {registered && (
             <p className="text-[12px] text-[var(--text-secondary)]" data-testid="mcp-registered-note">
               Registrado correctamente. En Antigravity abre <strong>Opciones (...) → MCP Servers → Refresh</strong>{" "}
-              (manteniendo Olvane abierto) para usar las {status?.tool_count ?? kToolCount} herramientas en vivo.
+              (manteniendo Olvane abierto) para usar las {shown.toolCount} herramientas en vivo.
             </p>
           )}
         </div>
@@ -207,9 +248,9 @@ export default function AntigravityMcpModal() {
             <SwitchRow
               key={field}
               testId={testId}
-              title={title(config.port)}
+              title={title(shown.port)}
               explanation={explanation}
-              checked={config[field]}
+              checked={shown[field]}
               onChange={(on) => change(field, on)}
             />
           ))}
@@ -227,24 +268,7 @@ export default function AntigravityMcpModal() {
         </Section>
 
         <Section title="Actividad reciente de Antigravity" badge="En vivo">
-          {calls.length === 0 ? (
-            <p className="text-[12px] text-[var(--text-muted)]">Aún no se han recibido llamadas MCP en esta sesión.</p>
-          ) : (
-            <ul className="space-y-1" data-testid="mcp-calls">
-              {calls.map((call, index) => (
-                <li key={`${call.timestamp_ms}-${index}`} className="flex items-center gap-2 text-[12px]">
-                  <span
-                    className={`size-[7px] shrink-0 rounded-full ${call.ok ? "bg-emerald-500" : "bg-[var(--danger)]"}`}
-                  />
-                  <code className="shrink-0">{call.tool}</code>
-                  <span className="min-w-0 flex-1 truncate text-[var(--text-muted)]" title={call.detail}>
-                    {call.detail}
-                  </span>
-                  <span className="shrink-0 tabular-nums text-[var(--text-muted)]">{call.elapsed_ms} ms</span>
-                </li>
-              ))}
-            </ul>
-          )}
+          <RecentCalls />
         </Section>
       </div>
     </ModalCard>
