@@ -25,9 +25,16 @@ function LinkBadge() {
   );
 }
 
-function FileIconView({ category, extension = "", name, isSymlink = false, size = 20, className }: FileIconProps) {
-  // Gradient ids must be unique per drawn icon, or icons borrow each other's colours.
-  const uid = "fi" + useId().replace(/[^a-zA-Z0-9_-]/g, "");
+/** The icon's drawing, its gradients named after `uid`. */
+export function FileIconDrawing({
+  category,
+  extension = "",
+  name,
+  isSymlink = false,
+  size = 20,
+  className,
+  uid,
+}: FileIconProps & { uid: string }) {
   let body;
   let badge = isSymlink;
   if (category === "folder") {
@@ -47,6 +54,12 @@ function FileIconView({ category, extension = "", name, isSymlink = false, size 
       {badge && <LinkBadge />}
     </svg>
   );
+}
+
+function FileIconView(props: FileIconProps) {
+  // Gradient ids must be unique per drawn icon, or icons borrow each other's colours.
+  const uid = "fi" + useId().replace(/[^a-zA-Z0-9_-]/g, "");
+  return <FileIconDrawing {...props} uid={uid} />;
 }
 
 export const FileIcon = memo(FileIconView);
