@@ -2,7 +2,7 @@
 import { Play } from "lucide-react";
 
 import type { FileEntry } from "../../bridge/types";
-import { FileIcon } from "../icons/FileIcon";
+import { FileIconImage } from "../icons/FileIconImage";
 import { entryThumbnailUrl } from "./schemeOrigins";
 import { useThumbnailLoad } from "./useThumbnailLoad";
 
@@ -45,7 +45,7 @@ export function EntryThumb({ entry, size = 40, onIconClick }: EntryThumbProps) {
     >
       {!loaded &&
         (entry.is_dir ? (
-          <FileIcon category="folder" name={entry.name} size={size} />
+          <FileIconImage category="folder" name={entry.name} size={size} />
         ) : (
           <span className="font-semibold" style={{ color: tint, fontSize: 0.27 * size }}>
             {label}
