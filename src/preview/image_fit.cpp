@@ -78,6 +78,19 @@ void resample(const Picture& in, Picture& out) {
   }
 }
 
+// The first sample of source row `y` in a prepared region that spans the
+// image's width.
+const VipsPel* region_row(VipsRegion* region, std::uint32_t y) {
+  return region->data + (static_cast<std::size_t>(y) - region->valid.top) * region->bpl;
+}
+
+// The bytes of the decoded pixels of `image`.
+std::uint64_t decoded_size(VipsImage* image) {
+  return static_cast<std::uint64_t>(vips().format_sizeof(vips().image_get_format(image))) *
+         vips().image_get_bands(image) * vips().image_get_width(image) *
+         vips().image_get_height(image);
+}
+
 // The same resampling as `resample`, fed one strip of source rows at a time
 // from a sequential image, so the full-size pixels are never held: each row
 // gets its column pass, then adds its share to the output rows it covers, in
@@ -85,24 +98,23 @@ void resample(const Picture& in, Picture& out) {
 template <class T>
 bool stream_resample(VipsImage* image, Picture& out) {
   constexpr std::uint32_t kStrip = 16;
-  const auto in_width = static_cast<std::uint32_t>(vips_image_get_width(image));
-  const auto in_height = static_cast<std::uint32_t>(vips_image_get_height(image));
+  const auto in_width = static_cast<std::uint32_t>(vips().image_get_width(image));
+  const auto in_height = static_cast<std::uint32_t>(vips().image_get_height(image));
   const std::size_t bands = out.bands;
   const auto columns = area_spans(in_width, out.width);
   const auto rows = area_spans(in_height, out.height);
   const std::size_t stride = static_cast<std::size_t>(out.width) * bands;
   std::vector<float> narrow(stride);
   std::vector<double> sums(stride * out.height, 0.0);
-  VipsRegionPtr region(vips_region_new(image));
+  VipsRegionPtr region(vips().region_new(image));
   if (!region) return false;
   std::uint32_t open_row = 0;  // rows before it have all their source rows
   for (std::uint32_t top = 0; top < in_height; top += kStrip) {
     VipsRect strip{0, static_cast<int>(top), static_cast<int>(in_width),
                    static_cast<int>(std::min(kStrip, in_height - top))};
-    if (vips_region_prepare(region.get(), &strip) != 0) return false;
+    if (vips().region_prepare(region.get(), &strip) != 0) return false;
     for (std::uint32_t y = top; y < top + static_cast<std::uint32_t>(strip.height); ++y) {
-      const auto* row =
-          reinterpret_cast<const T*>(VIPS_REGION_ADDR(region.get(), 0, static_cast<int>(y)));
+      const auto* row = reinterpret_cast<const T*>(region_row(region.get(), y));
       narrow_row(row, columns, bands, narrow.data());
       for (std::uint32_t o = open_row; o < out.height && rows[o].first <= y; ++o) {
         const Span& span = rows[o];
@@ -144,21 +156,21 @@ bool apply(VipsImagePtr& image, Step step) {
 // Turns a decoded image into what Picture holds: sRGB or grey, at most four
 // bands, 8 or 16 bits.
 bool normalise(VipsImagePtr& image) {
-  const auto interpretation = vips_image_get_interpretation(image.get());
+  const auto interpretation = vips().image_get_interpretation(image.get());
   if (interpretation == VIPS_INTERPRETATION_CMYK || interpretation == VIPS_INTERPRETATION_LAB) {
     if (!apply(image, [](VipsImage* in, VipsImage** out) {
-          return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+          return vips().colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
         }))
       return false;
   }
-  if (vips_image_get_bands(image.get()) > 4 && !apply(image, [](VipsImage* in, VipsImage** out) {
-        return vips_extract_band(in, out, 0, "n", 4, nullptr);
+  if (vips().image_get_bands(image.get()) > 4 && !apply(image, [](VipsImage* in, VipsImage** out) {
+        return vips().extract_band(in, out, 0, "n", 4, nullptr);
       }))
     return false;
-  const auto format = vips_image_get_format(image.get());
+  const auto format = vips().image_get_format(image.get());
   return format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_USHORT ||
          apply(image, [](VipsImage* in, VipsImage** out) {
-           return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
+           return vips().cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
          });
 }
 
@@ -167,8 +179,8 @@ Picture picture_like(VipsImage* image, std::uint32_t width, std::uint32_t height
   Picture picture;
   picture.width = width;
   picture.height = height;
-  picture.bands = vips_image_get_bands(image);
-  picture.sixteen_bit = vips_image_get_format(image) == VIPS_FORMAT_USHORT;
+  picture.bands = vips().image_get_bands(image);
+  picture.sixteen_bit = vips().image_get_format(image) == VIPS_FORMAT_USHORT;
   picture.samples.resize(static_cast<std::size_t>(width) * height * picture.bands *
                          (picture.sixteen_bit ? 2 : 1));
   return picture;
@@ -181,33 +193,33 @@ tl::expected<VipsImagePtr, DecodeFailure> open_decoded(const std::string& bytes,
                                                        std::string_view extension) {
   const auto unreadable = tl::unexpected(DecodeFailure::kUnreadable);
   if (!start_vips()) return unreadable;
-  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
-  vips_error_clear();
+  const char* loader = vips().foreign_find_load_buffer(bytes.data(), bytes.size());
+  vips().error_clear();
   if (loader == nullptr) loader = loader_for_extension(extension);
   if (loader == nullptr) return unreadable;
   VipsImagePtr image(load_image_buffer(bytes, loader, VIPS_ACCESS_SEQUENTIAL));
   if (!image) return unreadable;
-  if (VIPS_IMAGE_SIZEOF_IMAGE(image.get()) > kDecodeMemoryLimit)
+  if (decoded_size(image.get()) > kDecodeMemoryLimit)
     return tl::unexpected(DecodeFailure::kTooLarge);
   // A photo taken sideways carries its turn in EXIF: show it upright.
   const char* used_loader = nullptr;
-  const bool is_jpeg = vips_image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
+  const bool is_jpeg = vips().image_get_string(image.get(), VIPS_META_LOADER, &used_loader) == 0 &&
                        std::string_view(used_loader).starts_with("jpegload");
-  if (is_jpeg && vips_image_get_orientation(image.get()) > 1) {
+  if (is_jpeg && vips().image_get_orientation(image.get()) > 1) {
     image.reset(load_image_buffer(bytes, loader, VIPS_ACCESS_RANDOM));
     if (!image || !apply(image, [](VipsImage* in, VipsImage** out) {
-          return vips_autorot(in, out, nullptr);
+          return vips().autorot(in, out, nullptr);
         }))
       image.reset();
   }
   if (image && !normalise(image)) image.reset();
-  vips_error_clear();
+  vips().error_clear();
   if (!image) return unreadable;
   return image;
 }
 
 VipsImagePtr wrap(const Picture& picture) {
-  VipsImagePtr image(vips_image_new_from_memory(
+  VipsImagePtr image(vips().image_new_from_memory(
       picture.samples.data(), picture.samples.size(), static_cast<int>(picture.width),
       static_cast<int>(picture.height), picture.bands,
       picture.sixteen_bit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
@@ -217,7 +229,7 @@ VipsImagePtr wrap(const Picture& picture) {
                                   ? (grey ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16)
                                   : (grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
   if (!apply(image, [&](VipsImage* in, VipsImage** out) {
-        return vips_copy(in, out, "interpretation", interpretation, nullptr);
+        return vips().copy(in, out, "interpretation", interpretation, nullptr);
       }))
     image.reset();
   return image;
@@ -225,32 +237,23 @@ VipsImagePtr wrap(const Picture& picture) {
 
 std::optional<std::string> take_buffer(int failed, void* buffer, std::size_t size) {
   std::unique_ptr<void, GFree> owned(buffer);
-  vips_error_clear();
+  vips().error_clear();
   if (failed != 0 || !owned) return std::nullopt;
   return std::string(static_cast<const char*>(owned.get()), size);
 }
 
 }  // namespace
 
-bool start_vips() {
-  static const bool started = [] {
-    if (VIPS_INIT("olvane") != 0) return false;
-    vips_cache_set_max(0);
-    return true;
-  }();
-  return started;
-}
-
 const char* magick_loader() { return "magickload_buffer"; }
 
 VipsImage* load_image_buffer(const std::string& bytes, const char* loader, VipsAccess access) {
   if (!start_vips()) return nullptr;
-  VipsBlob* blob = vips_blob_copy(bytes.data(), bytes.size());
+  VipsBlob* blob = vips().blob_copy(bytes.data(), bytes.size());
   VipsImage* out = nullptr;
-  const int failed = vips_call(loader, blob, &out, "access", access, nullptr);
-  vips_area_unref(VIPS_AREA(blob));
+  const int failed = vips().call(loader, blob, &out, "access", access, nullptr);
+  vips().area_unref(VIPS_AREA(blob));
   if (failed != 0) {
-    vips_error_clear();
+    vips().error_clear();
     return nullptr;
   }
   return out;
@@ -290,14 +293,14 @@ std::optional<Picture> decode_picture(const std::string& bytes, std::string_view
   if (!opened) return std::nullopt;
   const VipsImagePtr image = std::move(*opened);
   Picture picture =
-      picture_like(image.get(), static_cast<std::uint32_t>(vips_image_get_width(image.get())),
-                   static_cast<std::uint32_t>(vips_image_get_height(image.get())));
+      picture_like(image.get(), static_cast<std::uint32_t>(vips().image_get_width(image.get())),
+                   static_cast<std::uint32_t>(vips().image_get_height(image.get())));
   // The pixels are written straight into the picture's own buffer.
-  VipsImagePtr target(vips_image_new_from_memory(
+  VipsImagePtr target(vips().image_new_from_memory(
       picture.samples.data(), picture.samples.size(), static_cast<int>(picture.width),
-      static_cast<int>(picture.height), picture.bands, vips_image_get_format(image.get())));
-  const bool written = target && vips_image_write(image.get(), target.get()) == 0;
-  vips_error_clear();
+      static_cast<int>(picture.height), picture.bands, vips().image_get_format(image.get())));
+  const bool written = target && vips().image_write(image.get(), target.get()) == 0;
+  vips().error_clear();
   if (!written) return std::nullopt;
   return picture;
 }
@@ -308,12 +311,12 @@ tl::expected<Picture, DecodeFailure> decode_fitted(const std::string& bytes,
   if (!opened) return tl::unexpected(opened.error());
   const VipsImagePtr image = std::move(*opened);
   const auto [width, height] =
-      fit_size(static_cast<std::uint32_t>(vips_image_get_width(image.get())),
-               static_cast<std::uint32_t>(vips_image_get_height(image.get())));
+      fit_size(static_cast<std::uint32_t>(vips().image_get_width(image.get())),
+               static_cast<std::uint32_t>(vips().image_get_height(image.get())));
   Picture fitted = picture_like(image.get(), width, height);
   const bool resampled = fitted.sixteen_bit ? stream_resample<std::uint16_t>(image.get(), fitted)
                                             : stream_resample<std::uint8_t>(image.get(), fitted);
-  vips_error_clear();
+  vips().error_clear();
   if (!resampled) return tl::unexpected(DecodeFailure::kUnreadable);
   return fitted;
 }
@@ -328,13 +331,14 @@ std::optional<EncodedImage> encode_fitted(const Picture& fitted) {
     if (!jpeg) return std::nullopt;
     return EncodedImage{std::move(*jpeg), "image/jpeg"};
   }
+  if (!start_vips()) return std::nullopt;
   VipsImagePtr image = wrap(fitted);
   if (!image) return std::nullopt;
   void* buffer = nullptr;
   std::size_t size = 0;
-  const int failed =
-      vips_pngsave_buffer(image.get(), &buffer, &size, "compression", 1, "filter",
-                          VIPS_FOREIGN_PNG_FILTER_ALL, "interlace", FALSE, "strip", TRUE, nullptr);
+  const int failed = vips().pngsave_buffer(image.get(), &buffer, &size, "compression", 1, "filter",
+                                           VIPS_FOREIGN_PNG_FILTER_ALL, "interlace", FALSE, "strip",
+                                           TRUE, nullptr);
   auto png = take_buffer(failed, buffer, size);
   if (!png) return std::nullopt;
   return EncodedImage{std::move(*png), "image/png"};
@@ -346,8 +350,9 @@ std::optional<std::string> encode_jpeg(const Picture& rgb8) {
   if (!image) return std::nullopt;
   void* buffer = nullptr;
   std::size_t size = 0;
-  const int failed = vips_jpegsave_buffer(image.get(), &buffer, &size, "Q", 75, "interlace", FALSE,
-                                          "optimize_coding", FALSE, "strip", TRUE, nullptr);
+  const int failed =
+      vips().jpegsave_buffer(image.get(), &buffer, &size, "Q", 75, "interlace", FALSE,
+                             "optimize_coding", FALSE, "strip", TRUE, nullptr);
   return take_buffer(failed, buffer, size);
 }
 

@@ -14,11 +14,11 @@ constexpr std::uint64_t kMaxBufferedHeaderFile = 64u << 20;
 VipsImage* load_header_from_source(VipsSource* source, std::string_view extension) {
   VipsImage* out = nullptr;
   int failed = -1;
-  if (extension == "png") failed = vips_pngload_source(source, &out, nullptr);
+  if (extension == "png") failed = vips().pngload_source(source, &out, nullptr);
   if (extension == "jpg" || extension == "jpeg")
-    failed = vips_jpegload_source(source, &out, nullptr);
-  if (extension == "gif") failed = vips_gifload_source(source, &out, nullptr);
-  if (extension == "webp") failed = vips_webpload_source(source, &out, nullptr);
+    failed = vips().jpegload_source(source, &out, nullptr);
+  if (extension == "gif") failed = vips().gifload_source(source, &out, nullptr);
+  if (extension == "webp") failed = vips().webpload_source(source, &out, nullptr);
   return failed == 0 ? out : nullptr;
 }
 
@@ -34,7 +34,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_image_size(
   if (!file) return std::nullopt;
   VipsImagePtr image;
   if (native) {
-    VipsSourcePtr source(vips_source_new_from_descriptor(file->descriptor()));
+    VipsSourcePtr source(vips().source_new_from_descriptor(file->descriptor()));
     if (!source) return std::nullopt;
     image.reset(load_header_from_source(source.get(), extension));
   } else {
@@ -43,10 +43,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> probe_image_size(
     if (!size || *size > kMaxBufferedHeaderFile || !file->read_to_end(bytes)) return std::nullopt;
     image.reset(load_image_buffer(bytes, magick_loader()));
   }
-  vips_error_clear();
+  vips().error_clear();
   if (!image) return std::nullopt;
-  return std::make_pair(static_cast<std::uint32_t>(vips_image_get_width(image.get())),
-                        static_cast<std::uint32_t>(vips_image_get_height(image.get())));
+  return std::make_pair(static_cast<std::uint32_t>(vips().image_get_width(image.get())),
+                        static_cast<std::uint32_t>(vips().image_get_height(image.get())));
 }
 
 }  // namespace olvane::preview
