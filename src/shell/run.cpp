@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -74,18 +76,29 @@ int run(int argc, char** argv) {
   if (!claim) return start_failed("single instance: " + claim.error().message());
   if (std::holds_alternative<platform::HandedOver>(*claim)) return 0;
 
-  if (!gtk_init_check(&argc, &argv)) return start_failed("cannot open the display");
-  app::Application application(ui, std::move(startup_path), std::move(drives));
-
+  // The application (its threads, settings and cloud vault) and then the
+  // window's context are built while GTK opens the display: they share
+  // nothing with it. The locale is set first, as GTK would set it, so no
+  // thread sees it change.
+  std::setlocale(LC_ALL, "");
+  gtk_disable_setlocale();
+  std::optional<app::Application> application;
   std::optional<AppContext> context;
-  const auto built = platform::run_on_stack_thread(
-      kContextStackBytes, [&context] { context.emplace(build_app_context()); });
-  if (!built) {
+  OsResult<void> context_built;
+  std::thread builder([&] {
+    application.emplace(ui, std::move(startup_path), std::move(drives));
+    context_built = platform::run_on_stack_thread(
+        kContextStackBytes, [&context] { context.emplace(build_app_context()); });
+  });
+  const bool display_open = gtk_init_check(&argc, &argv);
+  builder.join();
+  if (!display_open) return start_failed("cannot open the display");
+  if (!context_built) {
     std::cerr << "unable to create thread with 8MiB stack\n";
     return kContextFailure;
   }
 
-  Shell shell(*context, application, [] { gtk_main_quit(); });
+  Shell shell(*context, *application, [] { gtk_main_quit(); });
   running = &shell;
   ui.post([&shell] { shell.setup(); });
   quit_on_termination_signals();
@@ -94,7 +107,7 @@ int run(int argc, char** argv) {
   // A relaunch from now on starts a new instance instead of handing over to
   // this one, which is going away.
   std::get<std::unique_ptr<platform::InstanceListener>>(*claim).reset();
-  if (!application.shut_down(kShutdownGrace)) {
+  if (!application->shut_down(kShutdownGrace)) {
     std::cerr << "olvane: work still running at exit was abandoned\n";
     std::_Exit(0);
   }
