@@ -3,9 +3,9 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <mutex>
 #include <utility>
 
+#include "net/curl_library.h"
 #include "platform/socket_ready.h"
 
 namespace olvane::net {
@@ -21,28 +21,27 @@ struct CurlService::SocketWatch {
   bool closed = false;
 };
 
-CurlTransfer::CurlTransfer() : easy(curl_easy_init()), error_buffer(CURL_ERROR_SIZE, '\0') {}
+CurlTransfer::CurlTransfer() : easy(curl().easy_init()), error_buffer(CURL_ERROR_SIZE, '\0') {}
 
 CurlTransfer::~CurlTransfer() {
-  if (easy) curl_easy_cleanup(easy);
-  if (header_list) curl_slist_free_all(header_list);
+  if (easy) curl().easy_cleanup(easy);
+  if (header_list) curl().slist_free_all(header_list);
 }
 
 CurlService::CurlService(asio::io_context& io)
     : asio::io_context::service(io), strand_(asio::make_strand(io)), timer_(strand_) {
-  static std::once_flag global_init;
-  std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
+  if (!start_curl()) return;
+  multi_ = curl().multi_init();
   if (!multi_) return;
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlService::on_socket);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlService::on_timer);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlService::on_socket);
+  curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlService::on_timer);
+  curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 CurlService::~CurlService() {
   shutdown();
-  if (multi_) curl_multi_cleanup(multi_);
+  if (multi_) curl().multi_cleanup(multi_);
 }
 
 // The io_context is going away: every transfer ends here, and with it the
@@ -57,7 +56,7 @@ void CurlService::shutdown() {
   }
   sockets_.clear();
   auto finishing = std::exchange(active_, {});
-  for (auto& [easy, transfer] : finishing) curl_multi_remove_handle(multi_, easy);
+  for (auto& [easy, transfer] : finishing) curl().multi_remove_handle(multi_, easy);
 }
 
 // Not a coroutine: g++ 12 miscompiles a lambda inside one that copies the
@@ -78,10 +77,10 @@ void CurlService::start(const std::shared_ptr<CurlTransfer>& transfer) {
     return;
   }
   active_.emplace(transfer->easy, transfer);
-  if (const CURLMcode added = curl_multi_add_handle(multi_, transfer->easy); added != CURLM_OK) {
+  if (const CURLMcode added = curl().multi_add_handle(multi_, transfer->easy); added != CURLM_OK) {
     active_.erase(transfer->easy);
     transfer->result = CURLE_FAILED_INIT;
-    transfer->failure = curl_multi_strerror(added);
+    transfer->failure = curl().multi_strerror(added);
     finish(*transfer);
   }
 }
@@ -95,17 +94,17 @@ void CurlService::finish(CurlTransfer& transfer) {
 
 void CurlService::act(curl_socket_t socket, int flags) {
   int running = 0;
-  curl_multi_socket_action(multi_, socket, flags, &running);
+  curl().multi_socket_action(multi_, socket, flags, &running);
   collect_finished();
 }
 
 void CurlService::collect_finished() {
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = curl().multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
-    curl_multi_remove_handle(multi_, easy);
+    curl().multi_remove_handle(multi_, easy);
     auto found = active_.find(easy);
     if (found == active_.end()) continue;
     std::shared_ptr<CurlTransfer> transfer = std::move(found->second);

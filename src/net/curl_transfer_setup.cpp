@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "net/curl_library.h"
+
 namespace olvane::net {
 namespace {
 
@@ -55,7 +57,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 bool should_discard(CurlTransfer& transfer) {
   if (!transfer.discarding) {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     transfer.discarding = transfer.request.follow_redirects &&
                           is_redirect(static_cast<int>(status)) &&
                           transfer.response.header("Location").has_value();
@@ -111,7 +113,7 @@ size_t on_upload(char* buffer, size_t size, size_t count, void* user) {
 }
 
 void append_header(CurlTransfer& transfer, const std::string& line) {
-  transfer.header_list = curl_slist_append(transfer.header_list, line.c_str());
+  transfer.header_list = curl().slist_append(transfer.header_list, line.c_str());
 }
 
 // Methods that always carry a body (an empty one at least).
@@ -124,30 +126,31 @@ void set_method_and_body(CurlTransfer& transfer) {
   CURL* easy = transfer.easy;
   const HttpRequest& request = transfer.request;
   if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     return;
   }
   if (!sends_body(request)) {
     if (request.method == "GET")
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     else
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     return;
   }
-  curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  curl().easy_setopt(easy, CURLOPT_POST, 1L);
   if (request.method != "POST")
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (const auto* streamed = std::get_if<StreamedBody>(&request.body)) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(streamed->length));
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &on_upload);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(streamed->length));
+    curl().easy_setopt(easy, CURLOPT_READFUNCTION, &on_upload);
+    curl().easy_setopt(easy, CURLOPT_READDATA, &transfer);
     return;
   }
   const std::string* bytes = std::get_if<std::string>(&request.body);
   static const char kEmpty[] = "";
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(bytes ? bytes->size() : 0));
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes ? bytes->data() : kEmpty);
+  curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(bytes ? bytes->size() : 0));
+  curl().easy_setopt(easy, CURLOPT_POSTFIELDS, bytes ? bytes->data() : kEmpty);
 }
 
 }  // namespace
@@ -164,34 +167,34 @@ tl::expected<std::shared_ptr<CurlTransfer>, std::string> prepare_transfer(
   if (!transfer->easy) return tl::unexpected(std::string("no se pudo crear la transferencia HTTP"));
   transfer->request = request;
   CURL* easy = transfer->easy;
-  curl_easy_setopt(easy, CURLOPT_URL, transfer->request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer.data());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, options.user_agent.c_str());
+  curl().easy_setopt(easy, CURLOPT_URL, transfer->request.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_buffer.data());
+  curl().easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curl().easy_setopt(easy, CURLOPT_USERAGENT, options.user_agent.c_str());
   const auto timeout = request.timeout.value_or(options.timeout);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   if (request.proxy == ProxyRule::kNever) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl().easy_setopt(easy, CURLOPT_PROXY, "");
   } else {
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, no_proxy_list().c_str());
+    curl().easy_setopt(easy, CURLOPT_NOPROXY, no_proxy_list().c_str());
   }
   if (request.fresh_connection) {
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   }
   for (const auto& [name, value] : request.headers)
     append_header(*transfer, value.empty() ? name + ";" : name + ": " + value);
   if (!has_header(request.headers, "Expect")) append_header(*transfer, "Expect:");
   if (sends_body(request) && !has_header(request.headers, "Content-Type"))
     append_header(*transfer, "Content-Type:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->header_list);
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->header_list);
   set_method_and_body(*transfer);
   return transfer;
 }
@@ -200,11 +203,11 @@ HttpResult transfer_result(CurlTransfer& transfer) {
   if (transfer.failure) return tl::unexpected(*transfer.failure);
   if (transfer.result != CURLE_OK && !transfer.response.truncated) {
     const std::string detail = transfer.error_buffer.c_str();
-    return tl::unexpected(detail.empty() ? std::string(curl_easy_strerror(transfer.result))
+    return tl::unexpected(detail.empty() ? std::string(curl().easy_strerror(transfer.result))
                                          : detail);
   }
   long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   transfer.response.status = static_cast<int>(status);
   return std::move(transfer.response);
 }

@@ -6,6 +6,7 @@
 #include <boost/url/parse.hpp>
 #include <optional>
 
+#include "net/curl_library.h"
 #include "net/curl_service.h"
 #include "net/curl_transfer_setup.h"
 
@@ -84,7 +85,7 @@ tl::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::create(
   auto& context = boost::asio::query(executor, boost::asio::execution::context);
   auto& service =
       boost::asio::use_service<CurlService>(static_cast<boost::asio::io_context&>(context));
-  if (!service.is_ready()) return tl::unexpected(std::string("no se pudo iniciar libcurl"));
+  if (!service.is_ready()) return tl::unexpected(std::string(kCurlUnavailable));
   return std::make_shared<HttpClient>(service, std::move(options));
 }
 
@@ -95,7 +96,7 @@ runtime::Task<HttpResult> HttpClient::send(HttpRequest request) const {
     std::shared_ptr<CurlTransfer> transfer = std::move(*prepared);
     co_await service_.perform(transfer);
     char* redirect_url = nullptr;
-    curl_easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &redirect_url);
+    curl().easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &redirect_url);
     const std::string target = redirect_url ? redirect_url : "";
     HttpResult result = transfer_result(*transfer);
     if (!result || !request.follow_redirects || !is_redirect(result->status) || target.empty())

@@ -1,8 +1,8 @@
 #include "net/url_encoding.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include "net/curl_library.h"
 
 namespace olvane::net {
 namespace {
@@ -26,11 +26,11 @@ int hex_value(char c) {
 }
 
 struct UrlFree {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 
 struct TextFree {
-  void operator()(char* text) const { curl_free(text); }
+  void operator()(char* text) const { curl().free(text); }
 };
 
 }  // namespace
@@ -93,15 +93,16 @@ std::string form_decode(std::string_view text) {
 }
 
 tl::expected<std::string, std::string> url_query(const std::string& url) {
-  const std::unique_ptr<CURLU, UrlFree> handle(curl_url());
-  if (!handle) return tl::unexpected(std::string(curl_url_strerror(CURLUE_OUT_OF_MEMORY)));
-  if (const CURLUcode parsed = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0))
-    return tl::unexpected(std::string(curl_url_strerror(parsed)));
+  if (!start_curl()) return tl::unexpected(std::string(kCurlUnavailable));
+  const std::unique_ptr<CURLU, UrlFree> handle(curl().url());
+  if (!handle) return tl::unexpected(std::string(curl().url_strerror(CURLUE_OUT_OF_MEMORY)));
+  if (const CURLUcode parsed = curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0))
+    return tl::unexpected(std::string(curl().url_strerror(parsed)));
   char* query = nullptr;
-  const CURLUcode read = curl_url_get(handle.get(), CURLUPART_QUERY, &query, 0);
+  const CURLUcode read = curl().url_get(handle.get(), CURLUPART_QUERY, &query, 0);
   const std::unique_ptr<char, TextFree> owned(query);
   if (read == CURLUE_NO_QUERY || !query) return std::string();
-  if (read) return tl::unexpected(std::string(curl_url_strerror(read)));
+  if (read) return tl::unexpected(std::string(curl().url_strerror(read)));
   return std::string(query);
 }
 

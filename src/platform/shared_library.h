@@ -19,6 +19,14 @@ class SharedLibrary {
   // The address of the symbol `name`, or nullptr when the library has none.
   [[nodiscard]] void* symbol(const char* name) const;
 
+  // Points the function pointer `slot` at the symbol `name`; false when the
+  // library has none.
+  template <class FunctionPointer>
+  bool resolve(FunctionPointer& slot, const char* name) const {
+    slot = reinterpret_cast<FunctionPointer>(symbol(name));
+    return slot != nullptr;
+  }
+
  private:
   explicit SharedLibrary(void* handle) : handle_(handle) {}
   void* handle_;

@@ -18,11 +18,8 @@ std::optional<VipsFunctions> load_vips() {
   if (!library) return std::nullopt;
   VipsFunctions functions;
   bool complete = true;
-  const auto find = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library->symbol(name));
-    complete = complete && slot != nullptr;
-  };
-#define OLVANE_VIPS_FIND(name) find(functions.name, "vips_" #name);
+#define OLVANE_VIPS_FIND(name) \
+  complete = library->resolve(functions.name, "vips_" #name) && complete;
   OLVANE_VIPS_FUNCTIONS(OLVANE_VIPS_FIND)
 #undef OLVANE_VIPS_FIND
   if (!complete) return std::nullopt;
