@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/stat_folder.h"
+
 namespace olvane::platform {
 namespace {
 
@@ -41,6 +43,12 @@ OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow) {
   out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
   out.inode = info.stx_ino;
   return out;
+}
+
+OsResult<UniqueFd> open_folder_for_stat(const std::string& posix_dir) {
+  const int fd = ::open(posix_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_os_error();
+  return UniqueFd(fd);
 }
 
 OsResult<FileStat> stat_path(const std::string& posix_path, FollowLinks follow) {

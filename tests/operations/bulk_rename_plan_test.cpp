@@ -42,11 +42,12 @@ class BulkRenamePlan : public ::testing::Test {
          {"p/a.txt", "p/b.txt", "p/1.txt", "p/2.txt", "file/Fotos.JPG", "p/nota.txt", "p/Foto.JPG",
           "p/LEEME", "p/xxa.txt", "p/foto_12.txt", "p/informe.final.pdf", "p/.gitignore",
           "p/hola MUNDO_feliz-día 2do.txt", "p/straße.txt", "ex/a.txt", "ex/b.txt", "ex/c.txt",
-          "ex/c?.txt"}) {
+          "ex/c?.txt", "ex/sub/a.txt"}) {
       stdfs::create_directories((root_.path() / file).parent_path());
       write_file(root_.path() / file, "x");
     }
     stdfs::create_directories(root_.path() / "dir/Fotos.JPG");
+    stdfs::create_directories(root_.path() / "ex/carpeta.v2");
   }
 
   static std::string d(const std::string& relative) {
@@ -194,6 +195,19 @@ TEST_F(BulkRenamePlan, Rows) {
        {"ex/a.txt"},
        {.find = "a", .replace = "b"},
        {{"b.txt", true, true, kExists}}},
+      // Paths that share a folder are read relative to it.
+      {"existing target in a shared folder",
+       {"ex/a.txt", "ex/b.txt"},
+       {.find = "a", .replace = "c", .case_sensitive = true},
+       {{"c.txt", true, true, kExists}, {"b.txt", false}}},
+      {"a folder keeps its dots in a shared folder",
+       {"ex/carpeta.v2", "ex/a.txt"},
+       {.case_mode = "upper"},
+       {{"CARPETA.V2", true}, {"A.txt", true}}},
+      {"a target below a shared folder",
+       {"ex/a.txt", "ex/b.txt"},
+       {.prefix = "sub\\"},
+       {{"sub\\a.txt", true, true, kInvalid}, {"sub\\b.txt", true, false, kInvalid}}},
       {"invalid name over an existing target",
        {"ex/c.txt"},
        {.suffix = "?"},

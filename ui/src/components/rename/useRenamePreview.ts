@@ -1,6 +1,8 @@
 // The live preview of a bulk rename: every change of the paths or the rule
-// restarts an 80 ms timer, and only the newest request's answer is kept.
-import { useEffect, useRef, useState } from "react";
+// restarts an 80 ms timer, and only the newest request's answer is kept. The
+// timer starts as the change is committed, not after the frame that shows the
+// typed text has been painted.
+import { useLayoutEffect, useRef, useState } from "react";
 
 import { api } from "../../bridge/api";
 import type { BulkRenamePreviewRow, BulkRenameRule } from "../../bridge/types";
@@ -13,7 +15,7 @@ export function useRenamePreview(paths: string[], rule: BulkRenameRule, onError:
   const reportError = useRef(onError);
   reportError.current = onError;
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (paths.length === 0) return;
     const ticket = ++latest.current;
     const timer = setTimeout(() => {
