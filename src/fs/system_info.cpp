@@ -48,10 +48,11 @@ std::string drive_type_text(platform::DriveKind kind) {
 namespace {
 
 std::optional<DriveInfo> drive_on(const platform::PathMap& drives, char letter,
-                                  const std::vector<platform::MountInfo>& mounts) {
+                                  const std::vector<platform::MountInfo>& mounts,
+                                  platform::VolumeDetail detail) {
   const auto root = drives.root(letter);
   if (!root) return std::nullopt;
-  const platform::VolumeInfo volume = platform::volume_info(mounts, *root);
+  const platform::VolumeInfo volume = platform::volume_info(mounts, *root, detail);
   if (platform::is_pseudo_file_system(volume.fs_type)) return std::nullopt;
   DriveInfo drive;
   drive.letter = std::string{letter, ':'};
@@ -69,15 +70,17 @@ std::optional<DriveInfo> drive_on(const platform::PathMap& drives, char letter,
 }  // namespace
 
 std::vector<DriveInfo> list_drives(const platform::PathMap& drives) {
-  const auto mounts = platform::read_mounts();
+  const platform::MountList mounts = platform::current_mounts();
   std::vector<DriveInfo> out;
   for (const char letter : drives.letters())
-    if (auto drive = drive_on(drives, letter, mounts)) out.push_back(std::move(*drive));
+    if (auto drive = drive_on(drives, letter, *mounts, platform::VolumeDetail::kAll))
+      out.push_back(std::move(*drive));
   return out;
 }
 
-std::optional<DriveInfo> drive_info(const platform::PathMap& drives, char letter) {
-  return drive_on(drives, letter, platform::read_mounts());
+std::optional<DriveInfo> drive_info(const platform::PathMap& drives, char letter,
+                                    platform::VolumeDetail detail) {
+  return drive_on(drives, letter, *platform::current_mounts(), detail);
 }
 
 SystemInfo system_info(const platform::PathMap& drives) {

@@ -1,8 +1,9 @@
 // SystemInfo: the drives, quick-access places, elevation and home folder the
 // sidebar shows; also read by the PC share and MCP servers.
 //
-// `system_info` and `list_drives` ask the system anew on every call and block
-// (blocking pool). Any thread; nothing is shared between calls.
+// `system_info` and `list_drives` ask the system anew on every call (the
+// mount table is read again only after it changed) and block (blocking pool). Any thread; nothing
+// is shared between calls.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "json/writer.h"
 #include "platform/path_map.h"
+#include "platform/volumes.h"
 
 namespace olvane::fs {
 
@@ -44,9 +46,11 @@ struct SystemInfo {
 // a pseudo file system (proc, sysfs, ...) is not a drive.
 [[nodiscard]] std::vector<DriveInfo> list_drives(const platform::PathMap& drives);
 
-// The drive of one letter (upper-case) as list_drives would give it; none for
-// a letter that is not mapped or not a drive.
-[[nodiscard]] std::optional<DriveInfo> drive_info(const platform::PathMap& drives, char letter);
+// The drive of one letter (upper-case) as list_drives would give it, with
+// `detail` of its volume; none for a letter that is not mapped or not a drive.
+[[nodiscard]] std::optional<DriveInfo> drive_info(
+    const platform::PathMap& drives, char letter,
+    platform::VolumeDetail detail = platform::VolumeDetail::kAll);
 
 [[nodiscard]] SystemInfo system_info(const platform::PathMap& drives);
 

@@ -112,6 +112,7 @@ class PolicyFacts {
       : drives_(drives), private_folders_(private_folders()) {}
 
   const std::vector<std::string>& private_folders_found() const { return private_folders_; }
+  std::vector<std::string> take_private_folders() { return std::move(private_folders_); }
 
   // The usable drive `path` lies on, as its lower-cased root ("t:\\").
   std::optional<std::string> usable_root_of(std::string_view path) {
@@ -124,7 +125,8 @@ class PolicyFacts {
 
  private:
   std::optional<std::string> usable_root(char letter) const {
-    const auto drive = fs::drive_info(drives_, letter);
+    // Only the type and the size decide; the label and the kind are not read.
+    const auto drive = fs::drive_info(drives_, letter, platform::VolumeDetail::kTypeAndSize);
     if (!drive || drive->total_bytes == 0 ||
         platform::trim_unicode_whitespace(drive->fs_type).empty())
       return std::nullopt;
@@ -208,14 +210,13 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   if (!real) return fail(std::string(kPathNotFound));
   if (auto checked = check_canonical(drives, *real, config, facts); !checked)
     return tl::unexpected(checked.error());
-  return AllowedFile{std::move(*fd), std::move(*real), *info};
+  return AllowedFile{std::move(*fd), std::move(*real), *info, facts.take_private_folders()};
 }
 
-void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries) {
-  // The private folders are looked up once for the whole listing.
-  const std::vector<std::string> folders = private_folders();
+void drop_protected_entries(const platform::PathMap& drives, const AllowedFile& folder,
+                            std::vector<fs::FileEntry>& entries) {
   std::erase_if(entries, [&](const fs::FileEntry& entry) {
-    return is_protected_with(drives, entry.path, folders);
+    return is_protected_with(drives, entry.path, folder.private_folders);
   });
 }
 

@@ -53,6 +53,9 @@ struct AllowedFile {
   platform::UniqueFd fd;
   std::string path;  // the canonical Windows path the descriptor has
   struct stat info {};
+  // The private folders of the deny-list as this check found them, for
+  // checking what lies inside without looking them up again.
+  std::vector<std::string> private_folders;
 };
 
 // Resolves, opens (read-only, O_DIRECTORY for folders) and checks the
@@ -62,8 +65,10 @@ struct AllowedFile {
                                                std::string_view path, const PcShareConfig& config,
                                                platform::OpenKind kind);
 
-// Drops, keeping the order, every entry whose path is protected.
-void drop_protected_entries(const platform::PathMap& drives, std::vector<fs::FileEntry>& entries);
+// Drops, keeping the order, every entry of the opened `folder` whose path is
+// protected.
+void drop_protected_entries(const platform::PathMap& drives, const AllowedFile& folder,
+                            std::vector<fs::FileEntry>& entries);
 
 // The hits whose paths the policy accepts, in order, as entries: the hit's
 // own path, created_ms 0 and the four attribute flags false.

@@ -150,7 +150,7 @@ Task<Result<void>> list_route(RouteContext& context) {
   if (!folder) co_return co_await send_error(context.connection, 403, folder.error().text);
   const auto read = [&]() -> Result<fs::DirListing> {
     auto listing = fs::list_directory(drives, folder->path, false, sort, dir);
-    if (listing) drop_protected_entries(drives, listing->entries);
+    if (listing) drop_protected_entries(drives, *folder, listing->entries);
     return listing;
   };
   // A small folder is read on the connection's own thread: the trip to the

@@ -91,7 +91,7 @@ OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
 
   std::vector<Pending> items;
   items.reserve(256);
-  const auto buffer = std::make_unique<char[]>(kBufferBytes);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
   while (true) {
     const ssize_t filled = getdents64(dir.get(), buffer.get(), kBufferBytes);
     if (filled <= 0) break;  // end of folder, or a read error: keep what we have

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,9 +59,39 @@ struct VolumeInfo {
 // The mounts of this process's namespace; empty when mountinfo cannot be read.
 [[nodiscard]] std::vector<MountInfo> read_mounts();
 
+using MountList = std::shared_ptr<const std::vector<MountInfo>>;
+
+// The mounts of the namespace this process had when the watch was made, read
+// again only after the kernel reports a mount or unmount there (mountinfo
+// signals POLLPRI on every change), so a request that checks paths does not
+// read and parse the whole table each time. Thread-safe.
+class MountWatch {
+ public:
+  MountWatch();
+  ~MountWatch();
+  MountWatch(const MountWatch&) = delete;
+  MountWatch& operator=(const MountWatch&) = delete;
+
+  // The table as it stands now; read anew on every call when mountinfo
+  // could not be kept open.
+  [[nodiscard]] MountList mounts();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The process's own watch: `MountWatch::mounts` of one shared watch.
+[[nodiscard]] MountList current_mounts();
+
+// How much `volume_info` finds out: everything, or only the type and the
+// sizes (no label, and kind kUnknown: those read sysfs and /dev/disk).
+enum class VolumeDetail { kAll, kTypeAndSize };
+
 // Everything above for the volume holding `posix_path`.
 [[nodiscard]] VolumeInfo volume_info(const std::vector<MountInfo>& mounts,
-                                     const std::string& posix_path);
+                                     const std::string& posix_path,
+                                     VolumeDetail detail = VolumeDetail::kAll);
 
 // The bytes an unprivileged user may still write on the volume that holds
 // `posix_path`, or would hold it: for a path that does not exist yet, the

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -9,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "platform/unique_fd.h"
 #include "platform/volumes.h"
 
 namespace olvane::platform {
@@ -190,21 +194,80 @@ std::vector<MountInfo> read_mounts() {
   return parse_mountinfo(text.str());
 }
 
-VolumeInfo volume_info(const std::vector<MountInfo>& mounts, const std::string& posix_path) {
+struct MountWatch::State {
+  std::mutex mutex;
+  pid_t opened_by = 0;
+  UniqueFd mountinfo;
+  MountList mounts;
+
+  // The kernel reports each change once per open file, to the first poll
+  // after it; the mutex makes that poll and the read that follows one step.
+  bool changed_since_read() const {
+    pollfd watched{mountinfo.get(), POLLPRI, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
+  }
+
+  // The whole table from the kept descriptor; none when it cannot be read.
+  std::optional<std::string> read_text() const {
+    if (::lseek(mountinfo.get(), 0, SEEK_SET) != 0) return std::nullopt;
+    std::string text;
+    char chunk[8192];
+    while (true) {
+      const ssize_t got = ::read(mountinfo.get(), chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return std::nullopt;
+      if (got == 0) return text;
+      text.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+};
+
+MountWatch::MountWatch() : state_(std::make_unique<State>()) {}
+
+MountWatch::~MountWatch() = default;
+
+MountList MountWatch::mounts() {
+  const std::lock_guard lock(state_->mutex);
+  // A forked child (which may have entered a namespace of its own) must not
+  // share the parent's descriptor and its position: it opens its own.
+  if (const pid_t pid = ::getpid(); pid != state_->opened_by) {
+    state_->opened_by = pid;
+    state_->mountinfo = UniqueFd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    state_->mounts.reset();
+  }
+  if (!state_->mountinfo.valid()) return std::make_shared<std::vector<MountInfo>>(read_mounts());
+  // Polled before reading: a change during the read is reported next time.
+  if (state_->changed_since_read() || !state_->mounts) {
+    const auto text = state_->read_text();
+    if (!text) return std::make_shared<std::vector<MountInfo>>(read_mounts());
+    state_->mounts = std::make_shared<std::vector<MountInfo>>(parse_mountinfo(*text));
+  }
+  return state_->mounts;
+}
+
+MountList current_mounts() {
+  static MountWatch watch;
+  return watch.mounts();
+}
+
+VolumeInfo volume_info(const std::vector<MountInfo>& mounts, const std::string& posix_path,
+                       VolumeDetail detail) {
   VolumeInfo info;
   std::error_code error;
   const stdfs::path real = stdfs::canonical(posix_path, error);
   if (const auto mount = mount_holding(mounts, error ? posix_path : real.string())) {
     info.fs_type = mount->fs_type;
-    info.kind = drive_kind(*mount);
-    info.label = label_of(*mount);
+    if (detail == VolumeDetail::kAll) {
+      info.kind = drive_kind(*mount);
+      info.label = label_of(*mount);
+    }
   } else if (struct statfs kind{}; statfs(posix_path.c_str(), &kind) == 0) {
     // No mount entry holds the path (a chroot, some containers): the kernel
     // still knows the file system.
     MountInfo unlisted;
     unlisted.fs_type = fs_type_from_magic(static_cast<std::uint64_t>(kind.f_type));
     info.fs_type = unlisted.fs_type;
-    info.kind = unlisted.fs_type.empty() ? DriveKind::kUnknown : drive_kind(unlisted);
+    if (detail == VolumeDetail::kAll && !unlisted.fs_type.empty()) info.kind = drive_kind(unlisted);
   }
   struct statvfs sizes {};
   if (statvfs(posix_path.c_str(), &sizes) == 0) {

@@ -1,12 +1,14 @@
 #include "pc_share/path_policy.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "fs/temp_tree.h"
 #include "mcp/mcp_fixture.h"
+#include "platform/private_mounts.h"
 
 namespace olvane::pc_share {
 namespace {
@@ -202,6 +204,27 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
   swapper.join();
   EXPECT_GT(served, 0);
   EXPECT_GT(refused, 0);
+}
+
+// A drive whose folder holds no storage (here a pseudo-terminal file system
+// mounted over it) is refused, also when that mount comes after the drive was
+// last looked at.
+TEST_F(PolicyTree, ADriveThatIsNotStorageIsRefused) {
+  tree.folder("pseudo");
+  const std::string pseudo = stdfs::canonical(tree.root() / "pseudo").string();
+  drives = platform::PathMap::from_drives_text("T:=" + tree.root().string() + ";P:=" + pseudo);
+  const auto outcome = testing::in_private_mount_namespace([&] {
+    const PcShareConfig drive_scope;
+    if (resolve_allowed_path(drives, "P:\\", drive_scope) != "P:\\") return 1;
+    if (::mount("devpts", pseudo.c_str(), "devpts", 0, nullptr) != 0) return 2;
+    const auto refused = resolve_allowed_path(drives, "P:\\", drive_scope);
+    if (refused || refused.error().text != kNoUsableDrive) return 3;
+    if (open_allowed(drives, "P:\\", drive_scope, platform::OpenKind::kFolder)) return 4;
+    if (!resolve_allowed_path(drives, "T:\\share\\a.txt", drive_scope)) return 5;
+    return 0;
+  });
+  if (!outcome) GTEST_SKIP() << "no user and mount namespaces here";
+  EXPECT_EQ(*outcome, 0);
 }
 
 TEST(PathPolicy, UploadNames) {

@@ -1,6 +1,12 @@
 #include "platform/volumes.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+
+#include "platform/private_mounts.h"
 
 namespace olvane::platform {
 namespace {
@@ -109,6 +115,29 @@ TEST(Volumes, NamesFileSystemsFromTheirMagicNumbers) {
     SCOPED_TRACE(c.magic);
     EXPECT_EQ(fs_type_from_magic(c.magic), c.name);
   }
+}
+
+// The table is kept between calls, but never past a mount or unmount.
+TEST(MountWatch, ReadsTheTableAgainOnlyAfterItChanged) {
+  std::string folder =
+      (std::filesystem::canonical(std::filesystem::temp_directory_path()) / "olvane-mounts-XXXXXX")
+          .string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const auto outcome = testing::in_private_mount_namespace([&] {
+    MountWatch watch;
+    const MountList first = watch.mounts();
+    if (first->empty() || watch.mounts() != first) return 1;
+    if (::mount("none", folder.c_str(), "tmpfs", 0, nullptr) != 0) return 2;
+    const auto mounted = mount_holding(*watch.mounts(), folder);
+    if (!mounted || mounted->mount_point != folder || mounted->fs_type != "tmpfs") return 3;
+    if (::umount(folder.c_str()) != 0) return 4;
+    const auto unmounted = mount_holding(*watch.mounts(), folder);
+    if (!unmounted || unmounted->mount_point == folder) return 5;
+    return 0;
+  });
+  std::filesystem::remove(folder);
+  if (!outcome) GTEST_SKIP() << "no user and mount namespaces here";
+  EXPECT_EQ(*outcome, 0);
 }
 
 }  // namespace
