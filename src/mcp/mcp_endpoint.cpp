@@ -159,9 +159,17 @@ runtime::Task<bool> write_all(beast::tcp_stream& stream, std::string_view bytes)
 }
 
 runtime::Task<void> write_response(beast::tcp_stream& stream, const Response& response) {
-  if (co_await write_all(stream,
-                         response_head(response.status, response.body.size(), response.extra)))
+  const std::string head = response_head(response.status, response.body.size(), response.extra);
+  if (head.size() + response.body.size() <= kWriteChunkBytes) {
+    // One write: a small body sent on its own would wait for the peer to
+    // acknowledge the head (Nagle).
+    const std::array<asio::const_buffer, 2> both = {asio::buffer(head),
+                                                    asio::buffer(response.body)};
+    stream.expires_after(kNoProgressTimeout);
+    (void)co_await asio::async_write(stream, both, kAwait);
+  } else if (co_await write_all(stream, head)) {
     co_await write_all(stream, response.body);
+  }
   beast::error_code ignored;
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
