@@ -2,8 +2,10 @@
 // sequential olvane_get_app_context calls to us (OURS_URL) and 1,000 calls of
 // the SDK server's "fixed" tool (SDK_URL); olvane_list_dir on a 1,000-entry
 // folder (LIST_DIR); and how much a running olvane_find_duplicates over
-// DUP_ROOT delays ping on another connection. Prints p50/p99 lines, then
+// DUP_ROOT delays ping on another connection (beside an idle ping to each
+// server). Prints p50/p99 lines, then
 // ratio = our p50 / the SDK server's p50.
+import { setMaxListeners } from "node:events";
 import { createRequire } from "node:module";
 
 const require = createRequire(new URL("../tests/mcp/package.json", import.meta.url));
@@ -11,6 +13,10 @@ const { Client } = await import(require.resolve("@modelcontextprotocol/sdk/clien
 const { StreamableHTTPClientTransport } = await import(
   require.resolve("@modelcontextprotocol/sdk/client/streamableHttp.js")
 );
+
+// Every ping while the long call runs adds an abort listener to its signal;
+// thousands of them are expected here, not a leak.
+setMaxListeners(0);
 
 const token = process.env.MCP_TOKEN;
 const calls = Number(process.env.CALLS ?? 1000);
@@ -67,9 +73,11 @@ const listed = await checked(ours, "olvane_list_dir", { path: process.env.LIST_D
 if (JSON.parse(listed.content[0].text).total_files !== 1000) throw new Error("list_dir: not 1000 files");
 report("list_dir_1000", await timed(200, () => checked(ours, "olvane_list_dir", { path: process.env.LIST_DIR })));
 
-// Ping on one connection, idle and then while duplicates run on another.
+// Ping on one connection, idle and then while duplicates run on another;
+// the SDK server's idle ping shows what the client and the machine add.
 const pinger = await connect(process.env.OURS_URL, auth);
 const idle = await timed(200, () => pinger.ping());
+const sdkIdle = await timed(200, () => sdk.ping());
 const finder = await connect(process.env.OURS_URL, auth);
 let running = true;
 const started = process.hrtime.bigint();
@@ -80,6 +88,7 @@ while (running) busy.push(...(await timed(1, () => pinger.ping())));
 const found = JSON.parse((await duplicates).content[0].text);
 const duplicatesMs = Number(process.hrtime.bigint() - started) / 1e6;
 console.log(`find_duplicates_ms=${duplicatesMs.toFixed(0)} scanned_files=${found.scanned_files} pings_during=${busy.length}`);
+report("sdk_ping_idle", sdkIdle);
 const idleP50 = report("ping_idle", idle);
 const busyP50 = report("ping_during_duplicates", busy);
 console.log(`ping_delay_p50_ms=${(busyP50 - idleP50).toFixed(3)} ping_delay_max_ms=${(Math.max(...busy) - idleP50).toFixed(3)}`);
