@@ -80,7 +80,11 @@ export default function InstantSearchModal() {
           onKeyDown={handleKey}
         />
         {search.loading ? (
-          <Loader2 size={15} className="shrink-0 animate-spin text-[var(--accent)]" data-testid="search-loading" />
+          // Spun as a box rather than as the SVG itself: the box's turn runs off
+          // the page's thread, so the wait draws no frames there.
+          <span className="flex shrink-0 animate-spin text-[var(--accent)]" data-testid="search-loading">
+            <Loader2 size={15} />
+          </span>
         ) : (
           result && (
             <span
