@@ -1,5 +1,3 @@
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,12 +17,6 @@ int thread_nice() {
   return errno == 0 ? nice : 0;
 }
 
-bool thread_runs_idle() {
-  int policy = 0;
-  sched_param param{};
-  return ::pthread_getschedparam(::pthread_self(), &policy, &param) == 0 && policy == SCHED_IDLE;
-}
-
 void run_in_background_thread(const std::function<void()>& work) {
   std::exception_ptr failure;
   std::thread thread([&] {
@@ -32,10 +24,6 @@ void run_in_background_thread(const std::function<void()>& work) {
     // thread id), and threads it creates start with it.
     const int lowered = std::min(thread_nice() + kBackgroundNice, 19);
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), lowered);
-    // The idle class yields the processor to any ordinary thread as soon as
-    // it wakes; the nice value above still holds where the class is refused.
-    const sched_param idle{};
-    (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
     try {
       work();
     } catch (...) {

@@ -169,7 +169,6 @@ TEST(DuplicateFinder, KeepsTheHundredLargestGroupsAndCountsAll) {
   // The search ran lowered on threads of its own; the caller (a pool's
   // worker) keeps its priority.
   EXPECT_EQ(platform::thread_nice(), nice);
-  EXPECT_FALSE(platform::thread_runs_idle());
   ASSERT_EQ(report.duplicate_groups.size(), 100u);
   EXPECT_EQ(report.total_wasted_bytes, total);
   EXPECT_EQ(report.duplicate_groups.front().wasted_bytes, 1124u);

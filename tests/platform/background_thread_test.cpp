@@ -16,24 +16,15 @@ TEST(BackgroundThread, LowersTheWorkAndWhatItStartsButNotTheCaller) {
   std::thread::id worker;
   int work_nice = 0;
   int started_nice = 0;
-  bool work_idle = false;
-  bool started_idle = false;
   run_in_background_thread([&] {
     worker = std::this_thread::get_id();
     work_nice = thread_nice();
-    work_idle = thread_runs_idle();
-    std::thread([&] {
-      started_nice = thread_nice();
-      started_idle = thread_runs_idle();
-    }).join();
+    std::thread([&] { started_nice = thread_nice(); }).join();
   });
   EXPECT_NE(worker, std::this_thread::get_id());
   EXPECT_EQ(work_nice, std::min(before + kBackgroundNice, 19));
   EXPECT_EQ(started_nice, work_nice);
   EXPECT_EQ(thread_nice(), before);
-  EXPECT_TRUE(work_idle);
-  EXPECT_TRUE(started_idle);
-  EXPECT_FALSE(thread_runs_idle());
 }
 
 TEST(BackgroundThread, RethrowsWhatTheWorkThrows) {
