@@ -24,12 +24,9 @@ const kBarColours: Record<BarTone, string> = {
   accent: "bg-[var(--accent)]",
 };
 
-// The bar and the line of figures change with every progress event. Each has
-// a fixed height and lays out on its own, so an event lays out those two and
-// not the drawer around them.
 function ProgressBar({ percent, tone }: { percent: number; tone: BarTone }) {
   return (
-    <div className="h-1.5 overflow-hidden rounded-full bg-[var(--surface-active)] [contain:strict]">
+    <div className="h-1.5 overflow-hidden rounded-full bg-[var(--surface-active)]">
       <div
         data-testid="operation-bar"
         data-tone={tone}
@@ -81,7 +78,7 @@ function DrawerCard({ operation }: { operation: Operation }) {
         <div className="text-[11px] break-all text-[var(--text-secondary)]">{f.currentFile}</div>
       )}
       <ProgressBar percent={percent} tone={barTone(status)} />
-      <div className="flex h-[1.5em] justify-between gap-2 text-[11px] text-[var(--text-muted)] [contain:strict]">
+      <div className="flex justify-between gap-2 text-[11px] text-[var(--text-muted)]">
         <span>
           {formatBytes(f.bytesDone)} / {formatBytes(f.bytesTotal)} ({percent}%)
         </span>
