@@ -1,10 +1,8 @@
 // The command palette: a field over the filtered list of actions and places.
-// The list is drawn by hand, as the search's is: the list library registered
-// every row in its own store and drew the rows twice on opening (once more to
-// mark the first one), and scrolled to it, which cost the palette its first
-// frame. The arrows move the highlight, Enter runs it, the pointer moves it.
+// The list library keeps the highlight and the keys; the filter is ours.
+import { Command } from "cmdk";
 import { Search } from "lucide-react";
-import { memo, useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 
 import { useAppStore, type AppState } from "../../store";
@@ -48,29 +46,15 @@ function run(command: PaletteCommand) {
   command.run();
 }
 
-interface PaletteRowProps {
-  command: PaletteCommand;
-  index: number;
-  rowId: string;
-  highlighted: boolean;
-  onHover: (index: number) => void;
-}
-
-const PaletteRow = memo(function PaletteRow({ command, index, rowId, highlighted, onHover }: PaletteRowProps) {
+function PaletteRow({ command }: { command: PaletteCommand }) {
   const Icon = command.icon;
   return (
-    <div
-      id={rowId}
-      role="option"
-      aria-selected={highlighted}
-      data-selected={highlighted}
+    <Command.Item
+      value={command.id}
+      onSelect={() => run(command)}
       data-testid="palette-item"
       data-id={command.id}
-      className={`flex h-[44px] cursor-default items-center gap-3 rounded-[8px] px-3 ${
-        highlighted ? "bg-[var(--surface-selected)]" : ""
-      }`}
-      onPointerMove={() => !highlighted && onHover(index)}
-      onClick={() => run(command)}
+      className="flex h-[44px] cursor-default items-center gap-3 rounded-[8px] px-3 data-[selected=true]:bg-[var(--surface-selected)]"
     >
       <Icon size={16} className="shrink-0 text-[var(--text-secondary)]" />
       <div className="min-w-0 flex-1">
@@ -85,95 +69,49 @@ const PaletteRow = memo(function PaletteRow({ command, index, rowId, highlighted
           {command.shortcut}
         </kbd>
       )}
-    </div>
+    </Command.Item>
   );
-});
+}
 
 export default function CommandPalette() {
   const inputs = useAppStore(useShallow(selectInputs));
   const commands = useMemo(() => buildPaletteCommands(inputs, useAppStore.getState), [inputs]);
   const [query, setQuery] = useState("");
   const shown = useMemo(() => filterPaletteCommands(commands, query), [commands, query]);
-  const [highlight, setHighlight] = useState(0);
   const allRows = useIdleAfterFirstFrame();
   const field = useRef<HTMLInputElement>(null);
-  const list = useRef<HTMLDivElement>(null);
-  const ids = useId();
-  const rowId = (index: number) => `${ids}-${index}`;
-  // Only a move by the keys scrolls the list to the highlight: opening and
-  // typing start at the top, and the pointer moves over what is already seen.
-  const keyMoved = useRef(false);
 
   useEffect(() => {
     const timer = setTimeout(() => field.current?.focus(), kFocusDelayMs);
     return () => clearTimeout(timer);
   }, []);
 
-  useEffect(() => {
-    if (!keyMoved.current) return;
-    keyMoved.current = false;
-    document.getElementById(rowId(highlight))?.scrollIntoView({ block: "nearest" });
-  });
-
-  const current = Math.min(highlight, Math.max(shown.length - 1, 0));
-  const moveTo = (index: number) => {
-    keyMoved.current = true;
-    setHighlight(Math.max(0, Math.min(index, shown.length - 1)));
-  };
-  const handleKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    const moves: Record<string, number> = { ArrowDown: current + 1, ArrowUp: current - 1, Home: 0, End: shown.length - 1 };
-    if (event.key in moves) {
-      event.preventDefault();
-      moveTo(moves[event.key]);
-    } else if (event.key === "Enter" && shown[current]) {
-      event.preventDefault();
-      run(shown[current]);
-    }
-  };
-
   return (
     <OverlayCard title="Paleta de comandos" testId="command-palette" onClose={close} className="top-[12vh] max-w-[36rem]">
-      <div className="flex h-[50px] items-center gap-3 border-b border-[var(--border-subtle)] px-4">
-        <Search size={17} className="shrink-0 text-[var(--text-muted)]" />
-        <input
-          ref={field}
-          role="combobox"
-          aria-expanded
-          aria-controls={`${ids}-list`}
-          aria-activedescendant={shown.length > 0 ? rowId(current) : undefined}
-          aria-label="Paleta de comandos"
-          autoComplete="off"
-          spellCheck={false}
-          value={query}
-          onChange={(event) => {
-            setQuery(event.target.value);
-            setHighlight(0);
-            if (list.current && list.current.scrollTop !== 0) list.current.scrollTop = 0;
-          }}
-          onKeyDown={handleKey}
-          placeholder="Escribe un comando, disco o carpeta reciente..."
-          className="min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-[var(--text-muted)]"
-        />
-        <kbd className="shrink-0 rounded-[5px] border border-[var(--border-strong)] px-1.5 py-0.5 font-sans text-[10.5px] text-[var(--text-muted)]">
-          ESC
-        </kbd>
-      </div>
-      <div ref={list} id={`${ids}-list`} role="listbox" aria-label="Comandos" className="max-h-[24rem] overflow-y-auto p-1.5">
-        {shown.length === 0 ? (
-          <div className="px-3 py-6 text-center text-[13px] text-[var(--text-muted)]">Sin comandos coincidentes</div>
-        ) : (
-          (allRows ? shown : shown.slice(0, kFirstRows)).map((command, index) => (
-            <PaletteRow
-              key={command.id}
-              command={command}
-              index={index}
-              rowId={rowId(index)}
-              highlighted={index === current}
-              onHover={setHighlight}
-            />
-          ))
-        )}
-      </div>
+      <Command shouldFilter={false} vimBindings={false} label="Paleta de comandos">
+        <div className="flex h-[50px] items-center gap-3 border-b border-[var(--border-subtle)] px-4">
+          <Search size={17} className="shrink-0 text-[var(--text-muted)]" />
+          <Command.Input
+            ref={field}
+            value={query}
+            onValueChange={setQuery}
+            placeholder="Escribe un comando, disco o carpeta reciente..."
+            className="min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-[var(--text-muted)]"
+          />
+          <kbd className="shrink-0 rounded-[5px] border border-[var(--border-strong)] px-1.5 py-0.5 font-sans text-[10.5px] text-[var(--text-muted)]">
+            ESC
+          </kbd>
+        </div>
+        <Command.List className="max-h-[24rem] overflow-y-auto p-1.5">
+          {shown.length === 0 ? (
+            <div className="px-3 py-6 text-center text-[13px] text-[var(--text-muted)]">Sin comandos coincidentes</div>
+          ) : (
+            (allRows ? shown : shown.slice(0, kFirstRows)).map((command) => (
+              <PaletteRow key={command.id} command={command} />
+            ))
+          )}
+        </Command.List>
+      </Command>
     </OverlayCard>
   );
 }
