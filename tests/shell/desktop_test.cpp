@@ -269,8 +269,15 @@ TEST_F(DesktopIntegration, FolderChooserRepliesTheTypedFolderOrNull) {
       bridge::ReplyHandle handle([reply](bridge::Reply answer) { *reply = std::move(answer); });
       app_->dispatcher().dispatch("pick_folder", arguments, handle);
     });
-    ASSERT_EQ(
-        run_pumping("xdotool search --sync --onlyvisible --name 'Seleccionar carpeta'").status, 0);
+    // One search fails when a window goes away while xdotool walks the tree
+    // (an X error ends it): search again until the chooser shows.
+    ASSERT_TRUE(pump_until(
+        [] {
+          return run_pumping(
+                     "xdotool search --onlyvisible --name 'Seleccionar carpeta' 2>/dev/null")
+                     .status == 0;
+        },
+        20s));
     pump_until([] { return false; }, 500ms);
     if (cancel)
       run_pumping("xdotool key Escape");
