@@ -40,7 +40,7 @@ build_and_run clipboard_files_fuzz src/shellint/clipboard.cpp src/platform/file_
   src/platform/path_map.cpp src/platform/windows_path.cpp src/platform/utf8.cpp \
   src/platform/text_case.cpp src/json/writer.cpp src/json/float_format.cpp -lboost_url
 build_and_run oauth_callback_fuzz src/cloud/cloud_oauth_callback.cpp src/net/url_encoding.cpp \
-  src/platform/utf8.cpp -lcurl
+  src/net/curl_library.cpp src/platform/shared_library_dl.cpp src/platform/utf8.cpp -lcurl
 build_and_run vault_reader_fuzz src/cloud/cloud_vault.cpp src/json/writer.cpp \
   src/json/float_format.cpp src/platform/utf8.cpp
 build_and_run cloud_listing_fuzz src/cloud/cloud_listing_items.cpp src/cloud/cloud_item_fields.cpp \
