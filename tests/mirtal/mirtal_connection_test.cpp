@@ -50,6 +50,13 @@ class PhoneLink : public ::testing::Test {
     std::lock_guard lock(mutex_);
     return events_;
   }
+  // The events once `expected` of them arrived, or after 5 s: the reply may
+  // reach the test before the event does.
+  std::vector<std::string> events_reaching(std::size_t expected) {
+    for (int waited = 0; waited < 500 && events().size() < expected; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return events();
+  }
   std::string adb_log() {
     std::ifstream in(adb_log_path_);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -196,8 +203,9 @@ TEST_F(PhoneLink, ConnectsWithTheHeadersOnFreshConnections) {
   ASSERT_TRUE(session);
   EXPECT_EQ(session->pin, "1234");
   EXPECT_EQ(session->file_count, 1u);
-  ASSERT_EQ(events().size(), 1u);
-  EXPECT_TRUE(events()[0].starts_with(R"({"connected":true,)"));
+  const auto connected = events_reaching(1);
+  ASSERT_EQ(connected.size(), 1u);
+  EXPECT_TRUE(connected[0].starts_with(R"({"connected":true,)"));
 }
 
 TEST_F(PhoneLink, AFailedConnectKeepsTheSession) {
