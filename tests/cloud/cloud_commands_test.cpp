@@ -283,7 +283,8 @@ TEST_F(CloudCommandsTest, TokenRenewal) {
     std::string refresh_after;
   };
   const Case cases[] = {
-      {"61 s left: no request", 61, json(), true, "old", std::nullopt, "r1"},
+      // A few seconds above the margin: the call may straddle a second boundary.
+      {"65 s left: no request", 65, json(), true, "old", std::nullopt, "r1"},
       {"60 s left: renews",
        60,
        {{"access_token", "n"}, {"expires_in", 7200}},
