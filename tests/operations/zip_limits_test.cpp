@@ -71,8 +71,9 @@ TEST_F(ZipLimits, SeventyThousandEntriesPassTheOutsideJudges) {
     for (int file = 0; file < kFiles / 70; ++file)
       std::ofstream(dir / ("e" + std::to_string(file) + ".txt")) << file;
   }
-  // Generous: the sanitizer build is many times slower.
-  const auto final_event = run("compress_zip", {d("many")}, d("many.zip"), "rename", 300s);
+  // Generous: under the sanitizer every entry's compressor state is a large
+  // allocation mapped and unmapped again, which takes minutes on a busy machine.
+  const auto final_event = run("compress_zip", {d("many")}, d("many.zip"), "rename", 900s);
   ASSERT_FALSE(final_event.is_null());
   ASSERT_EQ(final_event["status"], "completed") << final_event.dump();
   EXPECT_EQ(final_event["files_done"], kFiles);
