@@ -5,6 +5,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "bridge/arg_value.h"
 #include "devbridge/scheme_reply.h"
@@ -197,7 +198,12 @@ void Routes::log_call(std::string_view command, std::string_view args_json) {
   entry += args_json;
   entry += '}';
   std::lock_guard lock(log_mutex_);
+  call_log_size_ += entry.size();
   call_log_.push_back(std::move(entry));
+  while (call_log_size_ > config_.call_log_bytes && call_log_.size() > 1) {
+    call_log_size_ -= call_log_.front().size();
+    call_log_.pop_front();
+  }
 }
 
 std::string Routes::call_log_json() const {

@@ -17,6 +17,8 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,7 +26,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "app/scheme_responders.h"
 #include "bridge/dispatcher.h"
@@ -48,6 +49,10 @@ struct RouteConfig {
   // none for a cancel; false when the path is on no drive. POST /test/pick
   // with {"path": "C:\\..."} or {"cancel": true} reaches it.
   std::function<bool(std::optional<std::string>)> queue_pick_answer = nullptr;
+  // The command log of the test hooks keeps the newest calls within this many
+  // bytes (the newest always): a long run that sends thousands of paths per
+  // call would otherwise grow it without end.
+  std::size_t call_log_bytes = std::size_t{4} << 20;
 };
 
 // An admitted WebSocket upgrade of GET /events: the session opens the stream.
@@ -79,7 +84,8 @@ class Routes {
   bridge::EventHub& events() const { return events_; }
   const app::SchemeResponders& schemes() const { return schemes_; }
 
-  // The command log the test hooks read: kept only with test hooks on.
+  // The command log the test hooks read: kept only with test hooks on, oldest
+  // calls dropped beyond RouteConfig::call_log_bytes.
   void log_call(std::string_view command, std::string_view args_json);
   std::string call_log_json() const;
 
@@ -91,7 +97,8 @@ class Routes {
   bridge::EventHub& events_;
   const app::SchemeResponders& schemes_;
   mutable std::mutex log_mutex_;
-  std::vector<std::string> call_log_;
+  std::deque<std::string> call_log_;
+  std::size_t call_log_size_ = 0;  // the bytes of call_log_'s entries
 };
 
 // A response with a plain-text body (or none) and its length set.

@@ -24,6 +24,10 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr unsigned kHttp11 = 11;
 constexpr http::status kHeaderTooLarge = http::status::request_header_fields_too_large;
 constexpr http::status kBodyTooLarge = http::status::payload_too_large;
+// Each read asks the socket for at most the buffer's free room (512 bytes at
+// the least): room for a whole large piece keeps a body of tens of KB (the
+// paths of a big selection) from arriving in a hundred reads.
+constexpr std::size_t kReadRoom = 64 * 1024;
 
 // Writes a response after which the connection closes.
 runtime::Task<void> write_last(beast::tcp_stream& stream, Response response) {
@@ -48,6 +52,7 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Ro
                                 std::shared_ptr<EventFanout> fanout) {
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
+  buffer.reserve(kReadRoom);
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(kHeaderLimit);

@@ -353,6 +353,32 @@ TEST(DevbridgeRoutes, TestHooksEmitEventsAndLogCalls) {
                                               R"({"command":"greet","args":null}])");
 }
 
+// The log keeps the newest calls that fit its budget, and the newest call
+// even when it alone is over it.
+TEST(DevbridgeRoutes, TestHooksCallLogDropsTheOldestBeyondItsBudget) {
+  testing::TestApp app;
+  const std::string entry = R"({"command":"greet","args":{"n":1}})";
+  RouteConfig config{{testing::kToken, kPort}, true};
+  config.call_log_bytes = 2 * entry.size();
+  auto routes = std::make_shared<Routes>(std::move(config), app.page.table(), app.ui,
+                                         app.dispatcher, app.events, app.schemes);
+  const Headers authed = {{"Host", kHost}, {"Authorization", kBearer}};
+  auto call = [&](std::string body) {
+    (void)route(app, *routes, make_request(http::verb::post, "/ipc/greet", authed, body));
+  };
+  auto log = [&] {
+    return std::get<Response>(
+               route(app, *routes, make_request(http::verb::get, "/test/calls", authed, "")))
+        .body();
+  };
+
+  for (const char* n : {"1", "2", "3"}) call(std::string(R"({"n":)") + n + "}");
+  EXPECT_EQ(log(), R"([{"command":"greet","args":{"n":2}},{"command":"greet","args":{"n":3}}])");
+  call(R"({"name":")" + std::string(2 * entry.size(), 'a') + R"("})");
+  EXPECT_EQ(log(), R"([{"command":"greet","args":{"name":")" + std::string(2 * entry.size(), 'a') +
+                       R"("}}])");
+}
+
 TEST(DevbridgeRoutes, TestHooksQueueChooserAnswers) {
   testing::TestApp app;
   std::vector<std::optional<std::string>> queued;
