@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { BulkRenamePreviewRow } from "../../bridge/types";
 import { answer, callsOf, resetFakeApi } from "../../test/fakeApi";
+import { PreviewTable } from "./PreviewTable";
 
 vi.mock("../../bridge/api", async () => ({ api: (await import("../../test/fakeApi")).fakeApi }));
 
@@ -130,5 +131,34 @@ describe("bulk rename dialog", { timeout: 30_000 }, () => {
     expect(document.querySelector('[role="alert"]')?.textContent).toBe("No se pudo renombrar");
     expect(store.getState().bulkRenamePaths).toEqual(["C:\\obra\\a.txt"]);
     expect(store.getState().lastRenameBatchId).toBeNull();
+  });
+});
+
+describe("preview table", () => {
+  beforeEach(() => {
+    // jsdom lays nothing out: the list sees a scroller tall enough for every row.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(500);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(500);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const withErrors = (errors: Array<string | null>) => errors.map((error, i) => row(`${i}.txt`, { error }));
+  // Where each shown row sits and how tall it is, in pixels.
+  const layout = () =>
+    [...host.querySelectorAll<HTMLElement>('[data-testid="rename-row"]')].map((shown) => {
+      const box = shown.parentElement!.style;
+      return [parseFloat(box.top), parseFloat(box.height)];
+    });
+
+  // A new answer of the same length whose error lines moved must lay the rows
+  // out again, or they overlap and leave gaps.
+  it.each([
+    ["an error line appears", [null, null, null], [null, "Nombre vacío", null], [[0, 30], [30, 46], [76, 30]]],
+    ["an error line goes", ["Nombre vacío", null, null], [null, null, null], [[0, 30], [30, 30], [60, 30]]],
+    ["an error line moves", ["Nombre vacío", null, null], [null, null, "Nombre vacío"], [[0, 30], [30, 30], [60, 46]]],
+  ])("lays the rows out again when %s", (_name, before, after, expected) => {
+    act(() => root.render(<PreviewTable rows={withErrors(before)} />));
+    act(() => root.render(<PreviewTable rows={withErrors(after)} />));
+    expect(layout()).toEqual(expected);
   });
 });

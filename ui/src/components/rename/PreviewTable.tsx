@@ -1,11 +1,13 @@
 // The right column of the bulk rename dialog: one row per preview row, over a
 // virtualised list (a rename may cover thousands of files). A row with an
-// error text is taller by one line, so every row's height is known beforehand.
+// error text is taller by one line, so every row's height is known beforehand;
+// a new answer lays the rows out again even when its length is the same, as
+// its error lines may sit elsewhere.
 // The table renders again only for a new answer, not for each keystroke in the
 // rule fields that waits for one.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ArrowRight } from "lucide-react";
-import { memo, useRef } from "react";
+import { memo, useCallback, useRef } from "react";
 
 import type { BulkRenamePreviewRow } from "../../bridge/types";
 
@@ -45,8 +47,11 @@ function PreviewRow({ row }: { row: BulkRenamePreviewRow }) {
 
 function PreviewTableView({ rows }: { rows: BulkRenamePreviewRow[] }) {
   const scroller = useRef<HTMLDivElement>(null);
+  // The list keeps its row positions until its count or key function changes.
+  const rowKey = useCallback((index: number) => index, [rows]);
   const virtualizer = useVirtualizer({
     count: rows.length,
+    getItemKey: rowKey,
     getScrollElement: () => scroller.current,
     estimateSize: (index) => kRowHeight + (rows[index].error ? kErrorLine : 0),
     overscan: 10,
