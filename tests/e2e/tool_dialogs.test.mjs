@@ -17,6 +17,14 @@ const kDay = 24 * 3600 * 1000;
 
 const row = (page, path) => page.locator(`[data-testid="pane-left"] [data-path="${path.replace(/\\/g, "\\\\")}"]`);
 
+// A running card's height is fixed: what it draws must fill exactly that
+// height, neither cut short nor leaving a gap, in the page's own fonts.
+const cardFitsItsLines = (card) =>
+  card.evaluate((element) => {
+    const border = parseFloat(getComputedStyle(element).borderTopWidth) + parseFloat(getComputedStyle(element).borderBottomWidth);
+    return Math.abs(element.firstElementChild.getBoundingClientRect().height + border - element.getBoundingClientRect().height) < 0.5;
+  });
+
 const tool = (page, title) => page.getByTestId("toolbar-left").getByTitle(title);
 
 describe("tool dialogs and the operations drawer over a fixture drive", () => {
@@ -285,10 +293,12 @@ describe("tool dialogs and the operations drawer over a fixture drive", () => {
     const card = drawer.locator(`[data-operation="${operation.id}"]`);
     await card.getByText("Copiando (0/1)").waitFor({ timeout: kTimeoutMs });
     assert.equal(await card.getByText("→ T:\\cola\\destino").getAttribute("title"), "T:\\cola\\destino");
+    assert.ok(await cardFitsItsLines(card), "the running card's lines fill its fixed height");
 
     await card.getByTitle("Pausar").click();
     await card.getByText("Pausado").waitFor({ timeout: kTimeoutMs });
     assert.equal(await card.getByTestId("operation-bar").getAttribute("data-tone"), "paused");
+    assert.ok(await cardFitsItsLines(card), "the paused card's lines fill its fixed height");
     await shot("drawer-paused");
     await card.getByTitle("Reanudar").click();
     await card.getByText(/ · ETA /).waitFor({ timeout: kTimeoutMs });

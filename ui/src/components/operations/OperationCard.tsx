@@ -10,6 +10,7 @@ import { OperationControls } from "./OperationControls";
 import {
   barTone,
   compactTitle,
+  drawerCardHeight,
   drawerTitle,
   isUnfinished,
   operationFigures,
@@ -61,13 +62,13 @@ function DrawerCard({ operation }: { operation: Operation }) {
   return (
     <div className="flex flex-col gap-1.5 p-3">
       <div className="flex items-start gap-2">
-        <span className="mt-0.5 text-[var(--accent)]">
+        <span className="mt-0.5 flex text-[var(--accent)]">
           <KindIcon kind={operation.kind} />
         </span>
         <div className="min-w-0 flex-1">
-          <div className="truncate text-[13px] font-semibold">{drawerTitle(operation)}</div>
+          <div className="truncate text-[13px] leading-[19.5px] font-semibold">{drawerTitle(operation)}</div>
           {f.destination !== "" && (
-            <div className="truncate text-[11px] text-[var(--text-muted)]" title={f.destination}>
+            <div className="truncate text-[11px] leading-[16.5px] text-[var(--text-muted)]" title={f.destination}>
               → {f.destination}
             </div>
           )}
@@ -75,10 +76,12 @@ function DrawerCard({ operation }: { operation: Operation }) {
         {status === "completed" ? <Check size={15} className="text-[var(--success)]" /> : <OperationControls operation={operation} />}
       </div>
       {isUnfinished(status) && f.currentFile !== "" && (
-        <div className="text-[11px] break-all text-[var(--text-secondary)]">{f.currentFile}</div>
+        <div className="truncate text-[11px] leading-[16.5px] text-[var(--text-secondary)]" title={f.currentFile}>
+          {f.currentFile}
+        </div>
       )}
       <ProgressBar percent={percent} tone={barTone(status)} />
-      <div className="flex justify-between gap-2 text-[11px] text-[var(--text-muted)]">
+      <div className="flex justify-between gap-2 text-[11px] leading-[16.5px] whitespace-nowrap text-[var(--text-muted)]">
         <span>
           {formatBytes(f.bytesDone)} / {formatBytes(f.bytesTotal)} ({percent}%)
         </span>
@@ -126,13 +129,18 @@ export interface OperationCardProps {
 }
 
 function OperationCardView({ operation, variant }: OperationCardProps) {
+  // Contained: a progress event lays out and repaints this card alone. A
+  // drawer card of fixed height contains its size too.
+  const height = variant === "drawer" ? drawerCardHeight(operation) : null;
   return (
-    // Contained: a progress event lays out and repaints this card alone.
     <div
       data-testid="operation-card"
       data-status={operation.status}
       data-operation={operation.id}
-      className="rounded-[10px] border border-[var(--border-subtle)] bg-[var(--surface-card)] [contain:content]"
+      className={`rounded-[10px] border border-[var(--border-subtle)] bg-[var(--surface-card)] ${
+        height === null ? "[contain:content]" : "[contain:strict]"
+      }`}
+      style={height === null ? undefined : { height }}
     >
       {variant === "drawer" ? <DrawerCard operation={operation} /> : <CompactCard operation={operation} />}
     </div>

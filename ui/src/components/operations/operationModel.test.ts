@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 
 import type { Operation } from "../../bridge/types";
-import { compactTitle, destinationName, drawerTitle, operationPercent } from "./operationModel";
+import { compactTitle, destinationName, drawerCardHeight, drawerTitle, operationPercent } from "./operationModel";
 
 const op = (fields: Partial<Operation> & Record<string, unknown>): Operation => ({
   id: "op-1",
@@ -37,5 +37,19 @@ describe("operation card figures", () => {
     expect(drawerTitle(compress)).toBe("Comprimiendo ZIP (2/5)");
     expect(compactTitle(compress)).toBe("Comprimiendo a lote.zip");
     expect(compactTitle(op({ kind: "delete", destination: "" }))).toBe("Eliminando");
+  });
+
+  // Only a card whose lines are all known is drawn at a fixed height: the
+  // text of an error, or of a finished operation, sets its own height.
+  test.each([
+    { name: "running", fields: { current_file: "C:\\a.bin" }, fixed: true },
+    { name: "queued", fields: { status: "queued" as const }, fixed: true },
+    { name: "paused", fields: { status: "paused" as const }, fixed: true },
+    { name: "running with an error", fields: { error: "Disco lleno" }, fixed: false },
+    { name: "failed", fields: { status: "error" as const, error: "Disco lleno" }, fixed: false },
+    { name: "completed", fields: { status: "completed" as const }, fixed: false },
+    { name: "cancelled", fields: { status: "cancelled" as const }, fixed: false },
+  ])("drawer card height: $name", ({ fields, fixed }) => {
+    expect(drawerCardHeight(op(fields)) !== null).toBe(fixed);
   });
 });

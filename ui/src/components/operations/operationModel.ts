@@ -36,6 +36,26 @@ export function isUnfinished(status: OperationStatus): boolean {
   return status === "queued" || status === "running" || status === "paused";
 }
 
+// The drawer card's line boxes, padding, gaps and border, in pixels, as its
+// markup draws them with the page's 14 px root font (p-3, gap-1.5, h-1.5):
+// each line is one line high, long texts are cut short.
+export const kDrawerCardPx = { border: 1, padding: 10.5, gap: 5.25, title: 19.5, line: 16.5, controls: 24, bar: 5.25 };
+
+/**
+ * The height of an unfinished operation's drawer card, from the lines it
+ * shows; null for a finished or failed one, whose height follows its texts.
+ * A card of fixed height lays out on its own: a progress event then leaves
+ * the rest of the drawer, and the layers it is drawn in, as they are.
+ */
+export function drawerCardHeight(op: Operation): number | null {
+  const f = operationFigures(op);
+  if (!isUnfinished(op.status) || f.error !== null) return null;
+  const k = kDrawerCardPx;
+  const heading = Math.max(k.title + (f.destination !== "" ? k.line : 0), k.controls);
+  const currentFile = f.currentFile !== "" ? k.line + k.gap : 0;
+  return 2 * (k.border + k.padding) + heading + k.gap + currentFile + k.bar + k.gap + k.line;
+}
+
 const ratioPercent = (done: number, total: number) => Math.min(100, Math.round((done * 100) / total));
 
 /**
