@@ -123,20 +123,21 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
   entries = std::move(sorted);
 }
 
-Result<std::vector<FileEntry>> read_dir_fast(const platform::PathMap& drives,
-                                             std::string_view folder, bool show_hidden) {
+namespace {
+
+// The entries read by `read` (the platform reader with its options), named
+// under `folder`.
+template <class Read>
+Result<std::vector<FileEntry>> read_named(std::string_view folder, bool show_hidden,
+                                          const Read& read) {
   std::string directory(folder);
   if (directory.empty() || directory.back() != '\\') directory += '\\';
-  const auto failure = [&](std::error_code error) {
-    return fail("No se pudo leer '" + std::string(folder) +
-                "': " + platform::windows_error_text(error));
-  };
-  const auto posix = drives.to_posix(directory);
-  if (!posix) return failure(std::make_error_code(std::errc::no_such_file_or_directory));
   platform::ReadOptions options;
   options.include_hidden = show_hidden;
-  auto items = platform::read_directory(*posix, options);
-  if (!items) return failure(items.error());
+  auto items = read(directory, options);
+  if (!items)
+    return fail("No se pudo leer '" + std::string(folder) +
+                "': " + platform::windows_error_text(items.error()));
   std::vector<FileEntry> entries;
   entries.reserve(std::max<std::size_t>(items->size(), 256));
   for (const platform::DirEntry& item : *items) {
@@ -145,14 +146,13 @@ Result<std::vector<FileEntry>> read_dir_fast(const platform::PathMap& drives,
   return entries;
 }
 
-Result<DirListing> list_directory(const platform::PathMap& drives, std::string_view path,
-                                  bool show_hidden, std::string_view sort_by,
-                                  std::string_view sort_dir) {
-  const auto start = std::chrono::steady_clock::now();
-  DirListing listing;
-  listing.path = normalize_path(path);
-  auto entries = read_dir_fast(drives, listing.path, show_hidden);
+// Sorts and totals what `read` gave for the normalised `path`.
+Result<DirListing> finish_listing(std::string path, Result<std::vector<FileEntry>> entries,
+                                  std::string_view sort_by, std::string_view sort_dir,
+                                  std::chrono::steady_clock::time_point start) {
   if (!entries) return tl::unexpected(entries.error());
+  DirListing listing;
+  listing.path = std::move(path);
   listing.entries = std::move(*entries);
   sort_dir_entries(listing.entries, sort_key_from(sort_by), is_descending(sort_dir));
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -171,6 +171,41 @@ Result<DirListing> list_directory(const platform::PathMap& drives, std::string_v
                                      std::chrono::steady_clock::now() - start)
                                      .count());
   return listing;
+}
+
+}  // namespace
+
+Result<std::vector<FileEntry>> read_dir_fast(const platform::PathMap& drives,
+                                             std::string_view folder, bool show_hidden) {
+  return read_named(
+      folder, show_hidden,
+      [&](const std::string& directory,
+          const platform::ReadOptions& options) -> OsResult<std::vector<platform::DirEntry>> {
+        const auto posix = drives.to_posix(directory);
+        if (!posix)
+          return tl::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+        return platform::read_directory(*posix, options);
+      });
+}
+
+Result<DirListing> list_directory(const platform::PathMap& drives, std::string_view path,
+                                  bool show_hidden, std::string_view sort_by,
+                                  std::string_view sort_dir) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string normalized = normalize_path(path);
+  auto entries = read_dir_fast(drives, normalized, show_hidden);
+  return finish_listing(std::move(normalized), std::move(entries), sort_by, sort_dir, start);
+}
+
+Result<DirListing> list_open_directory(int folder_fd, std::string_view path, bool show_hidden,
+                                       std::string_view sort_by, std::string_view sort_dir) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string normalized = normalize_path(path);
+  auto entries = read_named(normalized, show_hidden,
+                            [folder_fd](const std::string&, const platform::ReadOptions& options) {
+                              return platform::read_directory_at(folder_fd, ".", options);
+                            });
+  return finish_listing(std::move(normalized), std::move(entries), sort_by, sort_dir, start);
 }
 
 bool folder_has_at_least(const platform::PathMap& drives, std::string_view path,

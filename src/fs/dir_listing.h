@@ -77,6 +77,13 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
                                                 std::string_view sort_by,
                                                 std::string_view sort_dir);
 
+// The same listing of a folder already open as `folder_fd`, its entries
+// named under `path` (the Windows path of that folder): the folder is not
+// looked up again by its path, so what is read is what was opened.
+[[nodiscard]] Result<DirListing> list_open_directory(int folder_fd, std::string_view path,
+                                                     bool show_hidden, std::string_view sort_by,
+                                                     std::string_view sort_dir);
+
 // Whether the folder `path` names holds at least `count` entries, hidden ones
 // included; reads names only, no further than needed. False when it cannot be
 // read (its listing then says why).

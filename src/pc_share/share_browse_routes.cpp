@@ -145,11 +145,12 @@ Task<Result<void>> list_route(RouteContext& context) {
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
   // The folder is opened and checked where it really is; the listing reads
-  // that checked path and what it shows is held to the deny-list again.
+  // that open folder, never its path again, and what it shows is held to the
+  // deny-list again.
   auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
   if (!folder) co_return co_await send_error(context.connection, 403, folder.error().text);
   const auto read = [&]() -> Result<fs::DirListing> {
-    auto listing = fs::list_directory(drives, folder->path, false, sort, dir);
+    auto listing = fs::list_open_directory(folder->fd.get(), folder->path, false, sort, dir);
     if (listing) drop_protected_entries(drives, *folder, listing->entries);
     return listing;
   };

@@ -277,6 +277,31 @@ TEST_F(ListingTree, FailuresNameTheFolderAndTheWindowsError) {
   }
 }
 
+// The open folder is what is read, even once its path names something else:
+// here a link to another folder put in its place after it was opened.
+TEST_F(ListingTree, AnOpenFolderIsReadWhereverItsPathNowLeads) {
+  tree_.file("shared/kept.txt", "12");
+  tree_.folder("shared/inner");
+  tree_.file("elsewhere/secret.txt", "s");
+  const int fd = ::open((tree_.root() / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::filesystem::rename(tree_.root() / "shared", tree_.root() / "moved");
+  std::filesystem::create_directory_symlink(tree_.root() / "elsewhere", tree_.root() / "shared");
+
+  const auto listing = list_open_directory(fd, "T:\\shared\\", false, "name", "asc");
+  ::close(fd);
+  ASSERT_TRUE(listing) << listing.error().text;
+  EXPECT_EQ(listing->path, "T:\\shared");
+  EXPECT_EQ(listing->parent, "T:\\");
+  ASSERT_EQ(listing->entries.size(), 2u);
+  EXPECT_EQ(listing->entries[0].path, "T:\\shared\\inner");
+  EXPECT_TRUE(listing->entries[0].is_dir);
+  EXPECT_EQ(listing->entries[1].path, "T:\\shared\\kept.txt");
+  EXPECT_EQ(listing->entries[1].size, 2u);
+  EXPECT_EQ(listing->total_dirs, 1u);
+  EXPECT_EQ(listing->total_files, 1u);
+}
+
 TEST_F(ListingTree, HundredThousandEntriesComeBackSorted) {
   const auto folder = tree_.folder("many");
   constexpr int kCount = 100000;
