@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/background_thread.h"
+#include "platform/thread_slice.h"
 
 namespace olvane::platform {
 
@@ -24,6 +25,7 @@ void run_in_background_thread(const std::function<void()>& work) {
     // thread id), and threads it creates start with it.
     const int lowered = std::min(thread_nice() + kBackgroundNice, 19);
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), lowered);
+    (void)set_thread_slice(kBackgroundSlice);
     try {
       work();
     } catch (...) {

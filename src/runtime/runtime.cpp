@@ -6,6 +6,7 @@
 #include <future>
 #include <iostream>
 
+#include "platform/thread_slice.h"
 #include "platform/usable_cores.h"
 
 namespace olvane::runtime {
@@ -56,7 +57,13 @@ Runtime::Runtime(unsigned workers, unsigned blocking_threads) {
       io_, blocking_threads ? blocking_threads : std::max(4u, cores() * 2));
   work_.emplace(io_.get_executor());
   const unsigned count = workers ? workers : std::clamp(cores(), 2u, 8u);
-  for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { io_.run(); });
+  for (unsigned i = 0; i < count; ++i)
+    workers_.emplace_back([this] {
+      // The workers answer requests in short bursts: they take a processor
+      // from longer-running threads as soon as a request wakes them.
+      (void)platform::set_thread_slice(platform::kRequestSlice);
+      io_.run();
+    });
 }
 
 Runtime::~Runtime() { stop(); }
