@@ -3,9 +3,11 @@
 // the SDK server's "fixed" tool (SDK_URL); olvane_list_dir on a 1,000-entry
 // folder (LIST_DIR); and how much a running olvane_find_duplicates over
 // DUP_ROOT delays ping on another connection (beside an idle ping to each
-// server). Prints p50/p99 lines, then
-// ratio = our p50 / the SDK server's p50.
+// server). The pings go through the SDK client and, in turn, as one bare HTTP
+// request each, whose times show the server's share without the client's.
+// Prints p50/p99 lines, then ratio = our p50 / the SDK server's p50.
 import { setMaxListeners } from "node:events";
+import http from "node:http";
 import { createRequire } from "node:module";
 
 const require = createRequire(new URL("../tests/mcp/package.json", import.meta.url));
@@ -54,6 +56,28 @@ async function checked(client, name, args) {
 }
 
 const auth = { Authorization: "Bearer " + token };
+
+// A ping as one POST on a connection of its own, read to the end.
+const pingBody = JSON.stringify({ jsonrpc: "2.0", id: 1, method: "ping" });
+function barePing() {
+  return new Promise((resolve, reject) => {
+    const request = http.request(process.env.OURS_URL, {
+      method: "POST",
+      agent: false,
+      headers: {
+        ...auth,
+        "Content-Type": "application/json",
+        Accept: "application/json, text/event-stream",
+        "Content-Length": Buffer.byteLength(pingBody),
+      },
+    }, (response) => {
+      response.resume();
+      response.on("end", () => (response.statusCode === 200 ? resolve() : reject(new Error(`ping: ${response.statusCode}`))));
+    });
+    request.on("error", reject);
+    request.end(pingBody);
+  });
+}
 const ours = await connect(process.env.OURS_URL, auth);
 const sdk = await connect(process.env.SDK_URL);
 
@@ -77,6 +101,7 @@ report("list_dir_1000", await timed(200, () => checked(ours, "olvane_list_dir", 
 // the SDK server's idle ping shows what the client and the machine add.
 const pinger = await connect(process.env.OURS_URL, auth);
 const idle = await timed(200, () => pinger.ping());
+const bareIdle = await timed(200, barePing);
 const sdkIdle = await timed(200, () => sdk.ping());
 const finder = await connect(process.env.OURS_URL, auth);
 let running = true;
@@ -84,7 +109,11 @@ const started = process.hrtime.bigint();
 const duplicates = checked(finder, "olvane_find_duplicates", { root: process.env.DUP_ROOT, min_size_bytes: 0 })
   .finally(() => { running = false; });
 const busy = [];
-while (running) busy.push(...(await timed(1, () => pinger.ping())));
+const bareBusy = [];
+while (running) {
+  busy.push(...(await timed(1, () => pinger.ping())));
+  if (running) bareBusy.push(...(await timed(1, barePing)));
+}
 const found = JSON.parse((await duplicates).content[0].text);
 const duplicatesMs = Number(process.hrtime.bigint() - started) / 1e6;
 console.log(`find_duplicates_ms=${duplicatesMs.toFixed(0)} scanned_files=${found.scanned_files} pings_during=${busy.length}`);
@@ -92,6 +121,8 @@ report("sdk_ping_idle", sdkIdle);
 const idleP50 = report("ping_idle", idle);
 const busyP50 = report("ping_during_duplicates", busy);
 console.log(`ping_delay_p50_ms=${(busyP50 - idleP50).toFixed(3)} ping_delay_max_ms=${(Math.max(...busy) - idleP50).toFixed(3)}`);
+report("bare_ping_idle", bareIdle);
+report("bare_ping_during_duplicates", bareBusy);
 
 for (const client of [ours, sdk, pinger, finder]) await client.close();
 console.log(`ratio=${(oursP50 / sdkP50).toFixed(3)}`);

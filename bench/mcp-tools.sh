@@ -4,8 +4,9 @@
 # answering a small fixed object on the MCP SDK's own stateless server, both
 # servers pinned to the same two cores; then olvane_list_dir on a 1,000-entry
 # folder and the delay a running olvane_find_duplicates adds to ping on
-# another connection. ratio = our p50 / the SDK server's p50 (goal <= 1.0,
-# with our p50 under 2 ms).
+# another connection, through the SDK client and as bare HTTP requests.
+# ratio = our p50 / the SDK server's p50 (goal <= 1.0, with our p50 under
+# 2 ms).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
