@@ -467,6 +467,14 @@ TEST_F(ShellWindow, ToolPanelsOpenAtTheirSizes) {
                     "return [e.offsetWidth / rem, e.offsetTop / rem,"
                     "        innerWidth - e.offsetLeft - e.offsetWidth];"),
             "[24,2.5,0]");
+  // A running card is drawn at a height worked out from its lines: in this
+  // engine's fonts too, its lines fill that height exactly.
+  EXPECT_EQ(in_page("const c = document.querySelector('[data-testid=\"operation-card\"]');"
+                    "const s = getComputedStyle(c);"
+                    "const drawn = c.firstElementChild.getBoundingClientRect().height"
+                    "  + parseFloat(s.borderTopWidth) + parseFloat(s.borderBottomWidth);"
+                    "return Math.abs(drawn - c.getBoundingClientRect().height) < 0.5;"),
+            "true");
   EXPECT_TRUE(pump_until([&] {
     return in_page(
                "return document.querySelector('[data-testid=\"operations-drawer\"]')"

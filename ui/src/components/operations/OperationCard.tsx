@@ -27,7 +27,7 @@ const kBarColours: Record<BarTone, string> = {
 
 function ProgressBar({ percent, tone }: { percent: number; tone: BarTone }) {
   return (
-    <div className="h-1.5 overflow-hidden rounded-full bg-[var(--surface-active)]">
+    <div className="h-[5px] overflow-hidden rounded-full bg-[var(--surface-active)]">
       <div
         data-testid="operation-bar"
         data-tone={tone}
@@ -60,15 +60,15 @@ function DrawerCard({ operation }: { operation: Operation }) {
   const state =
     status === "running" ? `${formatSpeed(f.speedBps)} · ETA ${formatRemaining(f.etaSecs)}` : kStatusTexts[status];
   return (
-    <div className="flex flex-col gap-1.5 p-3">
+    <div className="flex flex-col gap-[5px] p-[10px]">
       <div className="flex items-start gap-2">
         <span className="mt-0.5 flex text-[var(--accent)]">
           <KindIcon kind={operation.kind} />
         </span>
         <div className="min-w-0 flex-1">
-          <div className="truncate text-[13px] leading-[19.5px] font-semibold">{drawerTitle(operation)}</div>
+          <div className="truncate text-[13px] leading-[20px] font-semibold">{drawerTitle(operation)}</div>
           {f.destination !== "" && (
-            <div className="truncate text-[11px] leading-[16.5px] text-[var(--text-muted)]" title={f.destination}>
+            <div className="truncate text-[11px] leading-[17px] text-[var(--text-muted)]" title={f.destination}>
               → {f.destination}
             </div>
           )}
@@ -76,12 +76,12 @@ function DrawerCard({ operation }: { operation: Operation }) {
         {status === "completed" ? <Check size={15} className="text-[var(--success)]" /> : <OperationControls operation={operation} />}
       </div>
       {isUnfinished(status) && f.currentFile !== "" && (
-        <div className="truncate text-[11px] leading-[16.5px] text-[var(--text-secondary)]" title={f.currentFile}>
+        <div className="truncate text-[11px] leading-[17px] text-[var(--text-secondary)]" title={f.currentFile}>
           {f.currentFile}
         </div>
       )}
       <ProgressBar percent={percent} tone={barTone(status)} />
-      <div className="flex justify-between gap-2 text-[11px] leading-[16.5px] whitespace-nowrap text-[var(--text-muted)]">
+      <div className="flex justify-between gap-2 text-[11px] leading-[17px] whitespace-nowrap text-[var(--text-muted)]">
         <span>
           {formatBytes(f.bytesDone)} / {formatBytes(f.bytesTotal)} ({percent}%)
         </span>

@@ -36,10 +36,10 @@ export function isUnfinished(status: OperationStatus): boolean {
   return status === "queued" || status === "running" || status === "paused";
 }
 
-// The drawer card's line boxes, padding, gaps and border, in pixels, as its
-// markup draws them with the page's 14 px root font (p-3, gap-1.5, h-1.5):
-// each line is one line high, long texts are cut short.
-export const kDrawerCardPx = { border: 1, padding: 10.5, gap: 5.25, title: 19.5, line: 16.5, controls: 24, bar: 5.25 };
+// The drawer card's line boxes, padding, gaps and border, in whole pixels as
+// its markup draws them (an engine may round a fraction of a line box): each
+// line is one line high, long texts are cut short.
+export const kDrawerCardPx = { border: 1, padding: 10, gap: 5, title: 20, line: 17, controls: 24, bar: 5 };
 
 /**
  * The height of an unfinished operation's drawer card, from the lines it
