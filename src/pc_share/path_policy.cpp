@@ -20,25 +20,18 @@ constexpr std::size_t kMaxNameCharacters = 150;
 
 constexpr std::array<std::string_view, 3> kProtectedEndings = {"\\windows", "\\programdata",
                                                                "\\appdata"};
-constexpr std::array<std::string_view, 19> kProtectedParts = {"\\windows\\",
-                                                              "\\programdata\\",
-                                                              "\\system volume information",
-                                                              "\\$recycle.bin",
-                                                              "\\appdata\\",
-                                                              "\\.ssh",
-                                                              "\\.gnupg",
-                                                              "\\.aws",
-                                                              "cloud_vault.dpapi",
-                                                              "\\.config",
-                                                              "\\.local",
-                                                              "\\.cache",
-                                                              "\\.mozilla",
-                                                              "\\.kube",
-                                                              "\\.docker",
-                                                              "\\.pki",
-                                                              "\\.password-store",
-                                                              "\\.netrc",
-                                                              "\\.git-credentials"};
+// Parts found anywhere in the path; each starts at a backslash.
+constexpr std::array<std::string_view, 18> kProtectedParts = {
+    "\\windows\\",       "\\programdata\\", "\\system volume information",
+    "\\$recycle.bin",    "\\appdata\\",     "\\.ssh",
+    "\\.gnupg",          "\\.aws",          "\\.config",
+    "\\.local",          "\\.cache",        "\\.mozilla",
+    "\\.kube",           "\\.docker",       "\\.pki",
+    "\\.password-store", "\\.netrc",        "\\.git-credentials"};
+static_assert(std::all_of(kProtectedParts.begin(), kProtectedParts.end(),
+                          [](std::string_view part) { return part.starts_with('\\'); }));
+// The vault's file name, found anywhere in the path.
+constexpr std::string_view kVaultName = "cloud_vault.dpapi";
 // System folders of the POSIX side, with everything under them.
 constexpr std::array<std::string_view, 8> kSystemFolders = {"/proc", "/sys",  "/dev", "/run",
                                                             "/boot", "/root", "/etc", "/var"};
@@ -179,9 +172,14 @@ Result<std::string> resolve_with(const platform::PathMap& drives, std::string_vi
 bool is_protected_path(std::string_view lower_path) {
   for (const std::string_view ending : kProtectedEndings)
     if (lower_path.ends_with(ending)) return true;
-  for (const std::string_view part : kProtectedParts)
-    if (lower_path.find(part) != std::string_view::npos) return true;
-  return false;
+  // One pass over the path: the parts are tried only where a backslash is.
+  for (std::size_t at = lower_path.find('\\'); at != std::string_view::npos;
+       at = lower_path.find('\\', at + 1)) {
+    const std::string_view rest = lower_path.substr(at);
+    for (const std::string_view part : kProtectedParts)
+      if (rest.starts_with(part)) return true;
+  }
+  return lower_path.find(kVaultName) != std::string_view::npos;
 }
 
 bool is_protected(const platform::PathMap& drives, std::string_view path) {

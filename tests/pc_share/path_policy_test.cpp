@@ -40,6 +40,9 @@ TEST(PathPolicy, DenyListOnLowerCasedPaths) {
       {"c:\\home\\me\\.mozilla", true},
       {"c:\\home\\me\\docs", false},
       {"c:\\", false},
+      {"c:\\home\\\\.kube", true},
+      {"c:\\home\\me.ssh", false},
+      {"c:\\tmp\\old cloud_vault.dpapi.bak", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
