@@ -17,6 +17,10 @@
 //   opening (which loads its code) apart from the later ones (goal 100 ms);
 //   and an "mcp-status-changed" event to the open MCP dialog's next paint
 //   (goal: one 60 Hz frame).
+// For the drawer and the MCP dialog a shorter traced run of the same events
+// also prints the page's main-thread work per event (scripts, style, layout,
+// paint and layerization of the frame that shows it), which the load of the
+// machine disturbs less than the time to the paint.
 // rename_ratio is the rename p95 over its 100 ms goal (goal <= 1.0); the last
 // line, ratio=, is the quick look's highlighted over unhighlighted time.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
@@ -24,6 +28,7 @@ import { open } from "node:fs/promises";
 import { join } from "node:path";
 
 import { makeFixture, openBrowser, openFolder, startBridge } from "../tests/e2e/harness.mjs";
+import { mainThreadWork, socketMessage } from "./page_trace.mjs";
 
 const kFiles = 2_000;
 const kKeystrokes = 30;
@@ -214,7 +219,23 @@ function installEventPaintClock() {
   };
 }
 
-async function drawerRepaintTimes(page, bridge) {
+const kTracedEvents = 40;
+
+// The main-thread work of `kTracedEvents` events that `send(i)` delivers.
+function tracedWork(context, page, send) {
+  const drive = async () => {
+    for (let i = 1; i <= kTracedEvents; i += 1) await send(i);
+  };
+  return mainThreadWork(context, page, drive, socketMessage);
+}
+
+// Sends the `i`th event and waits for the paint that follows it.
+async function sentAndPainted(bridge, page, event, payload, i) {
+  await bridge.emit(event, payload);
+  await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+}
+
+async function drawerRepaintTimes(page, context, bridge) {
   await page.addInitScript(installEventPaintClock);
   await page.reload();
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
@@ -228,17 +249,17 @@ async function drawerRepaintTimes(page, bridge) {
   await drawer.waitFor({ timeout: kTimeoutMs });
   await page.evaluate(() => window.__eventPaints.splice(0));
   for (let i = 1; i <= kEvents; i += 1) {
-    await bridge.emit("operation-progress", operation(ids[i % kOperations], i % kOperations, i * 1024 ** 2));
-    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+    await sentAndPainted(bridge, page, "operation-progress", operation(ids[i % kOperations], i % kOperations, i * 1024 ** 2), i);
   }
   const repaints = await page.evaluate(() => window.__eventPaints.splice(0));
+  const work = await tracedWork(context, page, (i) =>
+    sentAndPainted(bridge, page, "operation-progress", operation(ids[i % kOperations], i % kOperations, (kEvents + i) * 1024 ** 2), i),
+  );
+  await page.evaluate(() => window.__eventPaints.splice(0));
   // The floor under both event goals: an event the page does not listen to,
   // timed the same way, costs the wait for the next frame and its paint.
-  for (let i = 1; i <= kEvents; i += 1) {
-    await bridge.emit("bench-unheard", { i });
-    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
-  }
-  return { repaints, floor: await page.evaluate(() => window.__eventPaints.splice(0)) };
+  for (let i = 1; i <= kEvents; i += 1) await sentAndPainted(bridge, page, "bench-unheard", { i }, i);
+  return { repaints, work, floor: await page.evaluate(() => window.__eventPaints.splice(0)) };
 }
 
 const kPanelOpenings = 5;
@@ -295,7 +316,7 @@ async function paintedOpening(page, testId, ready, open) {
   return painted;
 }
 
-async function connectPanelTimes(page, bridge) {
+async function connectPanelTimes(page, context, bridge) {
   const first = [];
   const later = [];
   for (const [testId, ready, open] of kConnectPanels) {
@@ -307,29 +328,35 @@ async function connectPanelTimes(page, bridge) {
   await moreMenuItem(page, "Conexión con Antigravity (MCP)");
   await page.getByTestId("mcp-modal").waitFor({ timeout: kTimeoutMs });
   await page.evaluate(() => window.__eventPaints.splice(0));
+  const statusWithCall = (detail, i) => ({
+    ...status,
+    recent_logs: [{ timestamp_ms: Date.now(), tool: "olvane_search", detail, elapsed_ms: i, ok: true }],
+  });
   for (let i = 1; i <= kEvents; i += 1) {
-    const log = { timestamp_ms: Date.now(), tool: "olvane_search", detail: `consulta ${i}`, elapsed_ms: i, ok: true };
-    await bridge.emit("mcp-status-changed", { ...status, recent_logs: [log] });
-    await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
+    await sentAndPainted(bridge, page, "mcp-status-changed", statusWithCall(`consulta ${i}`, i), i);
   }
   const repaints = await page.evaluate(() => window.__eventPaints.splice(0));
+  const work = await tracedWork(context, page, (i) =>
+    sentAndPainted(bridge, page, "mcp-status-changed", statusWithCall(`traza ${i}`, i), i),
+  );
+  await page.evaluate(() => window.__eventPaints.splice(0));
   await page.keyboard.press("Escape");
-  return { first, later, repaints };
+  return { first, later, repaints, work };
 }
 
 const fixture = await makeDrive();
 const bridge = await startBridge([], fixture.drives);
 const browser = await openBrowser();
 try {
-  const { page } = browser;
+  const { page, context } = browser;
   await page.setViewportSize({ width: 1220, height: 760 });
   await page.goto(bridge.url);
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
 
   const quickLook = await quickLookTimes(page, bridge);
   const rename = await renamePreviewTimes(page);
-  const drawer = await drawerRepaintTimes(page, bridge);
-  const panels = await connectPanelTimes(page, bridge);
+  const drawer = await drawerRepaintTimes(page, context, bridge);
+  const panels = await connectPanelTimes(page, context, bridge);
 
   const renameP95 = percentile(rename, 95);
   console.log(`rename_files=${kFiles} keystrokes=${kKeystrokes} drawer_operations=${kOperations} progress_events=${kEvents}`);
@@ -339,6 +366,8 @@ try {
   console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer.repaints, 50).toFixed(1)}`);
   console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer.repaints, 95).toFixed(1)}`);
   console.log(`drawer_progress_repaint_ratio=${(percentile(drawer.repaints, 95) / kFrameMs).toFixed(3)}`);
+  console.log(`drawer_progress_work_p50_ms=${percentile(drawer.work, 50).toFixed(2)} (main thread, traced)`);
+  console.log(`drawer_progress_work_p95_ms=${percentile(drawer.work, 95).toFixed(2)}`);
   console.log(`unheard_event_repaint_p50_ms=${percentile(drawer.floor, 50).toFixed(1)}`);
   console.log(`unheard_event_repaint_p95_ms=${percentile(drawer.floor, 95).toFixed(1)}`);
   console.log(`rename_ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
@@ -348,6 +377,8 @@ try {
   console.log(`connect_panel_open_p95_ms=${percentile(panels.later, 95).toFixed(1)}`);
   console.log(`connect_panel_open_ratio=${(percentile(panels.later, 95) / kPanelGoalMs).toFixed(3)}`);
   console.log(`mcp_status_repaint_p95_ms=${percentile(panels.repaints, 95).toFixed(1)}`);
+  console.log(`mcp_status_work_p50_ms=${percentile(panels.work, 50).toFixed(2)} (main thread, traced)`);
+  console.log(`mcp_status_work_p95_ms=${percentile(panels.work, 95).toFixed(2)}`);
   console.log(`mcp_status_repaint_ratio=${(percentile(panels.repaints, 95) / kFrameMs).toFixed(3)}`);
   const quickLookRatio = percentile(quickLook.highlighted, 50) / percentile(quickLook.plain, 50);
   console.log(`quicklook_text_bytes=${kTextBytes} openings=${kQuickLooks}`);

@@ -3,12 +3,14 @@
 // back end reports) and a sidebar click on a drive whose root holds 10,000
 // entries, each timed from the input event to the next paint. The reference
 // is one frame at 60 Hz (16.7 ms): the ratio is the keystroke's p95 over it
-// (goal <= 1.0). Page load to the painted home page is reported too.
+// (goal <= 1.0). Page load to the painted home page is reported too, and
+// the page's main-thread work per keystroke from a traced second pass.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
 import { open } from "node:fs/promises";
 import { join } from "node:path";
 
 import { makeFixture, openBrowser, startBridge } from "../tests/e2e/harness.mjs";
+import { inputEvent, mainThreadWork } from "./page_trace.mjs";
 
 const kEntries = 10_000;
 const kPins = 30;
@@ -117,17 +119,24 @@ try {
   // is selected and deleted, and that Backspace, which brings every card
   // back, is timed as one of the keystrokes.
   const text = "informe proyecto ano";
-  for (let i = 0; i < kKeystrokes; i += 1) {
-    if (i > 0 && i % text.length === 0) {
-      await page.keyboard.press("Control+a");
-      await page.keyboard.press("Backspace");
-    } else {
-      const key = text[i % text.length];
-      await page.keyboard.press(key === " " ? "Space" : key);
+  const typeKeys = async () => {
+    for (let i = 0; i < kKeystrokes; i += 1) {
+      if (i > 0 && i % text.length === 0) {
+        await page.keyboard.press("Control+a");
+        await page.keyboard.press("Backspace");
+      } else {
+        const key = text[i % text.length];
+        await page.keyboard.press(key === " " ? "Space" : key);
+      }
+      await page.waitForFunction((n) => window.__paints.length >= n, i + 1);
     }
-    await page.waitForFunction((n) => window.__paints.length >= n, i + 1);
-  }
+  };
+  await typeKeys();
   const keystrokes = await page.evaluate(() => window.__paints.splice(0));
+  // The same keys again under a trace, for the page's own work per keystroke.
+  await field.fill("");
+  await page.evaluate(() => window.__paints.splice(0));
+  const keyWork = await mainThreadWork(browser.context, page, typeKeys, inputEvent);
   await field.fill("");
 
   // Drive switches: home and back by the sidebar, each click to the first painted row.
@@ -163,6 +172,8 @@ try {
   console.log(`page_load_to_home_painted_ms=${loadMs.toFixed(1)}`);
   console.log(`home_filter_keystroke_p50_ms=${percentile(keystrokes, 50).toFixed(1)}`);
   console.log(`home_filter_keystroke_p95_ms=${keyP95.toFixed(1)}`);
+  console.log(`home_filter_keystroke_work_p50_ms=${percentile(keyWork, 50).toFixed(2)} (main thread, traced)`);
+  console.log(`home_filter_keystroke_work_p95_ms=${percentile(keyWork, 95).toFixed(2)}`);
   console.log(`drive_switch_p50_ms=${percentile(switches, 50).toFixed(1)}`);
   console.log(`drive_switch_p95_ms=${percentile(switches, 95).toFixed(1)}`);
   console.log(`drive_switch_p95_frames=${(percentile(switches, 95) / kFrameMs).toFixed(2)}`);
