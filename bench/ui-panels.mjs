@@ -155,6 +155,48 @@ async function quickLookTimes(page, bridge) {
   return { first: highlighted[0], highlighted: highlighted.slice(1), plain };
 }
 
+// In the page: records, for each keystroke, when it came, the preview
+// request's resource timing and the parse of its answer, so a keystroke's time
+// splits into the typing pause (80 ms wait included), the bridge (request out,
+// back end, answer headers), the answer's reading, its handover to the page's
+// script, the parse and the render up to the paint.
+function installRenamePieces() {
+  const parse = JSON.parse;
+  window.__renamePieces = { keys: [], parses: [], parse };
+  const pieces = window.__renamePieces;
+  window.addEventListener("keydown", (event) => pieces.keys.push(event.timeStamp), { capture: true });
+  performance.clearResourceTimings();
+  JSON.parse = function (text, reviver) {
+    const started = performance.now();
+    const value = parse.call(this, text, reviver);
+    const ended = performance.now();
+    if (typeof text === "string" && text.includes('"original_path"')) pieces.parses.push([started, ended]);
+    return value;
+  };
+}
+
+// In the page: the pieces of the keystroke just timed, whose paint came at `painted`.
+function takeRenamePieces(painted) {
+  const { keys, parses } = window.__renamePieces;
+  const key = keys[0];
+  const request = performance
+    .getEntriesByType("resource")
+    .filter((entry) => entry.name.includes("/ipc/preview_bulk_rename"))
+    .at(-1);
+  const [parseStart, parseEnd] = parses.at(-1);
+  keys.length = 0;
+  parses.length = 0;
+  performance.clearResourceTimings();
+  return {
+    pause: request.startTime - key,
+    bridge: request.responseStart - request.startTime,
+    read: request.responseEnd - request.responseStart,
+    handover: parseStart - request.responseEnd,
+    parse: parseEnd - parseStart,
+    render: painted - parseEnd,
+  };
+}
+
 async function renamePreviewTimes(page) {
   await openFolder(page, "T:\\lote", kTimeoutMs);
   await page.locator('[data-testid="entries-left"] [data-path]').first().click();
@@ -165,7 +207,9 @@ async function renamePreviewTimes(page) {
   await dialog.getByTestId("rename-new-name").first().waitFor({ timeout: kTimeoutMs });
   const field = dialog.getByLabel("Prefijo");
   await field.click();
+  await page.evaluate(installRenamePieces);
   const times = [];
+  const pieces = [];
   const letters = "abcdefghijklmnopqrstuvwxyz";
   let prefix = "";
   for (let i = 0; i < kKeystrokes; i += 1) {
@@ -174,10 +218,15 @@ async function renamePreviewTimes(page) {
     const painted = page.evaluate(paintedPrefix, prefix);
     const pressed = await page.evaluate(() => performance.now());
     await page.keyboard.press(key);
-    times.push((await painted) - pressed);
+    const paintedAt = await painted;
+    times.push(paintedAt - pressed);
+    pieces.push(await page.evaluate(takeRenamePieces, paintedAt));
   }
+  await page.evaluate(() => {
+    JSON.parse = window.__renamePieces.parse;
+  });
   await dialog.getByRole("button", { name: "Cancelar" }).click();
-  return times;
+  return { times, pieces };
 }
 
 function operation(id, index, bytesDone) {
@@ -354,7 +403,7 @@ try {
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
 
   const quickLook = await quickLookTimes(page, bridge);
-  const rename = await renamePreviewTimes(page);
+  const { times: rename, pieces: renamePieces } = await renamePreviewTimes(page);
   const drawer = await drawerRepaintTimes(page, context, bridge);
   const panels = await connectPanelTimes(page, context, bridge);
 
@@ -363,6 +412,11 @@ try {
   console.log(`reference=rename goal ${kRenameGoalMs} ms (80 ms typing pause included); drawer: one 60 Hz frame (16.7 ms)`);
   console.log(`rename_preview_keystroke_p50_ms=${percentile(rename, 50).toFixed(1)}`);
   console.log(`rename_preview_keystroke_p95_ms=${renameP95.toFixed(1)}`);
+  const pieceFigures = Object.keys(renamePieces[0]).map((piece) => {
+    const values = renamePieces.map((keystroke) => keystroke[piece]);
+    return `${piece} ${percentile(values, 50).toFixed(1)}/${percentile(values, 95).toFixed(1)}`;
+  });
+  console.log(`rename_preview_pieces_p50/p95_ms=${pieceFigures.join(", ")}`);
   console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer.repaints, 50).toFixed(1)}`);
   console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer.repaints, 95).toFixed(1)}`);
   console.log(`drawer_progress_repaint_ratio=${(percentile(drawer.repaints, 95) / kFrameMs).toFixed(3)}`);
