@@ -3,9 +3,9 @@
 // (THREAD_MODE_BACKGROUND_BEGIN). The work runs on a thread of its own whose
 // nice value is raised by `kBackgroundNice` and whose slice is the long
 // `kBackgroundSlice` (thread_slice.h), so that a waking request thread takes
-// the processor from it at once; threads the work starts inherit both. A raised nice value cannot
-// be lowered again without privileges, so no thread that outlives the work (the caller, a pool's
-// worker) is ever touched.
+// the processor from it at once; threads the work starts inherit both. A
+// raised nice value cannot be lowered again without privileges, so no thread
+// that outlives the work (the caller, a pool's worker) is ever touched.
 #pragma once
 
 #include <functional>
