@@ -259,7 +259,9 @@ describe("search, palette and context menus over an indexed drive", () => {
     await menu.waitFor({ timeout: kTimeoutMs });
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("ArrowDown");
-    assert.equal(await menu.locator('[role="menuitem"][data-highlighted]').textContent(), "Vista previa (Quick Look)Space");
+    // The highlight follows the keys on the menu's next render.
+    const highlighted = () => menu.locator('[role="menuitem"][data-highlighted]').allTextContents();
+    await eventually(async () => (await highlighted()).join() === "Vista previa (Quick Look)Space", "second item highlighted");
     await page.keyboard.press("Escape");
     await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
 
