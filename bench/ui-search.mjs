@@ -11,6 +11,7 @@
 import { execFileSync } from "node:child_process";
 
 import { makeFixture, openBrowser, startBridge } from "../tests/e2e/harness.mjs";
+import { mainThreadWork } from "./page_trace.mjs";
 
 const kFiles = Math.round(1_000_000 * Number(process.env.BENCH_SCALE ?? 1));
 const kQueries = 50;
@@ -67,7 +68,8 @@ const searchQuery = (query) => ({
 // In the page: types `query` into the search field at once and resolves, after
 // the next paint, with the milliseconds from the input event to that paint,
 // once the wait has shown its spinner and the rows shown are the answer's
-// (its first path, and its count in the footer).
+// (its first path, and its count in the footer). The pieces of that time are
+// kept in window.__searchPieces (see installSearchPieces).
 function typeAndTime({ query, firstPath, rows, timeoutMs }) {
   const field = document.querySelector('[data-testid="instant-search"] input');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
@@ -83,11 +85,16 @@ function typeAndTime({ query, firstPath, rows, timeoutMs }) {
     };
     const observer = new MutationObserver(() => {
       if (!shown()) return;
+      const committed = performance.now();
       observer.disconnect();
       clearTimeout(timer);
       requestAnimationFrame(() => {
         const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now() - started);
+        channel.port1.onmessage = () => {
+          const painted = performance.now();
+          window.__searchPieces.last = { started, committed, painted };
+          resolve(painted - started);
+        };
         channel.port2.postMessage(null);
       });
     });
@@ -104,6 +111,45 @@ function typeAndTime({ query, firstPath, rows, timeoutMs }) {
     setValue.call(field, query);
     field.dispatchEvent(new Event("input", { bubbles: true }));
   });
+}
+
+// In the page: notes when each search answer's text is parsed, so that a
+// keystroke's time can be split at the request, its answer, the parse and
+// the commit of its rows.
+function installSearchPieces() {
+  const parse = JSON.parse;
+  window.__searchPieces = { parses: [], parse, last: null };
+  const pieces = window.__searchPieces;
+  performance.clearResourceTimings();
+  JSON.parse = function (text, reviver) {
+    const started = performance.now();
+    const value = parse.call(this, text, reviver);
+    const ended = performance.now();
+    if (typeof text === "string" && text.includes('"total_matches"')) pieces.parses.push([started, ended, text.length]);
+    return value;
+  };
+}
+
+// In the page: the pieces of the keystroke just timed, against the 45 ms wait.
+function takeSearchPieces(waitMs) {
+  const { parses, last } = window.__searchPieces;
+  const request = performance
+    .getEntriesByType("resource")
+    .filter((entry) => entry.name.includes("/ipc/search_files"))
+    .at(-1);
+  const [parseStart, parseEnd, bytes] = parses.at(-1);
+  parses.length = 0;
+  performance.clearResourceTimings();
+  return {
+    wait_late: request.startTime - last.started - waitMs,
+    bridge: request.responseStart - request.startTime,
+    read: request.responseEnd - request.responseStart,
+    handover: parseStart - request.responseEnd,
+    parse: parseEnd - parseStart,
+    commit: last.committed - parseEnd,
+    paint: last.painted - last.committed,
+    kb: bytes / 1024,
+  };
 }
 
 // In the page: from the Ctrl+K key press to the paint that first shows the
@@ -160,13 +206,31 @@ try {
   }
   const paletteMs = await page.evaluate(() => window.__paletteMs);
 
+  // A second pass under a trace: the page's main-thread work of each opening,
+  // from the key press of the K to the end of the frame that paints the
+  // palette. Each opening dispatches three key presses: Ctrl, K and Escape.
+  const openAndClose = async () => {
+    for (let i = 0; i < kPaletteOpens; i += 1) {
+      await page.keyboard.press("Control+k");
+      await page.getByTestId("command-palette").waitFor({ timeout: kTimeoutMs });
+      await page.waitForFunction((n) => window.__paletteMs.length >= n, kPaletteOpens + i + 1);
+      await page.keyboard.press("Escape");
+      await page.getByTestId("command-palette").waitFor({ state: "detached", timeout: kTimeoutMs });
+    }
+  };
+  const keyDown = (slice) => slice.name === "EventDispatch" && slice.args?.data?.type === "keydown";
+  const keyWork = await mainThreadWork(browser.context, page, openAndClose, keyDown);
+  const paletteWork = keyWork.filter((_, index) => index % 3 === 1);
+
   await page.keyboard.press("Control+Shift+F");
   await page.getByTestId("instant-search").waitFor({ timeout: kTimeoutMs });
   await page.getByTestId("search-status").filter({ hasText: "Mostrando" }).waitFor({ timeout: kTimeoutMs });
 
+  await page.evaluate(installSearchPieces);
   const total = [];
   const backend = [];
   const added = [];
+  const pieces = [];
   for (const query of queries()) {
     const answer = await bridge.invoke("search_files", { query: searchQuery(query) });
     const backendMs = answer.elapsed_us / 1000;
@@ -176,6 +240,7 @@ try {
       rows: answer.items.length,
       timeoutMs: kTimeoutMs,
     });
+    pieces.push(await page.evaluate(takeSearchPieces, kWaitMs));
     total.push(shownMs);
     backend.push(backendMs);
     added.push(shownMs - kWaitMs - backendMs);
@@ -193,8 +258,15 @@ try {
   console.log(`page_added_p50_ms=${addedP50.toFixed(1)} (bridge, parse, paint)`);
   console.log(`page_added_p95_ms=${percentile(added, 95).toFixed(1)}`);
   console.log(`after_wait_p95_ms=${afterWaitP95.toFixed(1)}`);
+  const piece = (name, p) => percentile(pieces.map((entry) => entry[name]), p).toFixed(1);
+  console.log(
+    `keystroke_pieces_p50_ms: ${Object.keys(pieces[0])
+      .map((name) => `${name}=${piece(name, 50)}`)
+      .join(" ")} (bridge includes the back end's search)`,
+  );
   console.log(`palette_first_open_ms=${paletteMs[0].toFixed(1)} (loads its code)`);
   console.log(`palette_open_p50_ms=${percentile(paletteMs.slice(1), 50).toFixed(1)}`);
+  console.log(`palette_open_work_p50_ms=${percentile(paletteWork, 50).toFixed(1)} (traced, of ${paletteWork.length} openings)`);
   console.log(`goal: p95 after the wait < 100 ms: ${afterWaitP95 < 100 ? "met" : "MISSED"}`);
   console.log(`goal: palette opens within one frame: ${percentile(paletteMs.slice(1), 50) <= kFrameMs ? "met" : "MISSED"}`);
   console.log(`goal: page share p50 <= one frame: ${addedP50 <= kFrameMs ? "met" : "MISSED"}`);
