@@ -81,8 +81,9 @@ export default function InstantSearchModal() {
         />
         {search.loading ? (
           // Spun as a box rather than as the SVG itself: the box's turn runs off
-          // the page's thread, so the wait draws no frames there.
-          <span className="flex shrink-0 animate-spin text-[var(--accent)]" data-testid="search-loading">
+          // the page's thread, so the wait draws no frames there. It turns only
+          // once the wait is longer than most, so that an answer is drawn at once.
+          <span className="spin-late flex shrink-0 text-[var(--accent)]" data-testid="search-loading">
             <Loader2 size={15} />
           </span>
         ) : (
