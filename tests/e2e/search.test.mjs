@@ -220,6 +220,43 @@ describe("search, palette and context menus over an indexed drive", () => {
     await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
   });
 
+  test("each opening of the palette starts with an empty query, the first item highlighted and the list at its top", async () => {
+    const palette = page.getByTestId("command-palette");
+    const field = page.getByPlaceholder("Escribe un comando, disco o carpeta reciente...");
+    const selected = () => palette.locator('[data-testid="palette-item"][data-selected="true"]').getAttribute("data-id");
+    const scrollTop = () => palette.getByRole("listbox").evaluate((list) => list.scrollTop);
+    // How an opening is left before it closes; the next opening must not show it.
+    const leavings = [
+      ["a query typed", () => page.keyboard.type("carpeta")],
+      [
+        "the highlight moved down",
+        async () => {
+          for (let step = 0; step < 3; ++step) await page.keyboard.press("ArrowDown");
+        },
+      ],
+      [
+        "the list scrolled to its end",
+        async () => {
+          await page.keyboard.press("End");
+          await eventually(async () => (await scrollTop()) > 0, "the list scrolled");
+        },
+      ],
+    ];
+    let left = "nothing";
+    for (const [what, leave] of [...leavings, ["", null]]) {
+      await page.keyboard.press("Control+k");
+      await palette.waitFor({ timeout: kTimeoutMs });
+      await eventually(async () => field.evaluate((input) => document.activeElement === input), "palette field focused");
+      assert.equal(await field.inputValue(), "", `after ${left}`);
+      assert.equal(await selected(), "global-search", `after ${left}`);
+      assert.equal(await scrollTop(), 0, `after ${left}`);
+      if (leave) await leave();
+      left = what;
+      await page.keyboard.press("Escape");
+      await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
+    }
+  });
+
   test("the menu of a selection compresses it to archivo.zip, which a ZIP reader accepts", async () => {
     const folder = "T:\\comprimir";
     await openFolder(folder);

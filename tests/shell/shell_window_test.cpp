@@ -527,6 +527,23 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
   run_command("xdotool key Escape");
   ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"instant-search\"]"); }));
 
+  // Opened again, the palette starts afresh: an empty field over every item,
+  // the first one highlighted.
+  run_command("xdotool key ctrl+k");
+  ASSERT_TRUE(
+      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  EXPECT_EQ(
+      in_page("return document.querySelector('[data-testid=\"command-palette\"] input').value;"),
+      "\"\"");
+  EXPECT_EQ(
+      in_page("return "
+              "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
+              "?.getAttribute('data-id');"),
+      "\"global-search\"");
+  EXPECT_TRUE(shot("palette-again"));
+  run_command("xdotool key Escape");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"command-palette\"]"); }));
+
   const auto row = in_page(
       "const r = document.querySelector('[data-testid=\"pane-left\"] "
       "[data-path]').getBoundingClientRect();"

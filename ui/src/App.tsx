@@ -1,6 +1,6 @@
 // The application root: start-up, the fixed window layout, the lazily loaded
 // dialogs and panels, and the dialog host.
-import { Suspense } from "react";
+import { Suspense, useEffect, useState } from "react";
 
 import { ResizeBorders } from "./components/chrome/ResizeBorders";
 import { SelectionBar } from "./components/chrome/SelectionBar";
@@ -8,7 +8,8 @@ import { Sidebar } from "./components/chrome/Sidebar";
 import { TitleBar } from "./components/chrome/TitleBar";
 import { PaneView } from "./components/panes/PaneView";
 import { DialogHost } from "./components/panels/DialogHost";
-import { kInspectorCode, kLazyPanels } from "./components/panels/lazyPanels";
+import { keptPanelsLoaded, kInspectorCode, kLazyPanels } from "./components/panels/lazyPanels";
+import { whenIdleAfterFirstPaint } from "./components/panels/preloadable";
 import { useAppBootstrap } from "./components/useAppBootstrap";
 import { useAppStore, type AppState } from "./store";
 
@@ -20,13 +21,30 @@ function selectShowInspector(s: AppState): boolean {
   return s.operations.some((op) => op.status === "running" || op.status === "queued" || op.status === "paused");
 }
 
+/** False until the panels kept drawn can be mounted without waiting for their code. */
+function useKeptPanelsReady(): boolean {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    const endWait = whenIdleAfterFirstPaint(() => void keptPanelsLoaded().then(() => live && setReady(true)));
+    return () => {
+      live = false;
+      endWait();
+    };
+  }, []);
+  return ready;
+}
+
 function LazyPanels() {
   // One string of flags keeps the subscription to a comparable value.
   const open = useAppStore((s) => kLazyPanels.map((panel) => (panel.isOpen(s) ? "1" : "0")).join(""));
+  const keptReady = useKeptPanelsReady();
   return (
     <Suspense fallback={null}>
-      {kLazyPanels.map(({ name, code }, index) =>
-        open[index] === "1" ? <code.Component key={name} name={name} /> : null,
+      {kLazyPanels.map(({ name, code, keptDrawn }, index) =>
+        open[index] === "1" || (keptDrawn && keptReady) ? (
+          <code.Component key={name} name={name} open={open[index] === "1"} />
+        ) : null,
       )}
     </Suspense>
   );

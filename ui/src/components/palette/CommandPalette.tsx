@@ -1,19 +1,22 @@
 // The command palette: a field over the filtered list of actions and places.
-// The list library keeps the highlight and the keys; the filter is ours.
-import { Command } from "cmdk";
-import { Search } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+// Once the page has loaded it, it stays drawn while closed, hidden and put
+// back to an empty query with the first item highlighted, so that Ctrl+K only
+// shows it instead of building the list library's rows under the key press.
+import { startTransition, useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
+import { shallow } from "zustand/shallow";
 
 import { useAppStore, type AppState } from "../../store";
+import type { LazyPanelProps } from "../panels/lazyPanels";
 import { OverlayCard } from "../panels/OverlayCard";
 import { whenIdleAfterFirstPaint } from "../panels/preloadable";
 import { buildPaletteCommands, filterPaletteCommands, type PaletteCommand, type PaletteInputs } from "./paletteCommands";
+import { PaletteList } from "./PaletteList";
 
 const kFocusDelayMs = 10;
 // Rows drawn with the palette's first frame: a screenful. The rest follow once
-// the page is idle after that frame, so that Ctrl+K shows the palette at once
-// and nothing stands between its paint and the first keys typed into it.
+// the page is idle after that frame, so that a palette opened before the page
+// has drawn it hidden still shows at once.
 const kFirstRows = 10;
 
 /** False until the page is idle after the first frame since mounting, then true. */
@@ -37,6 +40,40 @@ function selectInputs(s: AppState): PaletteInputs {
   };
 }
 
+/**
+ * The store fields the list is built from. While the palette is open they
+ * follow the store; while it is hidden they catch up when the page is idle,
+ * so that a change elsewhere does not redraw an unseen list in its own frame.
+ */
+function usePaletteInputs(open: boolean): PaletteInputs {
+  const [hiddenInputs, setHiddenInputs] = useState(() => selectInputs(useAppStore.getState()));
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (!open) setHiddenInputs(selectInputs(useAppStore.getState()));
+  }
+  const inputs = useAppStore(useShallow((s) => (open ? selectInputs(s) : hiddenInputs)));
+
+  useEffect(() => {
+    if (open) return;
+    let endWait: (() => void) | null = null;
+    const catchUp = () => {
+      endWait = null;
+      const next = selectInputs(useAppStore.getState());
+      // As a transition, the unseen list's redraw gives way to any key pressed meanwhile.
+      startTransition(() => setHiddenInputs((previous) => (shallow(previous, next) ? previous : next)));
+    };
+    const unsubscribe = useAppStore.subscribe(() => {
+      endWait ??= whenIdleAfterFirstPaint(catchUp);
+    });
+    return () => {
+      unsubscribe();
+      endWait?.();
+    };
+  }, [open]);
+  return inputs;
+}
+
 function close() {
   useAppStore.getState().setCommandPaletteOpen(false);
 }
@@ -46,72 +83,56 @@ function run(command: PaletteCommand) {
   command.run();
 }
 
-function PaletteRow({ command }: { command: PaletteCommand }) {
-  const Icon = command.icon;
-  return (
-    <Command.Item
-      value={command.id}
-      onSelect={() => run(command)}
-      data-testid="palette-item"
-      data-id={command.id}
-      className="flex h-[44px] cursor-default items-center gap-3 rounded-[8px] px-3 data-[selected=true]:bg-[var(--surface-selected)]"
-    >
-      <Icon size={16} className="shrink-0 text-[var(--text-secondary)]" />
-      <div className="min-w-0 flex-1">
-        <div className="truncate text-[13px] text-[var(--text-primary)]">{command.label}</div>
-        {command.subtitle && <div className="truncate text-[11px] text-[var(--text-muted)]">{command.subtitle}</div>}
-      </div>
-      <span className="shrink-0 rounded-[5px] bg-[var(--surface-hover)] px-1.5 py-0.5 text-[10.5px] text-[var(--text-muted)]">
-        {command.category}
-      </span>
-      {command.shortcut && (
-        <kbd className="shrink-0 rounded-[5px] border border-[var(--border-strong)] px-1.5 py-0.5 font-sans text-[10.5px] text-[var(--text-secondary)]">
-          {command.shortcut}
-        </kbd>
-      )}
-    </Command.Item>
-  );
-}
-
-export default function CommandPalette() {
-  const inputs = useAppStore(useShallow(selectInputs));
+export default function CommandPalette({ open }: LazyPanelProps) {
+  const inputs = usePaletteInputs(open);
   const commands = useMemo(() => buildPaletteCommands(inputs, useAppStore.getState), [inputs]);
   const [query, setQuery] = useState("");
   const shown = useMemo(() => filterPaletteCommands(commands, query), [commands, query]);
   const allRows = useIdleAfterFirstFrame();
+  const [highlighted, setHighlighted] = useState("");
   const field = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
 
+  // Each closing puts the state back as a fresh opening has it.
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (!open) {
+      setQuery("");
+      setHighlighted(commands[0]?.id ?? "");
+    }
+  }
+
+  // Hidden, the field leaves the Tab order and the list goes back to its top;
+  // shown, the field takes the focus.
   useEffect(() => {
-    const timer = setTimeout(() => field.current?.focus(), kFocusDelayMs);
+    if (field.current) field.current.tabIndex = open ? 0 : -1;
+    if (!open) {
+      if (list.current) list.current.scrollTop = 0;
+      return;
+    }
+    const timer = setTimeout(() => field.current?.focus({ preventScroll: true }), kFocusDelayMs);
     return () => clearTimeout(timer);
-  }, []);
+  }, [open]);
 
   return (
-    <OverlayCard title="Paleta de comandos" testId="command-palette" onClose={close} className="top-[12vh] max-w-[36rem]">
-      <Command shouldFilter={false} vimBindings={false} label="Paleta de comandos">
-        <div className="flex h-[50px] items-center gap-3 border-b border-[var(--border-subtle)] px-4">
-          <Search size={17} className="shrink-0 text-[var(--text-muted)]" />
-          <Command.Input
-            ref={field}
-            value={query}
-            onValueChange={setQuery}
-            placeholder="Escribe un comando, disco o carpeta reciente..."
-            className="min-w-0 flex-1 bg-transparent text-[14px] outline-none placeholder:text-[var(--text-muted)]"
-          />
-          <kbd className="shrink-0 rounded-[5px] border border-[var(--border-strong)] px-1.5 py-0.5 font-sans text-[10.5px] text-[var(--text-muted)]">
-            ESC
-          </kbd>
-        </div>
-        <Command.List className="max-h-[24rem] overflow-y-auto p-1.5">
-          {shown.length === 0 ? (
-            <div className="px-3 py-6 text-center text-[13px] text-[var(--text-muted)]">Sin comandos coincidentes</div>
-          ) : (
-            (allRows ? shown : shown.slice(0, kFirstRows)).map((command) => (
-              <PaletteRow key={command.id} command={command} />
-            ))
-          )}
-        </Command.List>
-      </Command>
+    <OverlayCard
+      title="Paleta de comandos"
+      testId="command-palette"
+      shown={open}
+      onClose={close}
+      className="top-[12vh] max-w-[36rem]"
+    >
+      <PaletteList
+        query={query}
+        onQuery={setQuery}
+        highlighted={highlighted}
+        onHighlight={setHighlighted}
+        shown={allRows ? shown : shown.slice(0, kFirstRows)}
+        onRun={run}
+        field={field}
+        list={list}
+      />
     </OverlayCard>
   );
 }

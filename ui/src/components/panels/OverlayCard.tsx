@@ -3,7 +3,9 @@
 // takes them), leaves the focus to its field and gives it back on closing.
 // Drawn by hand rather than by the dialog primitive: the primitive's scroll
 // lock, focus scope and exit-animation probe restyle and lay out the whole
-// window on each open, which costs the palette its first frame.
+// window on each open, which costs the palette its first frame. A card can
+// also stay drawn while closed (`shown` false): out of sight and of the
+// pointer's reach, without its test id and without listening to the keys.
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
@@ -15,6 +17,8 @@ interface OverlayCardProps {
   onClose: () => void;
   /** True while a press outside the card must leave it open (a panel shown over it). */
   keepOpen?: () => boolean;
+  /** Given for a card kept drawn while closed: whether it shows now. */
+  shown?: boolean;
   children: ReactNode;
 }
 
@@ -33,12 +37,14 @@ function overlayLayer(): HTMLDivElement {
   return layer;
 }
 
-export function OverlayCard({ title, testId, className, onClose, keepOpen, children }: OverlayCardProps) {
+export function OverlayCard({ title, testId, className, onClose, keepOpen, shown, children }: OverlayCardProps) {
+  const kept = shown === undefined ? "" : shown ? "kept-drawn" : "kept-drawn kept-hidden";
   const card = useRef<HTMLDivElement>(null);
   const latest = useRef({ onClose, keepOpen });
   latest.current = { onClose, keepOpen };
 
   useEffect(() => {
+    if (shown === false) return;
     const focusedBefore = document.activeElement;
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || latest.current.keepOpen?.()) return;
@@ -56,18 +62,18 @@ export function OverlayCard({ title, testId, className, onClose, keepOpen, child
       document.removeEventListener("pointerdown", onPointerDown, true);
       if (focusedBefore instanceof HTMLElement && focusedBefore.isConnected) focusedBefore.focus();
     };
-  }, []);
+  }, [shown]);
 
   return createPortal(
     <>
-      <div className="pointer-events-auto fixed inset-0 z-50 bg-black/50" aria-hidden />
+      <div className={`pointer-events-auto fixed inset-0 z-50 bg-black/50 ${kept}`} aria-hidden />
       <div
         ref={card}
         role="dialog"
         aria-modal
         aria-label={title}
-        data-testid={testId}
-        className={`pop-in pointer-events-auto fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
+        data-testid={shown === false ? undefined : testId}
+        className={`${shown === false ? "" : "pop-in"} ${kept} pointer-events-auto fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
       >
         {children}
       </div>

@@ -1,13 +1,21 @@
 // Dialogs, panels and menus: loaded once the window has painted and is idle
 // (or on first use if that comes sooner), each mounted only while its store
-// field is set, in this order.
+// field is set, in this order; a panel kept drawn is mounted hidden as soon
+// as the page is idle with its code loaded, and its field only shows it.
 import type { AppState } from "../../store";
 import { nextIdle, preloadable, type Preloadable } from "./preloadable";
+
+/** What the root hands every panel: its name and whether its field is set. */
+export interface LazyPanelProps {
+  name: string;
+  open: boolean;
+}
 
 export interface LazyPanel {
   name: string;
   isOpen: (state: AppState) => boolean;
-  code: Preloadable<{ name: string }>;
+  code: Preloadable<LazyPanelProps>;
+  keptDrawn?: boolean;
 }
 
 export const kLazyPanels: LazyPanel[] = [
@@ -20,6 +28,7 @@ export const kLazyPanels: LazyPanel[] = [
     name: "CommandPalette",
     isOpen: (s) => s.commandPaletteOpen,
     code: preloadable(() => import("../palette/CommandPalette")),
+    keptDrawn: true,
   },
   {
     name: "InstantSearchModal",
@@ -75,6 +84,12 @@ export const kLazyPanels: LazyPanel[] = [
 
 // The inspector beside the panes: shown with a selection.
 export const kInspectorCode = preloadable(() => import("../details/DetailsPanel"));
+
+/** Settles once the code of every panel kept drawn is loaded and the page is idle after it. */
+export async function keptPanelsLoaded(): Promise<void> {
+  await Promise.all(kLazyPanels.filter((panel) => panel.keptDrawn).map((panel) => panel.code.preload()));
+  await nextIdle();
+}
 
 // Loads every panel's code, one piece in each idle moment of the page, so that
 // a key typed meanwhile waits at most for the one piece being read.
