@@ -69,9 +69,11 @@ const kButton =
 const kPrimaryButton =
   "btn-tactile flex items-center gap-1.5 rounded-[8px] bg-[var(--accent)] px-3 py-1.5 text-[12px] font-medium text-white hover:opacity-90 disabled:opacity-50";
 
+// Sections and the registration card are positioned, so that each paints as a
+// layer of its own: a new call repaints its list and reuses what the rest drew.
 function Section({ title, badge, children }: { title: string; badge?: string; children: React.ReactNode }) {
   return (
-    <section className="space-y-2">
+    <section className="relative space-y-2">
       <h3 className="flex items-center gap-2 text-[12px] font-semibold tracking-wide text-[var(--text-secondary)] uppercase">
         {title}
         {badge && (
@@ -206,7 +208,7 @@ export default function AntigravityMcpModal() {
       }
     >
       <div className="min-h-0 flex-1 space-y-5 overflow-y-auto px-5 py-4 text-[13px]">
-        <div className="space-y-2 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] p-3.5">
+        <div className="relative space-y-2 rounded-[12px] border border-[var(--border-subtle)] bg-[var(--surface-card)] p-3.5">
           <div className="font-medium">
             {registered ? "Conectado en Antigravity" : "Listo para registrar en Antigravity"}
           </div>

@@ -14,10 +14,12 @@ export function HomeView({ paneId, filterText }: { paneId: PaneId; filterText: s
     const s = useAppStore.getState();
     if (s.homeActivity === null && !s.homeActivityLoading) void s.refreshHomeActivity();
   }, []);
+  // Positioned, so that it paints as a layer of its own even when the lists
+  // are too short to scroll: typing in the search field above does not repaint it.
   return (
     <div
       data-testid={`home-${paneId}`}
-      className="flex min-h-0 flex-1 flex-col gap-[28px] overflow-y-auto px-[35px] pt-[21px] pb-[28px] select-none"
+      className="relative flex min-h-0 flex-1 flex-col gap-[28px] overflow-y-auto px-[35px] pt-[21px] pb-[28px] select-none"
     >
       <PinnedSection paneId={paneId} filterText={filterText} />
       <DownloadsSection paneId={paneId} filterText={filterText} />
