@@ -566,5 +566,53 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
   EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
 }
 
+// The home page narrowed by words typed in its field, and the MCP dialog, as
+// WebKitGTK draws them.
+TEST_F(ShellWindow, HomeFilterAndMcpDialogAreDrawn) {
+  start(std::nullopt);
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"home-left\"]"); }));
+  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
+  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
+                                          : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(shots);
+  const auto shot = [&](const std::string& name) {
+    in_page("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+    return snapshot(shots / ("window-" + name + ".png"));
+  };
+  const std::string field = "[data-testid=\"toolbar-left\"] input";
+  const std::string note = "Ningún anclado coincide con tu búsqueda";
+  const auto pinned_text = [&] { return page_text("home-pinned").value_or(""); };
+
+  ASSERT_TRUE(in_page("document.querySelector('" + field + "').focus(); return true;"));
+  run_command("xdotool type --delay 20 'zzqx'");
+  ASSERT_TRUE(pump_until([&] { return pinned_text().find(note) != std::string::npos; }));
+  EXPECT_EQ(pinned_text().find("Arrastra o ancla"), std::string::npos);
+  EXPECT_TRUE(shot("home-filtered"));
+  run_command("xdotool key ctrl+a BackSpace");
+  ASSERT_TRUE(
+      pump_until([&] { return pinned_text().find("Arrastra o ancla") != std::string::npos; }));
+  EXPECT_EQ(pinned_text().find(note), std::string::npos);
+  EXPECT_TRUE(shot("home"));
+
+  run_command("xdotool key ctrl+k");
+  ASSERT_TRUE(
+      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  run_command("xdotool type --delay 20 'antigravity'");
+  ASSERT_TRUE(pump_until([&] {
+    return in_page(
+               "return "
+               "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
+               "?.getAttribute('data-id');") == "\"antigravity-mcp\"";
+  }));
+  run_command("xdotool key Return");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"mcp-tools\"]"); }));
+  EXPECT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelector('[data-testid=\"mcp-modal\"]')"
+               ".getAnimations().length;") == "0";
+  }));
+  EXPECT_TRUE(shot("mcp"));
+}
+
 }  // namespace
 }  // namespace olvane::shell
