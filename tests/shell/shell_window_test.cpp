@@ -122,6 +122,34 @@ class ShellWindow : public ::testing::Test {
     return in_page("return !!document.querySelector('" + selector + "');") == "true";
   }
 
+  // Where a picture named `name` goes: the test artifacts, else the temporary folder.
+  static std::filesystem::path artifact(const std::string& name) {
+    const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
+    const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
+                                            : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(shots);
+    return shots / ("window-" + name + ".png");
+  }
+
+  // A picture of the window once the page has drawn a frame since the last change.
+  bool shot(const std::string& name) {
+    in_page("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+    return snapshot(artifact(name));
+  }
+
+  // The palette opened by its real key, its field focused.
+  bool open_palette() {
+    run_command("xdotool key ctrl+k");
+    return pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); });
+  }
+
+  // The id of the palette's highlighted item, as JSON.
+  std::optional<std::string> palette_choice() {
+    return in_page(
+        "return document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
+        "?.getAttribute('data-id');");
+  }
+
   GtkUiThread ui_;
   std::optional<app::Application> app_;
   std::optional<AppContext> context_;
@@ -400,13 +428,6 @@ TEST_F(ShellWindow, ToolPanelsOpenAtTheirSizes) {
                "[data-path]').length;") == "3";
   }));
 
-  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
-  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
-                                          : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(shots);
-  const auto shot = [&](const std::string& name) {
-    return snapshot(shots / ("window-" + name + ".png"));
-  };
   const auto click = [&](const std::string& selector) {
     return in_page("const e = document.querySelector('" + selector +
                    "'); if (e) e.click(); return !!e;") == "true";
@@ -490,26 +511,10 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
   start(app::StartupPath{"C:\\usr", std::nullopt});
   ASSERT_TRUE(pump_until([&] { return page_text("pane-path-left") == R"("C:\\usr")"; }));
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-left\"] [data-path]"); }));
-  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
-  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
-                                          : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(shots);
-  // Once the page has drawn a frame since the last change.
-  const auto shot = [&](const std::string& name) {
-    in_page("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
-    return snapshot(shots / ("window-" + name + ".png"));
-  };
 
-  run_command("xdotool key ctrl+k");
-  ASSERT_TRUE(
-      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  ASSERT_TRUE(open_palette());
   run_command("xdotool type --delay 20 'panel dual'");
-  ASSERT_TRUE(pump_until([&] {
-    return in_page(
-               "return "
-               "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
-               "?.getAttribute('data-id');") == "\"split-view\"";
-  }));
+  ASSERT_TRUE(pump_until([&] { return palette_choice() == "\"split-view\""; }));
   EXPECT_TRUE(shot("palette"));
   run_command("xdotool key Return");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
@@ -529,17 +534,11 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
 
   // Opened again, the palette starts afresh: an empty field over every item,
   // the first one highlighted.
-  run_command("xdotool key ctrl+k");
-  ASSERT_TRUE(
-      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  ASSERT_TRUE(open_palette());
   EXPECT_EQ(
       in_page("return document.querySelector('[data-testid=\"command-palette\"] input').value;"),
       "\"\"");
-  EXPECT_EQ(
-      in_page("return "
-              "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
-              "?.getAttribute('data-id');"),
-      "\"global-search\"");
+  EXPECT_EQ(palette_choice(), "\"global-search\"");
   EXPECT_TRUE(shot("palette-again"));
   run_command("xdotool key Escape");
   ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"command-palette\"]"); }));
@@ -571,14 +570,6 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
 TEST_F(ShellWindow, HomeFilterAndMcpDialogAreDrawn) {
   start(std::nullopt);
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"home-left\"]"); }));
-  const char* artifacts = std::getenv("OLVANE_E2E_ARTIFACTS");
-  const auto shots = artifacts != nullptr ? std::filesystem::path(artifacts)
-                                          : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(shots);
-  const auto shot = [&](const std::string& name) {
-    in_page("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
-    return snapshot(shots / ("window-" + name + ".png"));
-  };
   const std::string field = "[data-testid=\"toolbar-left\"] input";
   const std::string note = "Ningún anclado coincide con tu búsqueda";
   const auto pinned_text = [&] { return page_text("home-pinned").value_or(""); };
@@ -594,16 +585,9 @@ TEST_F(ShellWindow, HomeFilterAndMcpDialogAreDrawn) {
   EXPECT_EQ(pinned_text().find(note), std::string::npos);
   EXPECT_TRUE(shot("home"));
 
-  run_command("xdotool key ctrl+k");
-  ASSERT_TRUE(
-      pump_until([&] { return page_has("[data-testid=\"command-palette\"] input:focus"); }));
+  ASSERT_TRUE(open_palette());
   run_command("xdotool type --delay 20 'antigravity'");
-  ASSERT_TRUE(pump_until([&] {
-    return in_page(
-               "return "
-               "document.querySelector('[data-testid=\"palette-item\"][data-selected=\"true\"]')"
-               "?.getAttribute('data-id');") == "\"antigravity-mcp\"";
-  }));
+  ASSERT_TRUE(pump_until([&] { return palette_choice() == "\"antigravity-mcp\""; }));
   run_command("xdotool key Return");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"mcp-tools\"]"); }));
   EXPECT_TRUE(pump_until([&] {
