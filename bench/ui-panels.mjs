@@ -24,6 +24,8 @@
 // rename_ratio is the rename p95 over its 100 ms goal (goal <= 1.0); the last
 // line, ratio=, is the quick look's highlighted over unhighlighted time.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+// BENCH_PANELS=rename,drawer (any of quicklook, rename, drawer, connect) runs
+// only those parts; all run by default.
 import { open } from "node:fs/promises";
 import { join } from "node:path";
 
@@ -39,6 +41,7 @@ const kFrameMs = 1000 / 60;
 const kTimeoutMs = 60_000;
 const kTextBytes = 256 * 1024 - 512;
 const kQuickLooks = 12;
+const kParts = new Set((process.env.BENCH_PANELS ?? "quicklook,rename,drawer,connect").split(","));
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -402,47 +405,55 @@ try {
   await page.goto(bridge.url);
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
 
-  const quickLook = await quickLookTimes(page, bridge);
-  const { times: rename, pieces: renamePieces } = await renamePreviewTimes(page);
-  const drawer = await drawerRepaintTimes(page, context, bridge);
-  const panels = await connectPanelTimes(page, context, bridge);
+  const quickLook = kParts.has("quicklook") ? await quickLookTimes(page, bridge) : null;
+  const { times: rename, pieces: renamePieces } = kParts.has("rename") ? await renamePreviewTimes(page) : {};
+  const drawer = kParts.has("drawer") ? await drawerRepaintTimes(page, context, bridge) : null;
+  const panels = kParts.has("connect") ? await connectPanelTimes(page, context, bridge) : null;
 
-  const renameP95 = percentile(rename, 95);
-  console.log(`rename_files=${kFiles} keystrokes=${kKeystrokes} drawer_operations=${kOperations} progress_events=${kEvents}`);
-  console.log(`reference=rename goal ${kRenameGoalMs} ms (80 ms typing pause included); drawer: one 60 Hz frame (16.7 ms)`);
-  console.log(`rename_preview_keystroke_p50_ms=${percentile(rename, 50).toFixed(1)}`);
-  console.log(`rename_preview_keystroke_p95_ms=${renameP95.toFixed(1)}`);
-  const pieceFigures = Object.keys(renamePieces[0]).map((piece) => {
-    const values = renamePieces.map((keystroke) => keystroke[piece]);
-    return `${piece} ${percentile(values, 50).toFixed(1)}/${percentile(values, 95).toFixed(1)}`;
-  });
-  console.log(`rename_preview_pieces_p50/p95_ms=${pieceFigures.join(", ")}`);
-  console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer.repaints, 50).toFixed(1)}`);
-  console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer.repaints, 95).toFixed(1)}`);
-  console.log(`drawer_progress_repaint_ratio=${(percentile(drawer.repaints, 95) / kFrameMs).toFixed(3)}`);
-  console.log(`drawer_progress_work_p50_ms=${percentile(drawer.work, 50).toFixed(2)} (main thread, traced)`);
-  console.log(`drawer_progress_work_p95_ms=${percentile(drawer.work, 95).toFixed(2)}`);
-  console.log(`unheard_event_repaint_p50_ms=${percentile(drawer.floor, 50).toFixed(1)}`);
-  console.log(`unheard_event_repaint_p95_ms=${percentile(drawer.floor, 95).toFixed(1)}`);
-  console.log(`rename_ratio=${(renameP95 / kRenameGoalMs).toFixed(3)}`);
-  console.log(`connect_panels=${kConnectPanels.length} openings_each=${kPanelOpenings} mcp_events=${kEvents}`);
-  console.log(`connect_panel_first_open_max_ms=${Math.max(...panels.first).toFixed(1)}`);
-  console.log(`connect_panel_open_p50_ms=${percentile(panels.later, 50).toFixed(1)}`);
-  console.log(`connect_panel_open_p95_ms=${percentile(panels.later, 95).toFixed(1)}`);
-  console.log(`connect_panel_open_ratio=${(percentile(panels.later, 95) / kPanelGoalMs).toFixed(3)}`);
-  console.log(`mcp_status_repaint_p95_ms=${percentile(panels.repaints, 95).toFixed(1)}`);
-  console.log(`mcp_status_work_p50_ms=${percentile(panels.work, 50).toFixed(2)} (main thread, traced)`);
-  console.log(`mcp_status_work_p95_ms=${percentile(panels.work, 95).toFixed(2)}`);
-  console.log(`mcp_status_repaint_ratio=${(percentile(panels.repaints, 95) / kFrameMs).toFixed(3)}`);
-  const quickLookRatio = percentile(quickLook.highlighted, 50) / percentile(quickLook.plain, 50);
-  console.log(`quicklook_text_bytes=${kTextBytes} openings=${kQuickLooks}`);
-  console.log("quicklook_reference=the same preview fetched through the bridge and shown unhighlighted in a <pre>");
-  console.log(`quicklook_first_open_ms=${quickLook.first.toFixed(1)}`);
-  console.log(`quicklook_highlighted_p50_ms=${percentile(quickLook.highlighted, 50).toFixed(1)}`);
-  console.log(`quicklook_highlighted_p95_ms=${percentile(quickLook.highlighted, 95).toFixed(1)}`);
-  console.log(`quicklook_plain_p50_ms=${percentile(quickLook.plain, 50).toFixed(1)}`);
-  console.log(`quicklook_plain_p95_ms=${percentile(quickLook.plain, 95).toFixed(1)}`);
-  console.log(`ratio=${quickLookRatio.toFixed(2)}`);
+  if (rename) {
+    console.log(`rename_files=${kFiles} keystrokes=${kKeystrokes}`);
+    console.log(`reference=rename goal ${kRenameGoalMs} ms (80 ms typing pause included)`);
+    console.log(`rename_preview_keystroke_p50_ms=${percentile(rename, 50).toFixed(1)}`);
+    console.log(`rename_preview_keystroke_p95_ms=${percentile(rename, 95).toFixed(1)}`);
+    const pieceFigures = Object.keys(renamePieces[0]).map((piece) => {
+      const values = renamePieces.map((keystroke) => keystroke[piece]);
+      return `${piece} ${percentile(values, 50).toFixed(1)}/${percentile(values, 95).toFixed(1)}`;
+    });
+    console.log(`rename_preview_pieces_p50/p95_ms=${pieceFigures.join(", ")}`);
+  }
+  if (drawer) {
+    console.log(`drawer_operations=${kOperations} progress_events=${kEvents}; reference: one 60 Hz frame (16.7 ms)`);
+    console.log(`drawer_progress_repaint_p50_ms=${percentile(drawer.repaints, 50).toFixed(1)}`);
+    console.log(`drawer_progress_repaint_p95_ms=${percentile(drawer.repaints, 95).toFixed(1)}`);
+    console.log(`drawer_progress_repaint_ratio=${(percentile(drawer.repaints, 95) / kFrameMs).toFixed(3)}`);
+    console.log(`drawer_progress_work_p50_ms=${percentile(drawer.work, 50).toFixed(2)} (main thread, traced)`);
+    console.log(`drawer_progress_work_p95_ms=${percentile(drawer.work, 95).toFixed(2)}`);
+    console.log(`unheard_event_repaint_p50_ms=${percentile(drawer.floor, 50).toFixed(1)}`);
+    console.log(`unheard_event_repaint_p95_ms=${percentile(drawer.floor, 95).toFixed(1)}`);
+  }
+  if (rename) console.log(`rename_ratio=${(percentile(rename, 95) / kRenameGoalMs).toFixed(3)}`);
+  if (panels) {
+    console.log(`connect_panels=${kConnectPanels.length} openings_each=${kPanelOpenings} mcp_events=${kEvents}`);
+    console.log(`connect_panel_first_open_max_ms=${Math.max(...panels.first).toFixed(1)}`);
+    console.log(`connect_panel_open_p50_ms=${percentile(panels.later, 50).toFixed(1)}`);
+    console.log(`connect_panel_open_p95_ms=${percentile(panels.later, 95).toFixed(1)}`);
+    console.log(`connect_panel_open_ratio=${(percentile(panels.later, 95) / kPanelGoalMs).toFixed(3)}`);
+    console.log(`mcp_status_repaint_p95_ms=${percentile(panels.repaints, 95).toFixed(1)}`);
+    console.log(`mcp_status_work_p50_ms=${percentile(panels.work, 50).toFixed(2)} (main thread, traced)`);
+    console.log(`mcp_status_work_p95_ms=${percentile(panels.work, 95).toFixed(2)}`);
+    console.log(`mcp_status_repaint_ratio=${(percentile(panels.repaints, 95) / kFrameMs).toFixed(3)}`);
+  }
+  if (quickLook) {
+    const quickLookRatio = percentile(quickLook.highlighted, 50) / percentile(quickLook.plain, 50);
+    console.log(`quicklook_text_bytes=${kTextBytes} openings=${kQuickLooks}`);
+    console.log("quicklook_reference=the same preview fetched through the bridge and shown unhighlighted in a <pre>");
+    console.log(`quicklook_first_open_ms=${quickLook.first.toFixed(1)}`);
+    console.log(`quicklook_highlighted_p50_ms=${percentile(quickLook.highlighted, 50).toFixed(1)}`);
+    console.log(`quicklook_highlighted_p95_ms=${percentile(quickLook.highlighted, 95).toFixed(1)}`);
+    console.log(`quicklook_plain_p50_ms=${percentile(quickLook.plain, 50).toFixed(1)}`);
+    console.log(`quicklook_plain_p95_ms=${percentile(quickLook.plain, 95).toFixed(1)}`);
+    console.log(`ratio=${quickLookRatio.toFixed(2)}`);
+  }
 } finally {
   await browser.close();
   await bridge.stop();
