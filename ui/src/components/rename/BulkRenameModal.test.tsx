@@ -37,12 +37,15 @@ async function wait(ms: number) {
   });
 }
 
-function type(label: string, value: string) {
+// Types into a field; the input event is stamped `agoMs` before now by the page's clock.
+function type(label: string, value: string, agoMs?: number) {
   const field = [...document.querySelectorAll("label")].find((l) => l.textContent?.startsWith(label))?.querySelector("input");
   if (!field) throw new Error(`no field ${label}`);
   act(() => {
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, value);
-    field.dispatchEvent(new Event("input", { bubbles: true }));
+    const input = new Event("input", { bubbles: true });
+    if (agoMs !== undefined) Object.defineProperty(input, "timeStamp", { value: performance.now() - agoMs });
+    field.dispatchEvent(input);
   });
 }
 
@@ -93,6 +96,22 @@ describe("bulk rename dialog", { timeout: 30_000 }, () => {
     expect(sent[1][1]).toMatchObject({ find: "abc", numbering_start: null, numbering_pad: 3 });
     expect(applyButton().textContent).toBe("Aplicar (1)");
     expect(applyButton().disabled).toBe(false);
+  });
+
+  it.each([
+    ["an input just now", 0, 80],
+    ["an input 30 ms ago", 30, 50],
+    ["an input longer ago than the pause", 200, 80],
+    ["an input stamped in the future", -50, 80],
+  ])("counts the pause from %s", async (_name, agoMs, firesAfterMs) => {
+    answer("previewBulkRename", async () => [row("a.txt")]);
+    await open(["C:\\obra\\a.txt"]);
+    await wait(100);
+    type("Prefijo", "x", agoMs);
+    await wait(firesAfterMs - 1);
+    expect(callsOf("previewBulkRename")).toHaveLength(1);
+    await wait(1);
+    expect(callsOf("previewBulkRename")).toHaveLength(2);
   });
 
   it.each([

@@ -18,6 +18,8 @@ export default function BulkRenameModal() {
   const paths = useAppStore((s) => s.bulkRenamePaths) ?? kNoPaths;
   const lastBatchId = useAppStore((s) => s.lastRenameBatchId);
   const [form, setForm] = useState<RuleForm>(kStartForm);
+  // When the input behind the latest rule change came; null for a new list.
+  const [changedAt, setChangedAt] = useState<number | null>(null);
   const [shownFor, setShownFor] = useState(paths);
   const [error, setError] = useState<string | null>(null);
   // What the dialog waits for: the execution or the undo.
@@ -26,10 +28,15 @@ export default function BulkRenameModal() {
   if (shownFor !== paths) {
     setShownFor(paths);
     setForm(kStartForm);
+    setChangedAt(null);
   }
+  const edit = (next: RuleForm, at: number) => {
+    setForm(next);
+    setChangedAt(at);
+  };
 
   const rule = useMemo(() => ruleToSend(form), [form]);
-  const rows = useRenamePreview(paths, rule, setError);
+  const rows = useRenamePreview(paths, rule, changedAt, setError);
   const changes = changedCount(rows);
   const canApply = waiting === null && changes > 0 && !hasBlockingRow(rows);
   const store = useAppStore.getState;
@@ -78,7 +85,7 @@ export default function BulkRenameModal() {
     >
       <div className="flex min-h-0 flex-1 gap-4 p-4">
         <div className="flex w-[17rem] shrink-0 flex-col gap-3 overflow-y-auto pr-1">
-          <RuleFields form={form} onChange={setForm} />
+          <RuleFields form={form} onChange={edit} />
           {error && (
             <div role="alert" className="flex items-start gap-2 rounded-[8px] border border-red-500/40 bg-red-500/10 px-2.5 py-2 text-[12px] text-[var(--danger)]">
               <TriangleAlert size={14} className="mt-px shrink-0" />
