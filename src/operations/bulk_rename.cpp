@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "operations/batch_lookup.h"
 #include "operations/name_replace.h"
-#include "platform/file_stat.h"
-#include "platform/stat_folder.h"
 #include "platform/text_case.h"
 #include "platform/windows_path.h"
 
@@ -23,72 +21,6 @@ constexpr std::string_view kInvalidName = "Nombre contiene caracteres inválidos
 constexpr std::string_view kTargetExists = "Ya existe otro archivo con este nombre";
 constexpr std::string_view kDuplicate = "Nombre duplicado dentro del lote";
 constexpr std::string_view kCounterToken = "{n}";
-
-// Metadata reads, following links, for a batch whose paths mostly share a
-// few folders: the folders holding two or more of its paths are opened once
-// and their entries read relative to them, so the kernel does not walk the
-// whole path again for every read. Other paths are read by their full path.
-class BatchStats {
- public:
-  BatchStats(const platform::PathMap& drives, const std::vector<std::string>& paths)
-      : drives_(drives) {
-    std::unordered_map<std::string, std::size_t> counts;
-    for (const std::string& path : paths) {
-      const auto posix = drives.to_posix(path);
-      if (!posix) continue;
-      if (const auto parts = split(*posix)) ++counts[std::string(parts->first)];
-    }
-    std::vector<std::pair<std::size_t, std::string>> shared;
-    for (auto& [folder, count] : counts)
-      if (count >= 2) shared.emplace_back(count, folder);
-    const std::size_t kept = std::min(shared.size(), kMaxOpenFolders);
-    std::partial_sort(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(kept),
-                      shared.end(), std::greater<>());
-    for (std::size_t i = 0; i < kept; ++i) {
-      if (auto fd = platform::open_folder_for_stat(shared[i].second))
-        folders_.emplace(std::move(shared[i].second), std::move(*fd));
-    }
-  }
-
-  // Any thread, once constructed.
-  [[nodiscard]] std::optional<platform::FileStat> stat(std::string_view path) const {
-    const auto posix = drives_.to_posix(path);
-    if (!posix) return std::nullopt;
-    OsResult<platform::FileStat> stat = tl::unexpected(std::error_code());
-    const auto parts = split(*posix);
-    const auto folder = parts ? folders_.find(parts->first) : folders_.end();
-    if (folder != folders_.end())
-      stat = platform::stat_at(folder->second.get(), std::string(parts->second).c_str(),
-                               platform::FollowLinks::kYes);
-    else
-      stat = platform::stat_path(*posix, platform::FollowLinks::kYes);
-    if (!stat) return std::nullopt;
-    return *stat;
-  }
-
- private:
-  static constexpr std::size_t kMaxOpenFolders = 64;
-
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-
-  // The folder and the last component of a POSIX path; none when the path
-  // ends with a slash or has no folder.
-  static std::optional<std::pair<std::string_view, std::string_view>> split(
-      std::string_view posix) {
-    const std::size_t slash = posix.rfind('/');
-    if (slash == std::string_view::npos || slash + 1 == posix.size()) return std::nullopt;
-    return std::pair{slash == 0 ? posix.substr(0, 1) : posix.substr(0, slash),
-                     posix.substr(slash + 1)};
-  }
-
-  const platform::PathMap& drives_;
-  std::unordered_map<std::string, platform::UniqueFd, TextHash, std::equal_to<>> folders_;
-};
 
 // Names Windows cannot hold: blank ones, "." and "..", which would name the
 // folder itself or its parent, and names with a reserved character.
@@ -127,11 +59,9 @@ struct NameParts {
 
 // A folder keeps its dots; a file is split at its last dot unless that dot
 // leads the name.
-NameParts split_name(const BatchStats& stats, std::string_view path, std::string_view name,
+NameParts split_name(const BatchLookup& lookup, std::string_view path, std::string_view name,
                      bool include_extension) {
-  if (include_extension) return {std::string(name), {}};
-  const auto stat = stats.stat(path);
-  if (stat && stat->kind == platform::FileKind::kDirectory) return {std::string(name), {}};
+  if (include_extension || lookup.is_folder(path)) return {std::string(name), {}};
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {std::string(name), {}};
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
@@ -141,7 +71,7 @@ NameParts split_name(const BatchStats& stats, std::string_view path, std::string
 // it changed, and the invalid-name and existing-target tests. `target_key`
 // receives the lower-cased target path.
 struct RowPlanner {
-  const BatchStats& stats;
+  const BatchLookup& lookup;
   const BulkRenameRule& rule;
   const NameReplacer& replacer;
   const std::unordered_set<std::string>& sources;
@@ -152,7 +82,7 @@ struct RowPlanner {
     row.original_path = path;
     row.original_name = std::string(winpath::file_name(path).value_or(path));
 
-    NameParts parts = split_name(stats, path, row.original_name, rule.include_extension);
+    NameParts parts = split_name(lookup, path, row.original_name, rule.include_extension);
     parts.stem = change_case(replacer.apply(parts.stem), rule.case_mode);
     const auto [prefix, suffix] = numbered_prefix_and_suffix(index);
     row.new_name = prefix + parts.stem + suffix + parts.extension;
@@ -160,7 +90,7 @@ struct RowPlanner {
     const std::string target = rename_target(path, row.new_name);
     target_key = platform::to_lower_full(target);
     row.changed = row.new_name != row.original_name;
-    row.conflict = row.changed && !sources.contains(target_key) && stats.stat(target).has_value();
+    row.conflict = row.changed && !sources.contains(target_key) && lookup.exists(target);
     if (is_invalid_name(row.new_name))
       row.error = std::string(kInvalidName);
     else if (row.conflict)
@@ -211,10 +141,10 @@ Result<std::vector<BulkRenamePreviewRow>> plan_bulk_rename(const platform::PathM
   sources.reserve(paths.size());
   for (const auto& path : paths) sources.insert(platform::to_lower_full(path));
 
-  // Rows are independent until the duplicate pass; most of their time is
-  // metadata reads, which run side by side.
-  const BatchStats stats(drives, paths);
-  const RowPlanner planner{stats, rule, *replacer, sources};
+  // Rows are independent until the duplicate pass; what metadata they still
+  // read runs side by side.
+  const BatchLookup lookup(drives, paths);
+  const RowPlanner planner{lookup, rule, *replacer, sources};
   std::vector<BulkRenamePreviewRow> rows(paths.size());
   std::vector<std::string> target_keys(paths.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, paths.size(), 64),

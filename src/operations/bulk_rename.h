@@ -4,8 +4,8 @@
 // The planner is the one place where a new name is decided: the preview
 // command, the execution (which plans again) and the MCP rename tools all
 // call it. It reads metadata only and changes nothing; it blocks on the file
-// system briefly (one or two metadata reads per path) and holds no state, so
-// any thread may call it.
+// system briefly (a listing of the folders the paths share, or one or two
+// metadata reads per path) and holds no state, so any thread may call it.
 #pragma once
 
 #include <optional>

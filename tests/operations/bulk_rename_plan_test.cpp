@@ -48,6 +48,12 @@ class BulkRenamePlan : public ::testing::Test {
     }
     stdfs::create_directories(root_.path() / "dir/Fotos.JPG");
     stdfs::create_directories(root_.path() / "ex/carpeta.v2");
+    stdfs::create_directory_symlink("carpeta.v2", root_.path() / "ex/enlace.v2");
+    stdfs::create_symlink("a.txt", root_.path() / "ex/enlace.txt");
+    stdfs::create_symlink("nada.txt", root_.path() / "ex/roto.txt");
+    // More entries than a folder with two of the batch's paths is listed for.
+    stdfs::create_directories(root_.path() / "big");
+    for (int i = 0; i < 90; ++i) write_file(root_.path() / "big" / ("f" + std::to_string(i)), "x");
   }
 
   static std::string d(const std::string& relative) {
@@ -204,6 +210,26 @@ TEST_F(BulkRenamePlan, Rows) {
        {"ex/carpeta.v2", "ex/a.txt"},
        {.case_mode = "upper"},
        {{"CARPETA.V2", true}, {"A.txt", true}}},
+      {"a link to a folder keeps its dots in a shared folder",
+       {"ex/enlace.v2", "ex/a.txt"},
+       {.case_mode = "upper"},
+       {{"ENLACE.V2", true}, {"A.txt", true}}},
+      {"a link to a file is an existing target in a shared folder",
+       {"ex/a.txt", "ex/b.txt"},
+       {.find = "b", .replace = "enlace", .case_sensitive = true},
+       {{"a.txt", false}, {"enlace.txt", true, true, kExists}}},
+      {"a dangling link is no target in a shared folder",
+       {"ex/a.txt", "ex/b.txt"},
+       {.find = "b", .replace = "roto", .case_sensitive = true},
+       {{"a.txt", false}, {"roto.txt", true}}},
+      {"existing and free targets in a shared folder too large to list",
+       {"big/f1", "big/f2"},
+       {.case_sensitive = true, .prefix = "f"},
+       {{"ff1", true}, {"ff2", true}}},
+      {"existing target in a shared folder too large to list",
+       {"big/f1", "big/f2"},
+       {.find = "2", .replace = "3", .case_sensitive = true},
+       {{"f1", false}, {"f3", true, true, kExists}}},
       {"a target below a shared folder",
        {"ex/a.txt", "ex/b.txt"},
        {.prefix = "sub\\"},
