@@ -255,6 +255,28 @@ describe("search, palette and context menus over an indexed drive", () => {
       await page.keyboard.press("Escape");
       await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
     }
+    // A drive opened from the palette is, at its next opening, the folder it offers to analyse.
+    const analysed = async () => (await palette.locator('[data-id="disk-usage"]').innerText()).split("\n");
+    await page.keyboard.press("Control+k");
+    await palette.waitFor({ timeout: kTimeoutMs });
+    assert.ok(!(await analysed()).includes("T:\\"), "the pane starts elsewhere");
+    await palette.locator('[data-id="drive-T:\\\\"]').click();
+    await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
+    await waitForPath(page, "left", "T:\\");
+    await page.keyboard.press("Control+k");
+    await palette.waitFor({ timeout: kTimeoutMs });
+    assert.ok((await analysed()).includes("T:\\"));
+    await page.keyboard.press("Escape");
+    await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
+    // And a folder opened in the pane while the palette is closed.
+    await row(page, "left", "T:\\obra").dblclick();
+    await waitForPath(page, "left", "T:\\obra");
+    await page.keyboard.press("Control+k");
+    await palette.waitFor({ timeout: kTimeoutMs });
+    assert.ok((await analysed()).includes("T:\\obra"));
+    await palette.locator('[data-id="drive-T:\\\\"]').click();
+    await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
+    await waitForPath(page, "left", "T:\\");
   });
 
   test("the menu of a selection compresses it to archivo.zip, which a ZIP reader accepts", async () => {

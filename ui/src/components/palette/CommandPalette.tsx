@@ -9,7 +9,7 @@ import { shallow } from "zustand/shallow";
 import { useAppStore, type AppState } from "../../store";
 import type { LazyPanelProps } from "../panels/lazyPanels";
 import { OverlayCard } from "../panels/OverlayCard";
-import { whenIdleAfterFirstPaint } from "../panels/preloadable";
+import { nextIdle, whenIdleAfterFirstPaint } from "../panels/preloadable";
 import { buildPaletteCommands, filterPaletteCommands, type PaletteCommand, type PaletteInputs } from "./paletteCommands";
 import { PaletteList } from "./PaletteList";
 
@@ -56,19 +56,25 @@ function usePaletteInputs(open: boolean): PaletteInputs {
 
   useEffect(() => {
     if (open) return;
-    let endWait: (() => void) | null = null;
+    // Waits for an idle moment without asking for a frame: a change that
+    // draws nothing keeps drawing nothing.
+    let live = true;
+    let waiting = false;
     const catchUp = () => {
-      endWait = null;
+      waiting = false;
+      if (!live) return;
       const next = selectInputs(useAppStore.getState());
       // As a transition, the unseen list's redraw gives way to any key pressed meanwhile.
       startTransition(() => setHiddenInputs((previous) => (shallow(previous, next) ? previous : next)));
     };
     const unsubscribe = useAppStore.subscribe(() => {
-      endWait ??= whenIdleAfterFirstPaint(catchUp);
+      if (waiting) return;
+      waiting = true;
+      void nextIdle().then(catchUp);
     });
     return () => {
+      live = false;
       unsubscribe();
-      endWait?.();
     };
   }, [open]);
   return inputs;
