@@ -254,6 +254,9 @@ describe("search, palette and context menus over an indexed drive", () => {
       left = what;
       await page.keyboard.press("Escape");
       await palette.waitFor({ state: "detached", timeout: kTimeoutMs });
+      // Kept in the page while closed, it is neither a dialog to assistive technology nor a Tab stop.
+      assert.equal(await page.getByRole("dialog").count(), 0, `closed after ${left}`);
+      assert.equal(await field.evaluate((input) => input.tabIndex), -1, `closed after ${left}`);
     }
     // A drive opened from the palette is, at its next opening, the folder it offers to analyse.
     const analysed = async () => (await palette.locator('[data-id="disk-usage"]').innerText()).split("\n");

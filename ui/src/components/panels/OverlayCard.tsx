@@ -5,7 +5,8 @@
 // lock, focus scope and exit-animation probe restyle and lay out the whole
 // window on each open, which costs the palette its first frame. A card can
 // also stay drawn while closed (`shown` false): out of sight and of the
-// pointer's reach, without its test id and without listening to the keys.
+// pointer's reach, hidden from assistive technology, without its test id and
+// without listening to the keys.
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
@@ -72,6 +73,7 @@ export function OverlayCard({ title, testId, className, onClose, keepOpen, shown
         role="dialog"
         aria-modal
         aria-label={title}
+        aria-hidden={shown === false || undefined}
         data-testid={shown === false ? undefined : testId}
         className={`${shown === false ? "" : "pop-in"} ${kept} pointer-events-auto fixed left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 overflow-hidden rounded-[14px] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${className}`}
       >
