@@ -6,7 +6,8 @@
 // window on each open, which costs the palette its first frame. A card can
 // also stay drawn while closed (`shown` false): out of sight and of the
 // pointer's reach, hidden from assistive technology, without its test id and
-// without listening to the keys.
+// without listening to the keys. Its dimmer, a single box, is left out of the
+// page instead of kept as a window-sized layer that every frame composites.
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
@@ -67,7 +68,7 @@ export function OverlayCard({ title, testId, className, onClose, keepOpen, shown
 
   return createPortal(
     <>
-      <div className={`pointer-events-auto fixed inset-0 z-50 bg-black/50 ${kept}`} aria-hidden />
+      <div className={`pointer-events-auto fixed inset-0 z-50 bg-black/50 ${shown === false ? "hidden" : ""}`} aria-hidden />
       <div
         ref={card}
         role="dialog"
