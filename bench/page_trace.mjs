@@ -6,9 +6,16 @@
 // time to the paint.
 const kFrameWork = new Set(["FunctionCall", "RunMicrotasks", "EventDispatch", "UpdateLayoutTree", "Layout", "PrePaint", "Paint", "Layerize"]);
 
-/** Input slices: a key's "input" event, and the event socket's message handler. */
+/**
+ * Input slices: a key's "input" event, and the event socket's message handler
+ * (not the benchmarks' own paint clocks, message channels whose port1 handler
+ * runs after each paint).
+ */
 export const inputEvent = (slice) => slice.name === "EventDispatch" && slice.args?.data?.type === "input";
-export const socketMessage = (slice) => slice.name === "FunctionCall" && /onmessage$/.test(slice.args?.data?.functionName ?? "");
+export const socketMessage = (slice) => {
+  const name = slice.args?.data?.functionName ?? "";
+  return slice.name === "FunctionCall" && /onmessage$/.test(name) && !/port1\.onmessage$/.test(name);
+};
 
 /** Runs `drive()` under a trace and returns the milliseconds of work of each input that `isStart` picks. */
 export async function mainThreadWork(context, page, drive, isStart) {
