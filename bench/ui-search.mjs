@@ -5,7 +5,9 @@
 // (bridge, parse, paint) is that time less the 45 ms typing wait and the back
 // end's time; the reference is one frame at 60 Hz (16.7 ms) and the ratio is
 // the page's share at p50 over it (goal <= 1.0). Also: p95 after the wait
-// (goal < 100 ms) and Ctrl+K to the painted palette (goal: one frame).
+// (goal < 100 ms) and Ctrl+K to the painted palette (goal: one frame). The
+// same queries through a page that does nothing but wait, ask and write the
+// count give the floor under the page's share: the bridge and the frame clock.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable), /usr/bin/chromium
 // and python3. BENCH_SCALE=0.05 writes 50,000 files for a quick run.
 import { execFileSync } from "node:child_process";
@@ -152,6 +154,39 @@ function takeSearchPieces(waitMs) {
   };
 }
 
+// In the page: the same keystroke's path in a page that does nothing else, as
+// the floor under the page's share: the wait, the same request through the
+// same bridge, its parse, and its count written into a field of its own,
+// timed to the paint that follows. Resolves with that time and the back end's
+// time for this answer.
+function minimalSearchAndTime({ body, waitMs }) {
+  let shown = document.getElementById("bench-minimal-search");
+  if (!shown) {
+    shown = document.createElement("output");
+    shown.id = "bench-minimal-search";
+    shown.style.cssText = "position:fixed;right:8px;bottom:8px;z-index:99999;background:#fff;color:#000";
+    document.body.append(shown);
+  }
+  return new Promise((resolve) => {
+    const started = performance.now();
+    setTimeout(async () => {
+      const response = await fetch("/ipc/search_files", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        credentials: "same-origin",
+        body,
+      });
+      const answer = JSON.parse(await response.text()).ok;
+      shown.textContent = `${answer.items.length} de ${answer.total_matches}`;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve({ shownMs: performance.now() - started, backendMs: answer.elapsed_us / 1000 });
+        channel.port2.postMessage(null);
+      });
+    }, waitMs);
+  });
+}
+
 // In the page: from the Ctrl+K key press to the paint that first shows the
 // palette's field. The check runs at the start of each frame; the frame that
 // finds the field paints it, and a message posted from there arrives once
@@ -246,6 +281,13 @@ try {
     added.push(shownMs - kWaitMs - backendMs);
   }
 
+  const minimalAdded = [];
+  for (const query of queries()) {
+    const body = JSON.stringify({ query: searchQuery(query) });
+    const { shownMs, backendMs } = await page.evaluate(minimalSearchAndTime, { body, waitMs: kWaitMs });
+    minimalAdded.push(shownMs - kWaitMs - backendMs);
+  }
+
   const addedP50 = percentile(added, 50);
   const afterWaitP95 = percentile(total, 95) - kWaitMs;
   console.log(`files=${kFiles} queries=${kQueries} load=${execFileSync("cat", ["/proc/loadavg"], { encoding: "utf8" }).trim()}`);
@@ -258,6 +300,9 @@ try {
   console.log(`page_added_p50_ms=${addedP50.toFixed(1)} (bridge, parse, paint)`);
   console.log(`page_added_p95_ms=${percentile(added, 95).toFixed(1)}`);
   console.log(`after_wait_p95_ms=${afterWaitP95.toFixed(1)}`);
+  console.log(
+    `minimal_page_added_p50_ms=${percentile(minimalAdded, 50).toFixed(1)} p95=${percentile(minimalAdded, 95).toFixed(1)} (the same wait, request and paint with nothing else in the way)`,
+  );
   const piece = (name, p) => percentile(pieces.map((entry) => entry[name]), p).toFixed(1);
   console.log(
     `keystroke_pieces_p50_ms: ${Object.keys(pieces[0])

@@ -112,6 +112,19 @@ describe("search, palette and context menus over an indexed drive", () => {
     assert.equal(await page.getByTestId("search-status").textContent(), "Mostrando 1 de 1 coincidencias");
     assert.match(await page.getByTestId("search-index-line").textContent(), /\d+ indexados \(RAM/);
     await shot("instant-search");
+    // The rows keep the marks of the words they were found for until the
+    // answer to the longer text comes.
+    const marksWhileWaiting = await searchField().evaluate(async (field) => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "cancion informe anual");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      return [...document.querySelectorAll('[data-testid="search-hit"] mark')].map((mark) => mark.textContent);
+    });
+    assert.deepEqual(marksWhileWaiting, ["Informe", "Canción"]);
+    await eventually(
+      async () => (await page.getByTestId("search-hit").locator("mark").allTextContents()).join() === "Informe,Anual,Canción",
+      "the answer to the longer text marks its three words",
+    );
     await searchField().press("Enter");
     await page.getByTestId("instant-search").waitFor({ state: "detached", timeout: kTimeoutMs });
     await eventually(() => exists(opened), "the file was handed to its program");

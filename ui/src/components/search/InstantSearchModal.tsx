@@ -1,14 +1,13 @@
 // The instant search over the file-name index: a field, three filters and the
 // extension, the index's state, and up to 150 hits that open or reveal.
 import { Loader2, Search, X } from "lucide-react";
-import { useEffect, useMemo, useRef, type KeyboardEvent } from "react";
+import { useEffect, useRef, type KeyboardEvent } from "react";
 
 import { formatElapsed } from "../../lib/format";
 import { useAppStore } from "../../store";
 import { OverlayCard } from "../panels/OverlayCard";
 import { goToHit, openHit } from "./hitActions";
 import { IndexLine } from "./IndexLine";
-import { queryWords } from "./markWords";
 import { SearchHitList } from "./SearchHitList";
 import { useInstantSearch, type SearchFlags } from "./useInstantSearch";
 
@@ -30,12 +29,10 @@ const quickLookShown = () => useAppStore.getState().quickLookPath !== null;
 
 export default function InstantSearchModal() {
   const search = useInstantSearch();
-  const { result, highlight, setHighlight } = search;
+  const { result, words, highlight, setHighlight } = search;
   const indexing = useAppStore((s) => s.indexStatus?.indexing ?? false);
   const field = useRef<HTMLInputElement>(null);
   const hits = result?.items ?? [];
-  const regex = search.flags.regex;
-  const words = useMemo(() => (regex ? [] : queryWords(search.query)), [regex, search.query]);
 
   useEffect(() => {
     const timer = setTimeout(() => {

@@ -7,6 +7,7 @@ import { api } from "../../bridge/api";
 import type { SearchResult } from "../../bridge/types";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { queryWords } from "./markWords";
 import { buildSearchQuery, createSearchRunner } from "./searchRunner";
 
 export const kSearchSeedKey = "olvane:search-seed";
@@ -33,6 +34,9 @@ export function useInstantSearch() {
   const [flags, setFlags] = useState<SearchFlags>({ regex: false, onlyDirs: false, currentFolderOnly: false });
   const [extension, setExtension] = useState("");
   const [result, setResult] = useState<SearchResult | null>(null);
+  // The words the shown answer was asked for: its rows mark these, not the
+  // text typed since, which has no answer yet.
+  const [words, setWords] = useState<string[]>([]);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [highlight, setHighlight] = useState(0);
@@ -43,11 +47,15 @@ export function useInstantSearch() {
 
   const runner = useMemo(
     () =>
-      createSearchRunner<SearchResult>({
-        search: api.searchFiles,
+      createSearchRunner<{ answer: SearchResult; words: string[] }>({
+        search: async (asked) => ({
+          answer: await api.searchFiles(asked),
+          words: asked.use_regex ? [] : queryWords(asked.query),
+        }),
         onStart: () => setLoading(true),
-        onResult: (answer) => {
+        onResult: ({ answer, words }) => {
           setResult(answer);
+          setWords(words);
           setError(null);
           setHighlight(0);
           setLoading(false);
@@ -73,6 +81,7 @@ export function useInstantSearch() {
     extension,
     setExtension,
     result,
+    words,
     loading,
     error,
     highlight,
