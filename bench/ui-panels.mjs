@@ -6,7 +6,9 @@
 //   code, is reported apart.
 // - Bulk rename of 2,000 selected files: a keystroke in "Prefijo" to the
 //   painted preview rows that show the new prefix (the 80 ms wait for the
-//   typing to pause included); the goal is a p95 within 100 ms.
+//   typing to pause included); the goal is a p95 within 100 ms. The same
+//   wait and request through a page that does nothing else give the floor:
+//   the bridge, the back end's preview and the frame clock.
 // - The operations drawer with 20 operations: an "operation-progress" event
 //   for one of them, from the event reaching the page to the next paint; the
 //   reference is one frame at 60 Hz (16.7 ms). An event the page does not
@@ -200,6 +202,37 @@ function takeRenamePieces(painted) {
   };
 }
 
+// In the page: a keystroke's path through a page that does nothing else, timed
+// from its start: the 80 ms wait, the same preview request through the same
+// bridge, its parse, and the first new name written into a field of its own,
+// to the paint that follows.
+function minimalRenameAndTime(body) {
+  let shown = document.getElementById("bench-minimal-rename");
+  if (!shown) {
+    shown = document.createElement("output");
+    shown.id = "bench-minimal-rename";
+    shown.style.cssText = "position:fixed;right:8px;bottom:8px;z-index:99999;background:#fff;color:#000";
+    document.body.append(shown);
+  }
+  return new Promise((resolve) => {
+    const started = performance.now();
+    setTimeout(async () => {
+      const response = await fetch("/ipc/preview_bulk_rename", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        credentials: "same-origin",
+        body,
+      });
+      shown.textContent = JSON.parse(await response.text()).ok[0].new_name;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - started);
+        channel.port2.postMessage(null);
+      });
+    }, 80);
+  });
+}
+
 async function renamePreviewTimes(page) {
   await openFolder(page, "T:\\lote", kTimeoutMs);
   await page.locator('[data-testid="entries-left"] [data-path]').first().click();
@@ -210,6 +243,11 @@ async function renamePreviewTimes(page) {
   await dialog.getByTestId("rename-new-name").first().waitFor({ timeout: kTimeoutMs });
   const field = dialog.getByLabel("Prefijo");
   await field.click();
+  let lastBody = null;
+  const keepBody = (request) => {
+    if (request.url().includes("/ipc/preview_bulk_rename")) lastBody = request.postData();
+  };
+  page.on("request", keepBody);
   await page.evaluate(installRenamePieces);
   const times = [];
   const pieces = [];
@@ -228,8 +266,15 @@ async function renamePreviewTimes(page) {
   await page.evaluate(() => {
     JSON.parse = window.__renamePieces.parse;
   });
+  page.off("request", keepBody);
+  const minimal = [];
+  for (let i = 0; i < kKeystrokes; i += 1) {
+    const body = JSON.parse(lastBody);
+    body.rule.prefix = `minimo-${i}-`;
+    minimal.push(await page.evaluate(minimalRenameAndTime, JSON.stringify(body)));
+  }
   await dialog.getByRole("button", { name: "Cancelar" }).click();
-  return { times, pieces };
+  return { times, pieces, minimal };
 }
 
 function operation(id, index, bytesDone) {
@@ -406,7 +451,7 @@ try {
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
 
   const quickLook = kParts.has("quicklook") ? await quickLookTimes(page, bridge) : null;
-  const { times: rename, pieces: renamePieces } = kParts.has("rename") ? await renamePreviewTimes(page) : {};
+  const { times: rename, pieces: renamePieces, minimal: renameMinimal } = kParts.has("rename") ? await renamePreviewTimes(page) : {};
   const drawer = kParts.has("drawer") ? await drawerRepaintTimes(page, context, bridge) : null;
   const panels = kParts.has("connect") ? await connectPanelTimes(page, context, bridge) : null;
 
@@ -420,6 +465,9 @@ try {
       return `${piece} ${percentile(values, 50).toFixed(1)}/${percentile(values, 95).toFixed(1)}`;
     });
     console.log(`rename_preview_pieces_p50/p95_ms=${pieceFigures.join(", ")}`);
+    console.log(
+      `rename_minimal_page_p50_ms=${percentile(renameMinimal, 50).toFixed(1)} p95=${percentile(renameMinimal, 95).toFixed(1)} (the same wait and request with nothing else in the way)`,
+    );
   }
   if (drawer) {
     console.log(`drawer_operations=${kOperations} progress_events=${kEvents}; reference: one 60 Hz frame (16.7 ms)`);

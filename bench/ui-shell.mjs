@@ -4,7 +4,9 @@
 // entries, each timed from the input event to the next paint. The reference
 // is one frame at 60 Hz (16.7 ms): the ratio is the keystroke's p95 over it
 // (goal <= 1.0). Page load to the painted home page is reported too, and
-// the page's main-thread work per keystroke from a traced second pass.
+// the page's main-thread work per keystroke from a traced second pass, and the
+// floor under the reference: the same keys typed into a field of the
+// benchmark's own that the page does not listen to.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
 import { open } from "node:fs/promises";
 import { join } from "node:path";
@@ -139,6 +141,18 @@ try {
   const keyWork = await mainThreadWork(browser.context, page, typeKeys, inputEvent);
   await field.fill("");
 
+  await page.evaluate(() => {
+    const own = document.createElement("input");
+    own.id = "bench-minimal-field";
+    own.style.cssText = "position:fixed;right:8px;bottom:8px;z-index:99999";
+    document.body.append(own);
+  });
+  await page.locator("#bench-minimal-field").click();
+  await page.evaluate(() => window.__paints.splice(0));
+  await typeKeys();
+  const unheard = await page.evaluate(() => window.__paints.splice(0));
+  await page.evaluate(() => document.getElementById("bench-minimal-field").remove());
+
   // Drive switches: home and back by the sidebar, each click to the first painted row.
   const drive = page.getByTestId("drive-T:").locator(".nav-item");
   const home = page.getByTestId("sidebar").getByText("Inicio", { exact: true });
@@ -174,6 +188,9 @@ try {
   console.log(`home_filter_keystroke_p95_ms=${keyP95.toFixed(1)}`);
   console.log(`home_filter_keystroke_work_p50_ms=${percentile(keyWork, 50).toFixed(2)} (main thread, traced)`);
   console.log(`home_filter_keystroke_work_p95_ms=${percentile(keyWork, 95).toFixed(2)}`);
+  console.log(
+    `unheard_keystroke_p50_ms=${percentile(unheard, 50).toFixed(1)} p95=${percentile(unheard, 95).toFixed(1)} (the same keys in a field the page does not listen to)`,
+  );
   console.log(`drive_switch_p50_ms=${percentile(switches, 50).toFixed(1)}`);
   console.log(`drive_switch_p95_ms=${percentile(switches, 95).toFixed(1)}`);
   console.log(`drive_switch_p95_frames=${(percentile(switches, 95) / kFrameMs).toFixed(2)}`);
