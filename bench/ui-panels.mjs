@@ -332,10 +332,17 @@ async function sentAndPainted(bridge, page, event, payload, i) {
   await page.waitForFunction((n) => window.__eventPaints.length >= n, i, { timeout: kTimeoutMs });
 }
 
-async function drawerRepaintTimes(page, context, bridge) {
+// Puts the event paint clock in the page, which loads again for it, unless an
+// earlier part did.
+async function withEventPaintClock(page) {
+  if (await page.evaluate(() => Array.isArray(window.__eventPaints))) return;
   await page.addInitScript(installEventPaintClock);
   await page.reload();
   await page.getByTestId("pane-path-left").waitFor({ timeout: kTimeoutMs });
+}
+
+async function drawerRepaintTimes(page, context, bridge) {
+  await withEventPaintClock(page);
   const ids = Array.from({ length: kOperations }, (_, i) => `bench-op-${i}`);
   for (const [index, id] of ids.entries()) await bridge.emit("operation-progress", operation(id, index, 0));
   await page.getByTestId("operations-button").click();
@@ -356,7 +363,11 @@ async function drawerRepaintTimes(page, context, bridge) {
   // The floor under both event goals: an event the page does not listen to,
   // timed the same way, costs the wait for the next frame and its paint.
   for (let i = 1; i <= kEvents; i += 1) await sentAndPainted(bridge, page, "bench-unheard", { i }, i);
-  return { repaints, work, floor: await page.evaluate(() => window.__eventPaints.splice(0)) };
+  const floor = await page.evaluate(() => window.__eventPaints.splice(0));
+  // The parts after this one find the drawer closed, as this one found it.
+  await drawer.getByRole("button", { name: "Cerrar" }).click();
+  await drawer.waitFor({ state: "detached", timeout: kTimeoutMs });
+  return { repaints, work, floor };
 }
 
 const kPanelOpenings = 5;
@@ -414,6 +425,7 @@ async function paintedOpening(page, testId, ready, open) {
 }
 
 async function connectPanelTimes(page, context, bridge) {
+  await withEventPaintClock(page);
   const first = [];
   const later = [];
   for (const [testId, ready, open] of kConnectPanels) {
