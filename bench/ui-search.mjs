@@ -7,7 +7,9 @@
 // the page's share at p50 over it (goal <= 1.0). Also: p95 after the wait
 // (goal < 100 ms) and Ctrl+K to the painted palette (goal: one frame). The
 // same queries through a page that does nothing but wait, ask and write the
-// count give the floor under the page's share: the bridge and the frame clock.
+// count give the floor under the page's share: the bridge and the frame clock;
+// a key typed at the palette's pace into a field the page ignores, the floor
+// under the palette's.
 // Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable), /usr/bin/chromium
 // and python3. BENCH_SCALE=0.05 writes 50,000 files for a quick run.
 import { execFileSync } from "node:child_process";
@@ -241,6 +243,36 @@ try {
   }
   const paletteMs = await page.evaluate(() => window.__paletteMs);
 
+  // The floor under the palette's goal: a key typed at the same pace into a
+  // field of the benchmark's own that the page does not listen to, from its
+  // key press to the paint after its text changed.
+  await page.evaluate(() => {
+    const own = document.createElement("input");
+    own.id = "bench-minimal-field";
+    own.style.cssText = "position:fixed;right:8px;bottom:8px;z-index:99999";
+    document.body.append(own);
+    window.__keyPaints = [];
+    let started = null;
+    own.addEventListener("keydown", (event) => (started = event.timeStamp));
+    own.addEventListener("input", () => {
+      const from = started;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => window.__keyPaints.push(performance.now() - from);
+        channel.port2.postMessage(null);
+      });
+    });
+  });
+  await page.locator("#bench-minimal-field").click();
+  for (let i = 0; i < kPaletteOpens; i += 1) {
+    await page.keyboard.press("k");
+    await page.waitForFunction((n) => window.__keyPaints.length >= n, i + 1);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => true);
+  }
+  const unheardKeyMs = await page.evaluate(() => window.__keyPaints);
+  await page.evaluate(() => document.getElementById("bench-minimal-field").remove());
+
   // A second pass under a trace: the page's main-thread work of each opening,
   // from the key press of the K to the end of the frame that paints the
   // palette. Each opening dispatches three key presses: Ctrl, K and Escape.
@@ -311,6 +343,9 @@ try {
   );
   console.log(`palette_first_open_ms=${paletteMs[0].toFixed(1)} (loads its code)`);
   console.log(`palette_open_p50_ms=${percentile(paletteMs.slice(1), 50).toFixed(1)}`);
+  console.log(
+    `unheard_keystroke_p50_ms=${percentile(unheardKeyMs, 50).toFixed(1)} (the same pace into a field the page does not listen to)`,
+  );
   console.log(`palette_open_work_p50_ms=${percentile(paletteWork, 50).toFixed(1)} (traced, of ${paletteWork.length} openings)`);
   console.log(`goal: p95 after the wait < 100 ms: ${afterWaitP95 < 100 ? "met" : "MISSED"}`);
   console.log(`goal: palette opens within one frame: ${percentile(paletteMs.slice(1), 50) <= kFrameMs ? "met" : "MISSED"}`);
