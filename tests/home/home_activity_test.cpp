@@ -74,7 +74,11 @@ TEST_F(HomeActivityCommand, RecordForm) {
 TEST_F(HomeActivityCommand, CachedFor25Seconds) {
   const auto first = call(R"({"extraRoots":[],"limit":6})");
   ASSERT_EQ(first["downloads"].size(), 6u);
-  home_.file("Downloads/arrived.zip", 0s);
+  // A download's activity is the later of its modification and creation
+  // times, and the file systems that keep a creation time make every file of
+  // the fixture a new one: the files that must come first are modified ahead
+  // of now.
+  home_.file("Downloads/arrived.zip", -60s);
   const std::string arrived = home_.windows("Downloads/arrived.zip");
   const auto newest_path = [](const nlohmann::ordered_json& activity) {
     return activity["downloads"][0]["entry"]["path"].get<std::string>();
@@ -90,7 +94,7 @@ TEST_F(HomeActivityCommand, CachedFor25Seconds) {
   age_cache(90s);  // now 40 s old
   EXPECT_EQ(newest_path(call(R"({"extraRoots":[],"limit":6})")), arrived);
 
-  home_.file("Downloads/another.zip", 0s);
+  home_.file("Downloads/another.zip", -120s);
   FakeHome::set_age(home_.home() / "Downloads/arrived.zip", 3600s);
   EXPECT_EQ(newest_path(call(R"({"extraRoots":[],"limit":6,"forceRefresh":false})")), arrived);
   EXPECT_EQ(newest_path(call(R"({"extraRoots":[],"limit":6,"forceRefresh":true})")),
