@@ -1,7 +1,5 @@
 #include "app/command_table.h"
 
-#include <string>
-
 namespace olvane::app {
 
 std::vector<bridge::CommandSpec> command_table() {
@@ -18,10 +16,6 @@ std::vector<bridge::CommandSpec> command_table() {
   add_pc_share_commands(table);
   add_mcp_commands(table);
   return table;
-}
-
-void reply_not_available(bridge::Call& call) {
-  call.reply_failure("No disponible todavía: " + std::string(call.command()));
 }
 
 }  // namespace olvane::app

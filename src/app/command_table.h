@@ -22,8 +22,4 @@ void add_mirtal_commands(std::vector<bridge::CommandSpec>& table);
 void add_pc_share_commands(std::vector<bridge::CommandSpec>& table);
 void add_mcp_commands(std::vector<bridge::CommandSpec>& table);
 
-// Answers a command whose body has not been built yet, after its arguments
-// were read: "No disponible todavía: {command}".
-void reply_not_available(bridge::Call& call);
-
 }  // namespace olvane::app

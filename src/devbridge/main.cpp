@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -150,8 +151,14 @@ int main(int argc, char** argv) {
   std::optional<app::StartupPath> startup_path;
   if (const auto* open = std::get_if<app::OpenPath>(&decision)) startup_path = open->target;
 
-  app::Application application(ui, std::move(startup_path), std::nullopt,
-                               cloud_endpoints(options.test_hooks));
+  std::optional<app::Application> started;
+  try {
+    started.emplace(ui, std::move(startup_path), std::nullopt, cloud_endpoints(options.test_hooks));
+  } catch (const std::exception& failure) {
+    std::cerr << "olvane-devbridge: " << failure.what() << '\n';
+    return 1;
+  }
+  app::Application& application = *started;
   record_opened_addresses(application, options.test_hooks);
   auto server = devbridge::Server::listen(application.runtime(), options.port);
   if (!server) {
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
   const std::uint16_t port = (*server)->port();
   const std::string token = platform::random_token();
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  auto origins = std::make_shared<app::SchemeOrigins>(app::loopback_scheme_origins(base));
+  auto origins = std::make_shared<bridge::SchemeOrigins>(bridge::loopback_scheme_origins(base));
   application.states().manage(origins);
   devbridge::RouteConfig config{{token, port}, options.test_hooks, origins->to_json()};
   if (options.test_hooks) config.queue_pick_answer = pick_answer_queue(application);

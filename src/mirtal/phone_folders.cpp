@@ -12,8 +12,8 @@
 #include "platform/utf8.h"
 #include "preview/preview_tables.h"
 #include "preview/query_param.h"
-#include "search/index_status.h"
-#include "search/match_fold.h"
+#include "search_records/index_status.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::mirtal {
 namespace {
@@ -146,14 +146,9 @@ runtime::Task<Result<fs::RemoteListing>> list_phone_folder(MirtalManager manager
 
 search::SearchResult search_phone_manifest(const MirtalManager& manager, std::string_view query) {
   const auto started = std::chrono::steady_clock::now();
-  const std::string folded_query = search::fold_for_match(platform::trim_unicode_whitespace(query));
   std::vector<std::string> terms;
-  for (std::size_t at = 0; at < folded_query.size();) {
-    const std::string_view rest = std::string_view(folded_query).substr(at);
-    const std::string_view term = rest.substr(0, rest.find_first_of(" \t\n\r\v\f"));
-    if (!term.empty()) terms.emplace_back(term);
-    at += term.size() + 1;
-  }
+  for (const std::string_view word : platform::split_unicode_whitespace(query))
+    terms.push_back(search::fold_for_match(word));
   const ManifestSnapshot manifest = manifest_snapshot(manager);
   search::SearchResult result;
   result.indexed_count = manifest->files.size();

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -85,13 +86,22 @@ int run(int argc, char** argv) {
   std::optional<app::Application> application;
   std::optional<AppContext> context;
   OsResult<void> context_built;
+  std::optional<std::string> application_failed;
   std::thread builder([&] {
-    application.emplace(ui, std::move(startup_path), std::move(drives));
+    try {
+      application.emplace(ui, std::move(startup_path), std::move(drives));
+    } catch (const std::exception& failure) {
+      // A part that cannot start (an HTTP client without libcurl) ends the
+      // start-up with its message instead of taking the process down.
+      application_failed = failure.what();
+      return;
+    }
     context_built = platform::run_on_stack_thread(
         kContextStackBytes, [&context] { context.emplace(build_app_context()); });
   });
   const bool display_open = gtk_init_check(&argc, &argv);
   builder.join();
+  if (application_failed) return start_failed(*application_failed);
   if (!display_open) return start_failed("cannot open the display");
   if (!context_built) {
     std::cerr << "unable to create thread with 8MiB stack\n";

@@ -158,6 +158,8 @@ TEST_F(PhoneFolders, SearchFoldsAndCaps) {
       {"cánción", {"Canción.mp3"}},
       {"fotos   jpg", {"b.jpg", "a.JPG"}},
       {"sdcard png", {"c.png"}},
+      {"fotos\u00a0jpg", {"b.jpg", "a.JPG"}},  // a pasted no-break space
+      {"sdcard\u3000png", {"c.png"}},          // an ideographic space
       {"zzz", {}},
   };
   for (const Case& c : cases) {
