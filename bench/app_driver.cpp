@@ -157,16 +157,16 @@ int run_hashes(olvane::testing::TestApp& app, const std::string& file, int runs)
 int run_thumb(olvane::testing::TestApp& app, const stdfs::path& folder, const std::string& file,
               int runs) {
   double best = 1e300;
-  olvane::app::SchemeResponse answer;
+  olvane::bridge::SchemeResponse answer;
   for (int run = 0; run < runs; ++run) {
     const std::string copy =
         "thumb-run-" + std::to_string(run) + stdfs::path(file).extension().string();
     stdfs::copy_file(folder / file, folder / copy, stdfs::copy_options::overwrite_existing);
-    std::promise<olvane::app::SchemeResponse> answered;
+    std::promise<olvane::bridge::SchemeResponse> answered;
     const auto start = Clock::now();
     app.app().scheme_responders().handle(
         "olvane-thumb", {"GET", "/thumb?path=" + percent_encoded(on_b(copy)), {}},
-        [&](olvane::app::SchemeResponse response) { answered.set_value(std::move(response)); });
+        [&](olvane::bridge::SchemeResponse response) { answered.set_value(std::move(response)); });
     answer = answered.get_future().get();
     best = std::min(best, seconds_since(start));
     stdfs::remove(folder / copy);

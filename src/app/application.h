@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/scheme_responders.h"
 #include "app/startup_args.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
+#include "bridge/scheme_responders.h"
 #include "bridge/state_registry.h"
 #include "cloud/cloud_endpoints.h"
 #include "platform/path_map.h"
@@ -53,7 +53,7 @@ class Application {
   // Use on the UI thread only.
   bridge::Dispatcher& dispatcher() { return *dispatcher_; }
   // The responders of the data schemes, for the host to serve; read-only.
-  const SchemeResponders& scheme_responders() const { return scheme_responders_; }
+  const bridge::SchemeResponders& scheme_responders() const { return scheme_responders_; }
   // The MCP server's second bundle of handles, kept for the setup hook.
   const mcp::McpServer& mcp_for_setup() const;
 
@@ -65,7 +65,7 @@ class Application {
   std::unique_ptr<SharedParts> parts_;
   bridge::StateRegistry states_;
   std::unique_ptr<bridge::Dispatcher> dispatcher_;
-  SchemeResponders scheme_responders_;
+  bridge::SchemeResponders scheme_responders_;
 };
 
 }  // namespace olvane::app

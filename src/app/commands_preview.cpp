@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/command_table.h"
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_path.h"
 #include "disk_analyzer/disk_analyzer.h"
@@ -26,9 +26,9 @@ using runtime::Task;
 
 // The origins the host serves the data schemes at; the desktop shell's table
 // when the host has not given one.
-SchemeOrigins scheme_origins(const Call& call) {
-  if (auto origins = call.app().states().find<SchemeOrigins>()) return *origins;
-  return custom_scheme_origins();
+bridge::SchemeOrigins scheme_origins(const Call& call) {
+  if (auto origins = call.app().states().find<bridge::SchemeOrigins>()) return *origins;
+  return bridge::custom_scheme_origins();
 }
 
 // Video and audio, which the desktop web view plays only over HTTP.
@@ -59,7 +59,7 @@ Task<void> get_file_preview(Call& call) {
         co_await cloud.preview_file(path, scheme_origins(call).origin_of("olvane-cloud"));
     co_return call.reply(preview, preview::write_file_preview);
   }
-  const SchemeOrigins origins = scheme_origins(call);
+  const bridge::SchemeOrigins origins = scheme_origins(call);
   if (platform::trim_unicode_whitespace(path).starts_with("mirtal://")) {
     mirtal::PhoneStreamOrigins phone_origins{origins.origin_of("olvane-mirtal"),
                                              origins.media_origin_of("olvane-mirtal")};

@@ -1,11 +1,11 @@
 // Commands of the search index.
 #include "app/command_table.h"
+#include "app/search_routes.h"
 #include "cloud/cloud_manager.h"
 #include "mirtal/mirtal_manager.h"
 #include "search/index_tasks.h"
 #include "search/search_engine.h"
 #include "search/search_query.h"
-#include "search/search_routes.h"
 
 namespace olvane::app {
 namespace {
@@ -44,8 +44,7 @@ Task<void> search_files(Call& call) {
   const cloud::CloudManager& cloud = call.state<cloud::CloudManager>("cloudMgr");
   const mirtal::MirtalManager& phone = call.state<mirtal::MirtalManager>("mirtalMgr");
   const auto query = call.args().record<search::SearchQuery>("query");
-  const auto result =
-      co_await search::search_files(query, engine, cloud, phone, call.app().drives());
+  const auto result = co_await app::search_files(query, engine, cloud, phone, call.app().drives());
   call.reply(result, search::write_search_result);
 }
 

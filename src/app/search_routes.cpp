@@ -1,4 +1,4 @@
-#include "search/search_routes.h"
+#include "app/search_routes.h"
 
 #include <chrono>
 #include <mutex>
@@ -8,8 +8,13 @@
 #include "mirtal/phone_folders.h"
 #include "platform/text_case.h"
 
-namespace olvane::search {
+namespace olvane::app {
 namespace {
+
+using search::SearchEngine;
+using search::SearchHit;
+using search::SearchQuery;
+using search::SearchResult;
 
 std::uint64_t micros_since(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -71,4 +76,4 @@ runtime::Task<Result<SearchResult>> search_files(const SearchQuery& query,
   co_return co_await runtime::run_blocking([&] { return engine.search(query, drives); });
 }
 
-}  // namespace olvane::search
+}  // namespace olvane::app

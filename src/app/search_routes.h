@@ -15,7 +15,7 @@
 #include "runtime/runtime.h"
 #include "search/search_engine.h"
 
-namespace olvane::search {
+namespace olvane::app {
 
 // The provider of a root that, trimmed, begins with "gdrive://" or
 // "onedrive://" (case-sensitive); none otherwise.
@@ -27,10 +27,9 @@ namespace olvane::search {
 // The command's work; the failure is the user-facing text ("Regex inválido:
 // {}", "{} no está conectado", ...). Runs on the task runtime; the caller
 // keeps the arguments alive until it resumes.
-[[nodiscard]] runtime::Task<Result<SearchResult>> search_files(const SearchQuery& query,
-                                                               const SearchEngine& engine,
-                                                               const cloud::CloudManager& cloud,
-                                                               const mirtal::MirtalManager& phone,
-                                                               const platform::PathMap& drives);
+[[nodiscard]] runtime::Task<Result<search::SearchResult>> search_files(
+    const search::SearchQuery& query, const search::SearchEngine& engine,
+    const cloud::CloudManager& cloud, const mirtal::MirtalManager& phone,
+    const platform::PathMap& drives);
 
-}  // namespace olvane::search
+}  // namespace olvane::app

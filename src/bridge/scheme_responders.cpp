@@ -1,8 +1,8 @@
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 
 #include "json/writer.h"
 
-namespace olvane::app {
+namespace olvane::bridge {
 
 void SchemeResponders::set(std::string_view scheme, SchemeResponder responder) {
   responders_[std::string(scheme)] = std::move(responder);
@@ -53,4 +53,4 @@ SchemeOrigins loopback_scheme_origins(std::string_view base) {
   return table;
 }
 
-}  // namespace olvane::app
+}  // namespace olvane::bridge

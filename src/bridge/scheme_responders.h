@@ -28,7 +28,7 @@
 
 #include "platform/result.h"
 
-namespace olvane::app {
+namespace olvane::bridge {
 
 inline constexpr std::array<std::string_view, 4> kDataSchemes = {"olvane-thumb", "olvane-file",
                                                                  "olvane-cloud", "olvane-mirtal"};
@@ -103,4 +103,4 @@ struct SchemeOrigins {
 // `base` is the bridge's own origin ("http://127.0.0.1:4100").
 [[nodiscard]] SchemeOrigins loopback_scheme_origins(std::string_view base);
 
-}  // namespace olvane::app
+}  // namespace olvane::bridge

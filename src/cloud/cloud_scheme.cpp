@@ -39,14 +39,14 @@ runtime::Task<preview::HttpAnswer> serve_cloud_scheme(CloudManager manager, std:
   co_return cloud_blob_answer(*thumbnail);
 }
 
-void register_cloud_scheme(app::SchemeResponders& responders, runtime::Runtime& runtime,
+void register_cloud_scheme(bridge::SchemeResponders& responders, runtime::Runtime& runtime,
                            const CloudManager& manager) {
-  responders.set("olvane-cloud", [&runtime, manager](app::SchemeRequest request,
-                                                     app::SchemeRespond respond) {
+  responders.set("olvane-cloud", [&runtime, manager](bridge::SchemeRequest request,
+                                                     bridge::SchemeRespond respond) {
     runtime::spawn_detached(
         runtime.executor(),
         [](CloudManager manager, std::string target,
-           app::SchemeRespond respond) -> runtime::Task<void> {
+           bridge::SchemeRespond respond) -> runtime::Task<void> {
           preview::HttpAnswer answer;
           try {
             answer = co_await serve_cloud_scheme(manager, std::move(target));

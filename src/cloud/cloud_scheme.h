@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "cloud/cloud_manager.h"
 #include "preview/query_param.h"
 #include "runtime/runtime.h"
@@ -22,7 +22,7 @@ runtime::Task<preview::HttpAnswer> serve_cloud_scheme(CloudManager manager, std:
 
 // Each request a task of its own on `runtime`, which must outlive
 // `responders`; the manager's parts are shared, not copied.
-void register_cloud_scheme(app::SchemeResponders& responders, runtime::Runtime& runtime,
+void register_cloud_scheme(bridge::SchemeResponders& responders, runtime::Runtime& runtime,
                            const CloudManager& manager);
 
 }  // namespace olvane::cloud

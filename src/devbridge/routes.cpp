@@ -113,7 +113,7 @@ runtime::Task<Routed> scheme_data(const Routes& routes, const Request& request,
                                   const boost::urls::url_view& url,
                                   const std::vector<std::string>& segments) {
   if (segments.size() < 2) co_return status_response(http::status::not_found, request.version());
-  app::SchemeRequest scheme;
+  bridge::SchemeRequest scheme;
   scheme.method = std::string(request.method_string());
   std::size_t index = 0;
   for (auto segment : url.encoded_segments()) {
@@ -124,7 +124,7 @@ runtime::Task<Routed> scheme_data(const Routes& routes, const Request& request,
   if (scheme.target.empty()) scheme.target = "/";
   if (url.has_query()) scheme.target += "?" + std::string(url.encoded_query());
   for (const auto& field : request) scheme.headers.emplace_back(field.name_string(), field.value());
-  app::SchemeResponse answer =
+  bridge::SchemeResponse answer =
       co_await ask_scheme(routes.schemes(), segments[1], std::move(scheme));
   if (answer.stream) co_return StreamedAnswer{std::move(answer)};
   co_return in_memory_response(std::move(answer), request.version());
@@ -182,7 +182,7 @@ runtime::Task<Routed> route(Routes& routes, Request& request) {
 
 Routes::Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
                bridge::Dispatcher& dispatcher, bridge::EventHub& events,
-               const app::SchemeResponders& schemes)
+               const bridge::SchemeResponders& schemes)
     : config_(std::move(config)),
       assets_(assets),
       ui_(ui),

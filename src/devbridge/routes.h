@@ -27,9 +27,9 @@
 #include <string_view>
 #include <variant>
 
-#include "app/scheme_responders.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
+#include "bridge/scheme_responders.h"
 #include "devbridge/access.h"
 #include "page/page_assets.h"
 #include "runtime/runtime.h"
@@ -59,7 +59,7 @@ struct RouteConfig {
 struct OpenEventStream {};
 // A scheme answer whose body streams from its source: the session writes it.
 struct StreamedAnswer {
-  app::SchemeResponse answer;
+  bridge::SchemeResponse answer;
 };
 // A command's answer with what its reply keeps until it has been sent.
 struct HeldResponse {
@@ -73,7 +73,7 @@ class Routes {
   // Every reference must outlive the Routes.
   Routes(RouteConfig config, const page::PageAssetTable& assets, runtime::UiThread& ui,
          bridge::Dispatcher& dispatcher, bridge::EventHub& events,
-         const app::SchemeResponders& schemes);
+         const bridge::SchemeResponders& schemes);
   Routes(const Routes&) = delete;
   Routes& operator=(const Routes&) = delete;
 
@@ -82,7 +82,7 @@ class Routes {
   runtime::UiThread& ui() const { return ui_; }
   bridge::Dispatcher& dispatcher() const { return dispatcher_; }
   bridge::EventHub& events() const { return events_; }
-  const app::SchemeResponders& schemes() const { return schemes_; }
+  const bridge::SchemeResponders& schemes() const { return schemes_; }
 
   // The command log the test hooks read: kept only with test hooks on, oldest
   // calls dropped beyond RouteConfig::call_log_bytes.
@@ -95,7 +95,7 @@ class Routes {
   runtime::UiThread& ui_;
   bridge::Dispatcher& dispatcher_;
   bridge::EventHub& events_;
-  const app::SchemeResponders& schemes_;
+  const bridge::SchemeResponders& schemes_;
   mutable std::mutex log_mutex_;
   std::deque<std::string> call_log_;
   std::size_t call_log_size_ = 0;  // the bytes of call_log_'s entries

@@ -27,7 +27,7 @@ namespace http = beast::http;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::chrono::seconds kWriteTimeout{30};
 
-bool names_length(const app::HeaderList& headers) {
+bool names_length(const bridge::HeaderList& headers) {
   return std::any_of(headers.begin(), headers.end(), [](const auto& header) {
     return beast::iequals(header.first, "Content-Length");
   });
@@ -35,16 +35,17 @@ bool names_length(const app::HeaderList& headers) {
 
 }  // namespace
 
-runtime::Task<app::SchemeResponse> ask_scheme(const app::SchemeResponders& schemes,
-                                              std::string scheme, app::SchemeRequest request) {
-  auto start = [&schemes](auto handler, std::string scheme, app::SchemeRequest request) {
+runtime::Task<bridge::SchemeResponse> ask_scheme(const bridge::SchemeResponders& schemes,
+                                                 std::string scheme,
+                                                 bridge::SchemeRequest request) {
+  auto start = [&schemes](auto handler, std::string scheme, bridge::SchemeRequest request) {
     using Handler = decltype(handler);
     // The responder may answer from any thread; the caller resumes on its own
     // executor, which is kept busy until then.
     auto executor = asio::prefer(asio::get_associated_executor(handler),
                                  asio::execution::outstanding_work.tracked);
     auto waiting = std::make_shared<std::optional<Handler>>(std::move(handler));
-    schemes.handle(scheme, std::move(request), [waiting, executor](app::SchemeResponse answer) {
+    schemes.handle(scheme, std::move(request), [waiting, executor](bridge::SchemeResponse answer) {
       asio::post(executor, [waiting, answer = std::move(answer)]() mutable {
         Handler resume = std::move(**waiting);
         waiting->reset();
@@ -53,11 +54,12 @@ runtime::Task<app::SchemeResponse> ask_scheme(const app::SchemeResponders& schem
     });
   };
   co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
-                                          void(app::SchemeResponse)>(
+                                          void(bridge::SchemeResponse)>(
       std::move(start), asio::use_awaitable, std::move(scheme), std::move(request));
 }
 
-http::response<http::string_body> in_memory_response(app::SchemeResponse answer, unsigned version) {
+http::response<http::string_body> in_memory_response(bridge::SchemeResponse answer,
+                                                     unsigned version) {
   http::response<http::string_body> response{static_cast<http::status>(answer.status), version};
   const bool has_length = names_length(answer.headers);
   for (auto& [name, value] : answer.headers) response.insert(name, value);
@@ -66,9 +68,9 @@ http::response<http::string_body> in_memory_response(app::SchemeResponse answer,
   return response;
 }
 
-runtime::Task<bool> write_streamed(beast::tcp_stream& stream, app::SchemeResponse answer,
+runtime::Task<bool> write_streamed(beast::tcp_stream& stream, bridge::SchemeResponse answer,
                                    unsigned version, bool keep_alive) {
-  app::StreamedBody body = std::move(*answer.stream);
+  bridge::StreamedBody body = std::move(*answer.stream);
   http::response<http::buffer_body> response{static_cast<http::status>(answer.status), version};
   for (auto& [name, value] : answer.headers) response.insert(name, value);
   if (!names_length(answer.headers)) response.content_length(body.length);

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "runtime/runtime.h"
 
 namespace olvane::devbridge {
@@ -21,22 +21,21 @@ inline constexpr std::size_t kStreamPiece = 256 * 1024;
 
 // The answer of the responder of `scheme`, on the caller's executor; a scheme
 // without a responder answers 404.
-[[nodiscard]] runtime::Task<app::SchemeResponse> ask_scheme(const app::SchemeResponders& schemes,
-                                                            std::string scheme,
-                                                            app::SchemeRequest request);
+[[nodiscard]] runtime::Task<bridge::SchemeResponse> ask_scheme(
+    const bridge::SchemeResponders& schemes, std::string scheme, bridge::SchemeRequest request);
 
 // The answer's status and headers in their order, and its in-memory body.
 // Content-Length is added from the body unless the answer names its own (a
 // HEAD answer names the length of the body it leaves out).
 [[nodiscard]] boost::beast::http::response<boost::beast::http::string_body> in_memory_response(
-    app::SchemeResponse answer, unsigned version);
+    bridge::SchemeResponse answer, unsigned version);
 
 // Writes the header and then the streamed body of `answer` (its `stream` is
 // set). True when the whole answer went out and the connection may serve the
 // next request; false when the connection must close: a write failed, or the
 // source failed or ended early after the header had gone out.
 [[nodiscard]] runtime::Task<bool> write_streamed(boost::beast::tcp_stream& stream,
-                                                 app::SchemeResponse answer, unsigned version,
+                                                 bridge::SchemeResponse answer, unsigned version,
                                                  bool keep_alive);
 
 }  // namespace olvane::devbridge

@@ -1,10 +1,10 @@
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 
 #include <string>
 
-namespace olvane::json {
+namespace olvane::fs {
 
-nlohmann::json file_entry_to_json(const fs::FileEntry& entry) {
+nlohmann::json file_entry_to_json(const FileEntry& entry) {
   return nlohmann::json{
       {"name", entry.name},
       {"path", entry.path},
@@ -21,13 +21,13 @@ nlohmann::json file_entry_to_json(const fs::FileEntry& entry) {
   };
 }
 
-nlohmann::json file_entries_to_json(const std::vector<fs::FileEntry>& entries) {
+nlohmann::json file_entries_to_json(const std::vector<FileEntry>& entries) {
   nlohmann::json array = nlohmann::json::array();
-  for (const fs::FileEntry& entry : entries) array.push_back(file_entry_to_json(entry));
+  for (const FileEntry& entry : entries) array.push_back(file_entry_to_json(entry));
   return array;
 }
 
-void write_file_entry_sorted(Writer& writer, const fs::FileEntry& entry) {
+void write_file_entry_sorted(json::Writer& writer, const FileEntry& entry) {
   writer.begin_object();
   writer.key("category").string(fs::category_wire_text(entry.category));
   writer.key("created_ms").i64(entry.created_ms);
@@ -44,10 +44,10 @@ void write_file_entry_sorted(Writer& writer, const fs::FileEntry& entry) {
   writer.end_object();
 }
 
-void write_file_entries_sorted(Writer& writer, const std::vector<fs::FileEntry>& entries) {
+void write_file_entries_sorted(json::Writer& writer, const std::vector<FileEntry>& entries) {
   writer.begin_array();
-  for (const fs::FileEntry& entry : entries) write_file_entry_sorted(writer, entry);
+  for (const FileEntry& entry : entries) write_file_entry_sorted(writer, entry);
   writer.end_array();
 }
 
-}  // namespace olvane::json
+}  // namespace olvane::fs

@@ -9,18 +9,18 @@
 #include "fs/file_entry.h"
 #include "json/writer.h"
 
-namespace olvane::json {
+namespace olvane::fs {
 
 // category, created_ms, extension, is_dir, is_hidden, is_readonly, is_symlink,
 // is_system, modified_ms, name, path, size.
-[[nodiscard]] nlohmann::json file_entry_to_json(const fs::FileEntry& entry);
+[[nodiscard]] nlohmann::json file_entry_to_json(const FileEntry& entry);
 // An array of those objects, in list order.
-[[nodiscard]] nlohmann::json file_entries_to_json(const std::vector<fs::FileEntry>& entries);
+[[nodiscard]] nlohmann::json file_entries_to_json(const std::vector<FileEntry>& entries);
 
 // The same object written straight into `writer`, members in that order,
 // for replies too large to build as a tree first.
-void write_file_entry_sorted(Writer& writer, const fs::FileEntry& entry);
+void write_file_entry_sorted(json::Writer& writer, const FileEntry& entry);
 // An array of those objects, in list order.
-void write_file_entries_sorted(Writer& writer, const std::vector<fs::FileEntry>& entries);
+void write_file_entries_sorted(json::Writer& writer, const std::vector<FileEntry>& entries);
 
-}  // namespace olvane::json
+}  // namespace olvane::fs

@@ -13,8 +13,8 @@
 #include "platform/known_folders.h"
 #include "platform/text_case.h"
 #include "platform/windows_path.h"
-#include "search/index_status.h"
 #include "search/search_index.h"
+#include "search_records/index_status.h"
 
 namespace olvane::home {
 namespace {

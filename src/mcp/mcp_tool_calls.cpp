@@ -10,8 +10,8 @@
 #include "bridge/events.h"
 #include "bridge/main_window.h"
 #include "cloud/cloud_path.h"
+#include "fs/file_entry_json.h"
 #include "fs/system_info.h"
-#include "json/file_entry_json.h"
 #include "json/writer.h"
 #include "mcp/mcp_jsonrpc.h"
 #include "mcp/mcp_remote.h"
@@ -216,7 +216,7 @@ Task<ToolResult> group_into_folder(const ToolCall& call) {
                         return operations::group_entries_into_folder_blocking(drives, *parent,
                                                                               *folder_name, *paths);
                       }),
-                      olvane::json::file_entry_to_json);
+                      fs::file_entry_to_json);
 }
 
 Task<ToolResult> bulk_rename_preview(const ToolCall& call) {

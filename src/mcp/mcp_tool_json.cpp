@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cloud/cloud_provider.h"
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 #include "mcp/mcp_jsonrpc.h"
 #include "preview/preview_tables.h"
 
@@ -47,13 +47,13 @@ json limited_listing_to_json(fs::DirListing listing, std::uint64_t limit) {
   json value = listing_head(listing);
   value["returned"] = listing.entries.size();
   value["truncated"] = truncated;
-  value["entries"] = olvane::json::file_entries_to_json(listing.entries);
+  value["entries"] = fs::file_entries_to_json(listing.entries);
   return value;
 }
 
 json remote_listing_to_json(const fs::RemoteListing& remote) {
   json listing = listing_head(remote.listing);
-  listing["entries"] = olvane::json::file_entries_to_json(remote.listing.entries);
+  listing["entries"] = fs::file_entries_to_json(remote.listing.entries);
   return json{{"listing", std::move(listing)},
               {"breadcrumbs", breadcrumbs_to_json(remote.breadcrumbs)}};
 }

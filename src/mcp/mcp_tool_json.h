@@ -19,8 +19,8 @@
 #include "operations/bulk_rename_execution.h"
 #include "preview/file_hashes.h"
 #include "preview/file_preview.h"
-#include "search/index_status.h"
-#include "search/search_result.h"
+#include "search_records/index_status.h"
+#include "search_records/search_result.h"
 
 namespace olvane::mcp {
 

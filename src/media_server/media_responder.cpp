@@ -37,7 +37,7 @@ constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 constexpr std::string_view kPrefix = "/media/";
 
 struct MediaSite {
-  const app::SchemeResponders& schemes;
+  const bridge::SchemeResponders& schemes;
   std::string token;
   std::uint16_t port = 0;
 };
@@ -106,11 +106,12 @@ runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaS
       co_await refuse(stream, http::status::method_not_allowed, version);
       break;
     }
-    app::SchemeRequest scheme{std::string(request.method_string()), std::move(target->target), {}};
+    bridge::SchemeRequest scheme{
+        std::string(request.method_string()), std::move(target->target), {}};
     for (const auto& field : request)
       scheme.headers.emplace_back(field.name_string(), field.value());
     const bool keep_alive = request.keep_alive();
-    app::SchemeResponse answer = co_await devbridge::ask_scheme(
+    bridge::SchemeResponse answer = co_await devbridge::ask_scheme(
         site->schemes, std::string(target->scheme), std::move(scheme));
     if (answer.stream) {
       if (!co_await devbridge::write_streamed(stream, std::move(answer), version, keep_alive))

@@ -5,7 +5,7 @@
 
 #include "mirtal/mirtal_manager.h"
 #include "platform/text_case.h"
-#include "search/match_fold.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::mirtal {
 

@@ -79,13 +79,13 @@ HttpAnswer serve_ram(const MirtalManager& manager, std::string_view uri) {
   return served(std::move(entry->mime), *entry->bytes);
 }
 
-app::SchemeResponse to_response(HttpAnswer answer) {
-  return app::SchemeResponse{answer.status, std::move(answer.headers), std::move(answer.body),
-                             std::nullopt};
+bridge::SchemeResponse to_response(HttpAnswer answer) {
+  return bridge::SchemeResponse{answer.status, std::move(answer.headers), std::move(answer.body),
+                                std::nullopt};
 }
 
 runtime::Task<void> answer_request(MirtalManager manager, std::string uri,
-                                   app::SchemeRespond respond) {
+                                   bridge::SchemeRespond respond) {
   HttpAnswer answer = bare_status(404);
   try {
     answer = co_await serve_mirtal_scheme(std::move(manager), std::move(uri));
@@ -102,10 +102,10 @@ runtime::Task<HttpAnswer> serve_mirtal_scheme(MirtalManager manager, std::string
   co_return serve_ram(manager, uri);
 }
 
-void register_mirtal_scheme(app::SchemeResponders& responders, runtime::Runtime& runtime,
+void register_mirtal_scheme(bridge::SchemeResponders& responders, runtime::Runtime& runtime,
                             const MirtalManager& manager) {
-  responders.set("olvane-mirtal", [&runtime, manager](app::SchemeRequest request,
-                                                      app::SchemeRespond respond) {
+  responders.set("olvane-mirtal", [&runtime, manager](bridge::SchemeRequest request,
+                                                      bridge::SchemeRespond respond) {
     runtime::spawn_detached(runtime.executor(),
                             answer_request(manager, std::move(request.target), std::move(respond)));
   });

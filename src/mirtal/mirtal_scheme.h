@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "mirtal/mirtal_manager.h"
 #include "preview/query_param.h"
 #include "runtime/runtime.h"
@@ -31,7 +31,7 @@ namespace olvane::mirtal {
 
 // Serves "olvane-mirtal" from `manager`'s parts: each request a task of its
 // own on `runtime`. `runtime` must outlive `responders`.
-void register_mirtal_scheme(app::SchemeResponders& responders, runtime::Runtime& runtime,
+void register_mirtal_scheme(bridge::SchemeResponders& responders, runtime::Runtime& runtime,
                             const MirtalManager& manager);
 
 }  // namespace olvane::mirtal

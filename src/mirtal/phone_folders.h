@@ -11,7 +11,7 @@
 #include "fs/dir_listing.h"
 #include "platform/result.h"
 #include "runtime/runtime.h"
-#include "search/search_result.h"
+#include "search_records/search_result.h"
 
 namespace olvane::mirtal {
 

@@ -25,7 +25,7 @@
 #include "platform/checked_open.h"
 #include "platform/path_map.h"
 #include "platform/result.h"
-#include "search/search_result.h"
+#include "search_records/search_result.h"
 
 namespace olvane::pc_share {
 

@@ -3,7 +3,7 @@
 #include "cloud/cloud_path.h"
 #include "cloud/cloud_provider.h"
 #include "fs/dir_listing.h"
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 #include "pc_share/path_policy.h"
 #include "pc_share/pc_share_status.h"
 #include "pc_share/share_reply.h"
@@ -84,7 +84,7 @@ PcReply list_reply(const fs::DirListing& listing, bool write_enabled) {
   json::Writer writer;
   writer.reserve(256 + listing.entries.size() * 320);
   writer.begin_object().key("entries");
-  json::write_file_entries_sorted(writer, listing.entries);
+  fs::write_file_entries_sorted(writer, listing.entries);
   writer.key("parent").optional_string(listing.parent);
   writer.key("path").string(listing.path);
   writer.key("totalDirs").u64(listing.total_dirs);

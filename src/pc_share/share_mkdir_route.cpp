@@ -1,5 +1,5 @@
 #include "fs/file_entry.h"
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 #include "pc_share/path_policy.h"
 #include "pc_share/pc_share_status.h"
 #include "pc_share/share_browse_routes.h"
@@ -73,8 +73,7 @@ runtime::Task<Result<void>> mkdir_route(RouteContext& context) {
   if (outcome.status != 200)
     co_return co_await send_error(context.connection, outcome.status, outcome.error);
   log_pc_share(context.app, context.server, "Carpeta creada", outcome.entry.path);
-  const nlohmann::json reply = {{"entry", json::file_entry_to_json(outcome.entry)},
-                                {"status", "ok"}};
+  const nlohmann::json reply = {{"entry", fs::file_entry_to_json(outcome.entry)}, {"status", "ok"}};
   co_return co_await send_json(context.connection, 200, reply);
 }
 

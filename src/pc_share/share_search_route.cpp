@@ -1,4 +1,4 @@
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 #include "pc_share/path_policy.h"
 #include "pc_share/share_browse_routes.h"
 #include "pc_share/share_reply.h"
@@ -49,7 +49,7 @@ runtime::Task<Result<void>> search_route(RouteContext& context) {
   auto entries = co_await runtime::run_blocking(
       [&] { return search_allowed(server, drives, config, text, root); });
   if (!entries) co_return co_await send_error(context.connection, 500, entries.error().text);
-  const nlohmann::json body = {{"items", json::file_entries_to_json(*entries)},
+  const nlohmann::json body = {{"items", fs::file_entries_to_json(*entries)},
                                {"totalMatches", entries->size()}};
   co_return co_await send_json(context.connection, 200, body);
 }

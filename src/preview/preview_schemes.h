@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "platform/path_map.h"
 #include "preview/thumbnail_cache.h"
 #include "runtime/async_semaphore.h"
@@ -16,7 +16,7 @@
 namespace olvane::preview {
 
 // `runtime` and `drives` must outlive `responders`.
-void register_preview_schemes(app::SchemeResponders& responders, runtime::Runtime& runtime,
+void register_preview_schemes(bridge::SchemeResponders& responders, runtime::Runtime& runtime,
                               const platform::PathMap& drives,
                               std::shared_ptr<ThumbnailCache> cache,
                               std::shared_ptr<runtime::AsyncSemaphore> permits);

@@ -19,9 +19,9 @@
 
 #include "platform/path_map.h"
 #include "platform/tree_walker.h"
-#include "search/index_status.h"
 #include "search/journal_index.h"
 #include "search/search_engine.h"
+#include "search_records/index_status.h"
 
 namespace olvane::search {
 

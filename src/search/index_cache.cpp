@@ -10,8 +10,8 @@
 #include <shared_mutex>
 
 #include "platform/utf8.h"
-#include "search/match_fold.h"
 #include "search/search_engine.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/private_file.h"
-#include "search/index_status.h"
 #include "search/search_index.h"
+#include "search_records/index_status.h"
 
 namespace olvane::search {
 

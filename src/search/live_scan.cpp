@@ -8,8 +8,8 @@
 #include "platform/path_map.h"
 #include "platform/text_case.h"
 #include "platform/tree_walker.h"
-#include "search/match_fold.h"
 #include "search/search_index.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {

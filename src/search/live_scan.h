@@ -16,7 +16,7 @@
 #include "platform/path_map.h"
 #include "search/query_matcher.h"
 #include "search/search_query.h"
-#include "search/search_result.h"
+#include "search_records/search_result.h"
 
 namespace olvane::search {
 

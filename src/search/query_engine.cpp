@@ -16,8 +16,8 @@
 #include "platform/usn_journal.h"
 #include "search/index_cache.h"
 #include "search/live_scan.h"
-#include "search/match_fold.h"
 #include "search/search_engine.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {

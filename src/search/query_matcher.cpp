@@ -2,7 +2,7 @@
 
 #include "platform/text_case.h"
 #include "platform/utf8.h"
-#include "search/match_fold.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/path_map.h"
 #include "platform/result.h"
 #include "runtime/guarded.h"
-#include "search/index_status.h"
 #include "search/search_index.h"
 #include "search/search_query.h"
-#include "search/search_result.h"
+#include "search_records/index_status.h"
+#include "search_records/search_result.h"
 
 namespace olvane::search {
 

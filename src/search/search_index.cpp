@@ -8,7 +8,7 @@
 
 #include "platform/directory_reader.h"
 #include "platform/path_map.h"
-#include "search/match_fold.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {

@@ -1,4 +1,4 @@
-#include "search/index_status.h"
+#include "search_records/index_status.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "search/match_fold.h"
+#include "search_records/match_fold.h"
 
 #include "platform/text_case.h"
 

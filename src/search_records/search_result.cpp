@@ -1,4 +1,4 @@
-#include "search/search_result.h"
+#include "search_records/search_result.h"
 
 namespace olvane::search {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "platform/user_launch_context.h"
 #include "shell/page_schemes.h"
 
@@ -31,7 +31,7 @@ constexpr std::array<Edge, 8> kEdges = {{
 // everything else (a link to a web site, a file: address) does not replace it.
 bool stays_in_window(std::string_view uri) {
   if (uri.starts_with(std::string(kPageUrl))) return true;
-  for (std::string_view scheme : app::kDataSchemes)
+  for (std::string_view scheme : bridge::kDataSchemes)
     if (uri.starts_with(std::string(scheme) + "://")) return true;
   return uri.starts_with("about:") || uri.starts_with("blob:") || uri.starts_with("data:");
 }

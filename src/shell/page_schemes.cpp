@@ -15,7 +15,7 @@ struct PageScheme {
 
 struct DataScheme {
   std::string name;
-  const app::SchemeResponders* responders;
+  const bridge::SchemeResponders* responders;
   runtime::UiThread* ui;
 };
 
@@ -37,7 +37,7 @@ std::string request_target(std::string_view uri, std::string* host) {
 // neither on the UI thread nor by two threads at once.
 struct OlvaneBodyStream {
   GInputStream parent;
-  app::StreamedBody* body;
+  bridge::StreamedBody* body;
 };
 struct OlvaneBodyStreamClass {
   GInputStreamClass parent_class;
@@ -46,7 +46,7 @@ G_DEFINE_TYPE(OlvaneBodyStream, olvane_body_stream, G_TYPE_INPUT_STREAM)
 
 gssize olvane_body_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
                                GError** error) {
-  app::StreamedBody& body = *reinterpret_cast<OlvaneBodyStream*>(stream)->body;
+  bridge::StreamedBody& body = *reinterpret_cast<OlvaneBodyStream*>(stream)->body;
   const auto got = body.read(static_cast<char*>(buffer), count);
   if (got) return static_cast<gssize>(*got);
   g_set_error(error, G_IO_ERROR, g_io_error_from_errno(got.error().value()), "%s",
@@ -66,11 +66,11 @@ void olvane_body_stream_class_init(OlvaneBodyStreamClass* type) {
 
 void olvane_body_stream_init(OlvaneBodyStream* stream) { stream->body = nullptr; }
 
-GInputStream* body_stream(const app::SchemeResponse& answer) {
+GInputStream* body_stream(const bridge::SchemeResponse& answer) {
   if (answer.stream) {
     auto* stream =
         static_cast<OlvaneBodyStream*>(g_object_new(olvane_body_stream_get_type(), nullptr));
-    stream->body = new app::StreamedBody(*answer.stream);
+    stream->body = new bridge::StreamedBody(*answer.stream);
     return G_INPUT_STREAM(stream);
   }
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
@@ -79,7 +79,7 @@ GInputStream* body_stream(const app::SchemeResponse& answer) {
   return stream;
 }
 
-void finish(WebKitURISchemeRequest* request, const app::SchemeResponse& answer) {
+void finish(WebKitURISchemeRequest* request, const bridge::SchemeResponse& answer) {
   GInputStream* stream = body_stream(answer);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body_length()));
@@ -100,7 +100,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   const auto& scheme = *static_cast<PageScheme*>(data);
   std::string host;
   const std::string target = request_target(webkit_uri_scheme_request_get_uri(request), &host);
-  app::SchemeResponse answer;
+  bridge::SchemeResponse answer;
   if (host == "localhost") {
     if (auto served = page::serve_page_asset(*scheme.assets, target)) {
       answer.status = 200;
@@ -111,14 +111,14 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   finish(request, answer);
 }
 
-app::HeaderList request_headers(WebKitURISchemeRequest* request) {
-  app::HeaderList list;
+bridge::HeaderList request_headers(WebKitURISchemeRequest* request) {
+  bridge::HeaderList list;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   if (headers == nullptr) return list;
   soup_message_headers_foreach(
       headers,
       [](const char* name, const char* value, gpointer out) {
-        static_cast<app::HeaderList*>(out)->emplace_back(name, value);
+        static_cast<bridge::HeaderList*>(out)->emplace_back(name, value);
       },
       &list);
   return list;
@@ -127,7 +127,7 @@ app::HeaderList request_headers(WebKitURISchemeRequest* request) {
 void serve_data(WebKitURISchemeRequest* request, gpointer data) {
   const auto& scheme = *static_cast<DataScheme*>(data);
   std::string host;
-  app::SchemeRequest incoming;
+  bridge::SchemeRequest incoming;
   incoming.target = request_target(webkit_uri_scheme_request_get_uri(request), &host);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   incoming.method = method != nullptr ? method : "GET";
@@ -140,7 +140,7 @@ void serve_data(WebKitURISchemeRequest* request, gpointer data) {
   auto held = std::shared_ptr<WebKitURISchemeRequest>(
       request, [ui](WebKitURISchemeRequest* done) { ui->post([done] { g_object_unref(done); }); });
   scheme.responders->handle(
-      scheme.name, std::move(incoming), [held, ui](app::SchemeResponse answer) {
+      scheme.name, std::move(incoming), [held, ui](bridge::SchemeResponse answer) {
         ui->post([held, answer = std::move(answer)] { finish(held.get(), answer); });
       });
 }
@@ -154,12 +154,12 @@ void allow_scheme(WebKitWebContext* context, const char* name) {
 }  // namespace
 
 void register_schemes(WebKitWebContext* context, const page::PageAssetTable& assets,
-                      const app::SchemeResponders& responders, runtime::UiThread& ui) {
+                      const bridge::SchemeResponders& responders, runtime::UiThread& ui) {
   webkit_web_context_register_uri_scheme(
       context, kPageScheme, serve_page, new PageScheme{&assets},
       [](gpointer data) { delete static_cast<PageScheme*>(data); });
   allow_scheme(context, kPageScheme);
-  for (std::string_view name : app::kDataSchemes) {
+  for (std::string_view name : bridge::kDataSchemes) {
     const std::string scheme(name);
     webkit_web_context_register_uri_scheme(
         context, scheme.c_str(), serve_data, new DataScheme{scheme, &responders, &ui},

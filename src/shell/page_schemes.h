@@ -8,7 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "page/page_assets.h"
 #include "runtime/ui_thread.h"
 
@@ -19,6 +19,6 @@ inline constexpr const char* kPageUrl = "olvane://localhost/";
 
 // The arguments must outlive the context's use of the schemes.
 void register_schemes(WebKitWebContext* context, const page::PageAssetTable& assets,
-                      const app::SchemeResponders& responders, runtime::UiThread& ui);
+                      const bridge::SchemeResponders& responders, runtime::UiThread& ui);
 
 }  // namespace olvane::shell

@@ -35,12 +35,12 @@ std::string size_payload(int width, int height) {
 
 Shell::Shell(const AppContext& context, app::Application& app, std::function<void()> on_closed)
     : app_(app) {
-  app::SchemeOrigins origins = app::custom_scheme_origins();
+  bridge::SchemeOrigins origins = bridge::custom_scheme_origins();
   if (auto media = media_server::start_media_responder(app_))
     origins.media_origin = std::move(*media);
   else
     std::cerr << "olvane: no media responder: " << media.error().message() << '\n';
-  app_.states().manage(std::make_shared<app::SchemeOrigins>(origins));
+  app_.states().manage(std::make_shared<bridge::SchemeOrigins>(origins));
 
   web_context_ = webkit_web_context_new();
   register_schemes(web_context_, *context.assets, app_.scheme_responders(), app_.handle().ui());

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/scheme_responders.h"
+#include "bridge/scheme_responders.h"
 #include "cloud/cloud_fixture.h"
 
 namespace olvane::testing {
@@ -55,19 +55,19 @@ class CloudPreviewTest : public CloudAppTest {
     return body;
   }
 
-  app::SchemeResponse scheme(const std::string& target) {
-    auto done = std::make_shared<std::promise<app::SchemeResponse>>();
+  bridge::SchemeResponse scheme(const std::string& target) {
+    auto done = std::make_shared<std::promise<bridge::SchemeResponse>>();
     auto answer = done->get_future();
     app_->app().scheme_responders().handle(
         "olvane-cloud", {"GET", target, {}},
-        [done](app::SchemeResponse response) { done->set_value(std::move(response)); });
+        [done](bridge::SchemeResponse response) { done->set_value(std::move(response)); });
     if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
       throw std::runtime_error("no answer for " + target);
     return answer.get();
   }
 
   // The scheme answer of a preview's stream address.
-  app::SchemeResponse stream_of(const json& shown) {
+  bridge::SchemeResponse stream_of(const json& shown) {
     const std::string url = shown["stream_url"];
     EXPECT_TRUE(url.starts_with(kStreamPrefix)) << url;
     return scheme(url.substr(std::string("olvane-cloud://localhost").size()));
@@ -165,11 +165,11 @@ TEST_F(CloudPreviewTest, ImagesAndDocumentsStreamFromMemoryUntilEvicted) {
   EXPECT_EQ(photo["text_content"], nullptr);
   EXPECT_TRUE(std::regex_match(photo["stream_url"].get<std::string>(),
                                std::regex("olvane-cloud://localhost/ram\\?key=[0-9a-f]{32}")));
-  const app::SchemeResponse bytes = stream_of(photo);
+  const bridge::SchemeResponse bytes = stream_of(photo);
   EXPECT_EQ(bytes.status, 200);
-  EXPECT_EQ(bytes.headers, (app::HeaderList{{"Content-Type", "image/jpeg"},
-                                            {"Cache-Control", "no-store"},
-                                            {"Access-Control-Allow-Origin", "*"}}));
+  EXPECT_EQ(bytes.headers, (bridge::HeaderList{{"Content-Type", "image/jpeg"},
+                                               {"Cache-Control", "no-store"},
+                                               {"Access-Control-Allow-Origin", "*"}}));
   EXPECT_EQ(bytes.body.size(), 5u << 20);
   EXPECT_EQ(bytes.body.substr(0, 6), "jpgjpg");
 
@@ -296,7 +296,7 @@ TEST_F(CloudPreviewTest, SchemeAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    const app::SchemeResponse answer = scheme(c.target);
+    const bridge::SchemeResponse answer = scheme(c.target);
     EXPECT_EQ(answer.status, c.status);
     if (c.status != 200) {
       EXPECT_TRUE(answer.headers.empty());
@@ -314,11 +314,11 @@ TEST_F(CloudPreviewTest, DriveThumbnails) {
   node(CloudProvider::kGdrive, "huge", with_thumbnail(fake_.base() + "/thumbs/h?n=8388609"));
   fake_.script({{"path", "/thumbs/r"}, {"status", 403}});
 
-  const app::SchemeResponse first = scheme("/thumb?path=gdrive%3A%2F%2FMixed");
+  const bridge::SchemeResponse first = scheme("/thumb?path=gdrive%3A%2F%2FMixed");
   EXPECT_EQ(first.status, 200);
-  EXPECT_EQ(first.headers, (app::HeaderList{{"Content-Type", "image/png"},
-                                            {"Cache-Control", "no-store"},
-                                            {"Access-Control-Allow-Origin", "*"}}));
+  EXPECT_EQ(first.headers, (bridge::HeaderList{{"Content-Type", "image/png"},
+                                               {"Cache-Control", "no-store"},
+                                               {"Access-Control-Allow-Origin", "*"}}));
   // Another letter case of the same path is the same cached thumbnail.
   EXPECT_EQ(scheme("/thumb?path=gdrive%3A%2F%2FmIXED").body, first.body);
   const json mixed = fake_.requests_to("/thumbs/m");
@@ -352,7 +352,7 @@ TEST_F(CloudPreviewTest, OneDriveThumbnails) {
   EXPECT_EQ(scheme("/thumb?path=onedrive%3A%2F%2Fok").status, 200);
   EXPECT_EQ(header(fake_.requests_to("/thumbs/od")[0], "Authorization"), std::nullopt);
 
-  const app::SchemeResponse fallback = scheme("/thumb?path=onedrive%3A%2F%2Ffb");
+  const bridge::SchemeResponse fallback = scheme("/thumb?path=onedrive%3A%2F%2Ffb");
   EXPECT_EQ(fallback.status, 200);
   EXPECT_EQ(fallback.headers[0].second, "image/jpeg");
   const json asked = fake_.requests_to("/v1.0/me/drive/items/fb/thumbnails/0/medium/content");
@@ -369,7 +369,7 @@ TEST_F(CloudPreviewTest, AtMostEightThumbnailDownloadsAtOnce) {
   for (int i = 0; i < 40; ++i)
     node(CloudProvider::kGdrive, "t" + std::to_string(i),
          with_thumbnail(fake_.base() + "/thumbs/" + std::to_string(i) + "?delay=150"));
-  std::vector<std::future<app::SchemeResponse>> answers;
+  std::vector<std::future<bridge::SchemeResponse>> answers;
   for (int i = 0; i < 40; ++i)
     answers.push_back(std::async(std::launch::async, [this, i] {
       return scheme("/thumb?path=gdrive%3A%2F%2Ft" + std::to_string(i));

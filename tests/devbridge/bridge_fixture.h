@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/scheme_responders.h"
 #include "bridge/app_handle.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
+#include "bridge/scheme_responders.h"
 #include "bridge/state_registry.h"
 #include "devbridge/routes.h"
 #include "json/writer.h"
@@ -84,7 +84,7 @@ struct TestApp {
       {bridge::sync_command("greet", greet), bridge::sync_command("refuse", refuse),
        bridge::async_command("later", later)}};
   Page page;
-  app::SchemeResponders schemes;
+  bridge::SchemeResponders schemes;
 
   std::shared_ptr<Routes> make_routes(std::uint16_t port, bool test_hooks) {
     return std::make_shared<Routes>(RouteConfig{{kToken, port}, test_hooks}, page.table(), ui,

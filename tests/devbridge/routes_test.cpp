@@ -63,7 +63,7 @@ TEST(DevbridgeRoutes, AnswersEachRequest) {
   testing::TestApp app;
   auto plain = app.make_routes(kPort, false);
   auto hooked = app.make_routes(kPort, true);
-  app.schemes.set("media", [](app::SchemeRequest request, app::SchemeRespond respond) {
+  app.schemes.set("media", [](bridge::SchemeRequest request, bridge::SchemeRespond respond) {
     std::string range;
     for (const auto& [name, value] : request.headers)
       if (name == "Range") range = value;

@@ -1,10 +1,10 @@
-#include "json/file_entry_json.h"
+#include "fs/file_entry_json.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace olvane::json {
+namespace olvane::fs {
 namespace {
 
 std::string compact(const nlohmann::json& value) {
@@ -12,14 +12,14 @@ std::string compact(const nlohmann::json& value) {
 }
 
 TEST(FileEntryJson, WritesEveryMemberSortedByName) {
-  fs::FileEntry folder;
+  FileEntry folder;
   folder.name = "fotos";
   folder.path = R"(C:\home\ana\fotos)";
   folder.is_dir = true;
   folder.modified_ms = 1700000000000;
   folder.created_ms = 1600000000000;
   folder.category = fs::Category::kFolder;
-  fs::FileEntry old_file;
+  FileEntry old_file;
   old_file.name = "viejo.TXT";
   old_file.path = R"(C:\tmp\viejo.TXT)";
   old_file.is_symlink = old_file.is_hidden = old_file.is_system = old_file.is_readonly = true;
@@ -29,12 +29,12 @@ TEST(FileEntryJson, WritesEveryMemberSortedByName) {
   old_file.extension = "txt";
   old_file.category = fs::Category::kDocument;
   // A name whose bytes are not UTF-8 is written, not refused.
-  fs::FileEntry bad_name;
+  FileEntry bad_name;
   bad_name.name = "a\xff.bin";
   bad_name.path = "C:\\a\xff.bin";
   bad_name.extension = "bin";
   struct Case {
-    const fs::FileEntry& entry;
+    const FileEntry& entry;
     std::string expected;
   };
   const Case cases[] = {
@@ -56,17 +56,17 @@ TEST(FileEntryJson, WritesEveryMemberSortedByName) {
     SCOPED_TRACE(c.entry.path);
     EXPECT_EQ(compact(file_entry_to_json(c.entry)), c.expected);
     // The streaming form writes the very same bytes.
-    Writer writer;
+    json::Writer writer;
     write_file_entry_sorted(writer, c.entry);
     EXPECT_EQ(writer.view(), c.expected);
   }
-  Writer list;
+  json::Writer list;
   write_file_entries_sorted(list, {folder, bad_name});
   EXPECT_EQ(list.view(), "[" + cases[0].expected + "," + cases[2].expected + "]");
 }
 
 TEST(FileEntryJson, ListKeepsItsOrder) {
-  std::vector<fs::FileEntry> entries(2);
+  std::vector<FileEntry> entries(2);
   entries[0].name = "b";
   entries[1].name = "a";
   const nlohmann::json array = file_entries_to_json(entries);
@@ -77,4 +77,4 @@ TEST(FileEntryJson, ListKeepsItsOrder) {
 }
 
 }  // namespace
-}  // namespace olvane::json
+}  // namespace olvane::fs

@@ -83,10 +83,10 @@ std::string streamed_file(const app::Application& application, const std::string
     std::snprintf(escaped, sizeof escaped, "%%%02X", c);
     query += escaped;
   }
-  std::promise<app::SchemeResponse> answered;
+  std::promise<bridge::SchemeResponse> answered;
   application.scheme_responders().handle(
       "olvane-file", {"GET", "/file?path=" + query, {}},
-      [&answered](app::SchemeResponse response) { answered.set_value(std::move(response)); });
+      [&answered](bridge::SchemeResponse response) { answered.set_value(std::move(response)); });
   auto response = answered.get_future().get();
   if (response.status != 200) return "status " + std::to_string(response.status);
   if (!response.stream) return response.body;

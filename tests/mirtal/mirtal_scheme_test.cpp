@@ -56,15 +56,15 @@ class MirtalScheme : public ::testing::Test {
     register_mirtal_scheme(responders_, runtime_, manager_);
   }
 
-  std::future<app::SchemeResponse> ask(std::string target, app::HeaderList headers = {}) {
-    auto promise = std::make_shared<std::promise<app::SchemeResponse>>();
+  std::future<bridge::SchemeResponse> ask(std::string target, bridge::HeaderList headers = {}) {
+    auto promise = std::make_shared<std::promise<bridge::SchemeResponse>>();
     auto answer = promise->get_future();
     responders_.handle(
         "olvane-mirtal", {"GET", std::move(target), std::move(headers)},
-        [promise](app::SchemeResponse response) { promise->set_value(std::move(response)); });
+        [promise](bridge::SchemeResponse response) { promise->set_value(std::move(response)); });
     return answer;
   }
-  app::SchemeResponse get(std::string target, app::HeaderList headers = {}) {
+  bridge::SchemeResponse get(std::string target, bridge::HeaderList headers = {}) {
     return ask(std::move(target), std::move(headers)).get();
   }
   // "<width>x<height> <quality>" of a JPEG, as ImageMagick reads it.
@@ -78,14 +78,14 @@ class MirtalScheme : public ::testing::Test {
   testing::TempTree tree_;
   runtime::Runtime runtime_{2, 2};
   MirtalManager manager_{runtime_.executor()};
-  app::SchemeResponders responders_;
+  bridge::SchemeResponders responders_;
 };
 
 std::string thumb_target(const std::string& id) {
   return "/thumb?path=mirtal%3A%2F%2Ffile%2F" + id;
 }
 
-void expect_bare(const app::SchemeResponse& response, int status) {
+void expect_bare(const bridge::SchemeResponse& response, int status) {
   EXPECT_EQ(response.status, status);
   EXPECT_TRUE(response.headers.empty());
   EXPECT_TRUE(response.body.empty());
@@ -137,9 +137,9 @@ TEST_F(MirtalScheme, ThumbnailsOfPillowPictures) {
       continue;
     }
     ASSERT_EQ(response.status, 200);
-    EXPECT_EQ(response.headers, (app::HeaderList{{"Content-Type", "image/jpeg"},
-                                                 {"Cache-Control", "no-store"},
-                                                 {"Access-Control-Allow-Origin", "*"}}));
+    EXPECT_EQ(response.headers, (bridge::HeaderList{{"Content-Type", "image/jpeg"},
+                                                    {"Cache-Control", "no-store"},
+                                                    {"Access-Control-Allow-Origin", "*"}}));
     EXPECT_EQ(identify(response.body), c.made);
     // Kept: the next request fetches nothing.
     phone.clear_log();
@@ -165,7 +165,7 @@ TEST_F(MirtalScheme, AtMostFourThumbnailsAtOnce) {
   testing::serve_path(phone, "same", wide, 300);
   testing::connect_to(manager_, phone, files);
 
-  std::vector<std::future<app::SchemeResponse>> answers;
+  std::vector<std::future<bridge::SchemeResponse>> answers;
   for (int i = 0; i < 10; ++i) answers.push_back(ask(thumb_target("w" + std::to_string(i))));
   for (auto& answer : answers) EXPECT_EQ(answer.get().status, 200);
   EXPECT_EQ(phone.peak_downloads(), 4);
@@ -191,7 +191,7 @@ TEST_F(MirtalScheme, RequestsByTheirAddress) {
 
   struct Case {
     std::string target;
-    app::HeaderList headers;
+    bridge::HeaderList headers;
     int status;
   };
   const Case cases[] = {
@@ -216,9 +216,9 @@ TEST_F(MirtalScheme, RequestsByTheirAddress) {
     }
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "0123456789");
-    EXPECT_EQ(response.headers, (app::HeaderList{{"Content-Type", "audio/ogg"},
-                                                 {"Cache-Control", "no-store"},
-                                                 {"Access-Control-Allow-Origin", "*"}}));
+    EXPECT_EQ(response.headers, (bridge::HeaderList{{"Content-Type", "audio/ogg"},
+                                                    {"Cache-Control", "no-store"},
+                                                    {"Access-Control-Allow-Origin", "*"}}));
   }
 }
 

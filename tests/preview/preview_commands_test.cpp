@@ -58,7 +58,7 @@ TEST(PreviewCommands, StreamAddressUsesTheFileSchemeOrigin) {
   const auto reply = app.call("get_file_preview", path_args("D:\\clip.webm"));
   ASSERT_TRUE(reply && reply->ok) << reply->body;
   const std::string expected = R"("stream_url":")" +
-                               app::custom_scheme_origins().origin_of("olvane-file") +
+                               bridge::custom_scheme_origins().origin_of("olvane-file") +
                                "/file?path=" + percent_encode_all("D:\\clip.webm") + "\"}";
   EXPECT_TRUE(reply->body.ends_with(expected)) << reply->body;
 }
@@ -69,7 +69,7 @@ TEST(PreviewCommands, MediaStreamsFromTheMediaOriginWhenTheHostHasOne) {
   tree.file("song.mp3", "x");
   tree.file("photo.png", "x");
   TestApp app(std::nullopt, tree.drives());
-  auto origins = std::make_shared<app::SchemeOrigins>(app::custom_scheme_origins());
+  auto origins = std::make_shared<bridge::SchemeOrigins>(bridge::custom_scheme_origins());
   origins->media_origin = "http://127.0.0.1:4200/media/t";
   app.app().states().manage(origins);
   const std::string file_origin = origins->origin_of("olvane-file");
@@ -105,15 +105,15 @@ TEST(PreviewCommands, ComputeFileHashes) {
   EXPECT_EQ(folder->body, "No se pudo abrir archivo: Is a directory (os error 21)");
 }
 
-app::SchemeResponse ask(TestApp& app, const std::string& scheme, app::SchemeRequest request) {
-  std::promise<app::SchemeResponse> answer;
+bridge::SchemeResponse ask(TestApp& app, const std::string& scheme, bridge::SchemeRequest request) {
+  std::promise<bridge::SchemeResponse> answer;
   auto future = answer.get_future();
   app.app().scheme_responders().handle(
       scheme, std::move(request),
-      [&answer](app::SchemeResponse response) { answer.set_value(std::move(response)); });
+      [&answer](bridge::SchemeResponse response) { answer.set_value(std::move(response)); });
   if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
     throw std::runtime_error("no answer from " + scheme);
-  app::SchemeResponse response = future.get();
+  bridge::SchemeResponse response = future.get();
   // Read a streamed body the way a host sends it.
   if (response.stream) {
     std::string piece(4096, '\0');

@@ -4,10 +4,10 @@
 #include <random>
 
 #include "platform/text_case.h"
-#include "search/match_fold.h"
 #include "search/query_matcher.h"
 #include "search/search_engine.h"
 #include "search/search_fixture.h"
+#include "search_records/match_fold.h"
 
 namespace olvane::search {
 namespace {
