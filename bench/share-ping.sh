@@ -34,7 +34,7 @@ open(sys.argv[2], "w").close()
 time.sleep(5)
 PY
 pids+=($!)
-await_server "the stalled connections" /dev/null test -e "$work/stalled"
+await_server "the 128 stalled connections" /dev/null test -e "$work/stalled"
 sleep 0.5
 rss_stalled=$(rss)
 

@@ -27,13 +27,14 @@ need_tools() {
 # if the server has not answered within 5 s, ends the run with LOG, the file
 # its output goes to.
 await_server() {
-  local server=$1 log=$2
+  local server=$1 log=$2 deadline=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
   shift 2
-  for _ in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
+  until "$@" >/dev/null 2>&1; do
+    if [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ]; then
+      echo "bench: $server did not answer within 5 s; its output ($log):" >&2
+      cat "$log" >&2 2>/dev/null || echo "(none)" >&2
+      exit 1
+    fi
     sleep 0.05
   done
-  echo "bench: $server did not answer within 5 s; its output ($log):" >&2
-  cat "$log" >&2 2>/dev/null || echo "(no log)" >&2
-  exit 1
 }

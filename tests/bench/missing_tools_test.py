@@ -90,7 +90,7 @@ class MissingTools(unittest.TestCase):
                 self.assertNotEqual(returncode, 0, stderr)
                 named = MISSING.search(stderr)
                 self.assertIsNotNone(named, stderr)
-                self.assertIn(tool, named.group(1).split(), stderr)
+                self.assertIn(tool, re.split(r", | and ", named.group(1)), stderr)
                 self.assertFalse(os.path.exists(os.path.join(work, "build")), "built before the check")
 
 
