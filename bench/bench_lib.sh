@@ -1,7 +1,10 @@
-# Shared by the shell benchmarks: builds the driver, times commands, drops
-# the page cache when allowed. Source it; it sets $driver and $work.
+# Shared by the shell benchmarks: checks their outside tools, builds the
+# driver, times commands, drops the page cache when allowed. Source it with
+# the benchmark's outside tools as arguments; it sets $driver and $work.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source bench/tools_lib.sh
+need_tools uptime "$@"
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] ||
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLVANE_CORE_ONLY=ON >/dev/null

@@ -5,6 +5,8 @@
 # (p99 / 1 ms).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools python3 curl uptime
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DOLVANE_CORE_ONLY=ON >/dev/null
 ninja -C "$build" olvane_cloud_accounts_timing >/dev/null
@@ -12,7 +14,7 @@ work=$(mktemp -d)
 python3 tests/fakes/cloud_fake.py >"$work/port" &
 fake=$!
 trap 'kill $fake 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+await_server "the cloud fake" "$work/port" test -s "$work/port"
 base="http://127.0.0.1:$(head -1 "$work/port")/s/accounts"
 hold() {
   curl -sf --noproxy '*' -d "{\"method\":\"$1\",\"path\":\"$2\",\"delay_ms\":5000,\"times\":-1,\"body\":$3}" \

@@ -4,6 +4,8 @@
 # on the same bytes. Prints both medians and, last, ratio= (ours / python's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools python3 uptime
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DOLVANE_CORE_ONLY=ON >/dev/null
 ninja -C "$build" olvane_cloud_list_timing >/dev/null

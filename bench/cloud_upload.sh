@@ -7,7 +7,7 @@
 # by at most 16 MiB during an upload. Prints the best time of each side and,
 # last, ratio= (ours / curl's, both routes summed); goal <= 1.1.
 # BENCH_MIB sets the size (256), BENCH_RUNS the runs per side (5).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 curl
 ninja -C "$build" olvane_cloud_upload_driver >/dev/null
 upload_driver=$(realpath "$build/bench/olvane_cloud_upload_driver")
 fake=tests/fakes/cloud_fake.py

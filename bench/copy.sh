@@ -6,7 +6,7 @@
 # plus the forced ones at the start and the end.
 # BENCH_SCALE=0.05 for a quick run. Prints the figures and, last, ratio=
 # (our time / cp's for the big file; the small files' ratio comes before).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 cp
 
 big_mib=$(scaled 2048)
 small_files=$(scaled 50000)

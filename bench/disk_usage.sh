@@ -5,7 +5,7 @@
 # and a cold page cache. The total must equal the sum of `find -printf %s`.
 # BENCH_SCALE=0.05 for a quick run. Prints the figures and, last, ratio=
 # (our time / du's time, warm cache).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 find du gdu
 
 files=$(scaled 200000)
 echo "data: $files sparse files in $work/tree"

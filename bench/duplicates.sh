@@ -7,7 +7,7 @@
 # waste of all).
 # BENCH_SCALE=0.05 for a quick run. Prints the figures and, last, ratio=
 # (our time / jdupes' time, warm cache).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 find jdupes rmlint
 
 files=$(scaled 50000)
 echo "data: $files files in $work/tree"

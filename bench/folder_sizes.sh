@@ -4,7 +4,7 @@
 # cancel until the final update (goal 50 ms), through the bridge's events.
 # BENCH_SCALE=0.05 for a quick run. Prints the figures and, last, ratio=
 # (the worst of measured / goal).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3
 
 files=$(scaled 300000)
 echo "data: one subfolder of $files files, 50 subfolders of 20 files"

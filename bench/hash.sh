@@ -7,7 +7,7 @@
 # tool's time; the ratio against both tools run one after the other comes
 # before).
 : "${BENCH_DROP_CACHES:=0}"
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" b3sum openssl
 
 mib=$(scaled 1024)
 echo "data: ${mib} MiB file in $work"

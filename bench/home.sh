@@ -8,7 +8,7 @@
 # checks the 200 ms budget and that a cached answer takes under 1 ms.
 # BENCH_SCALE=0.05 for a quick run. Prints the figures and, last, ratio=
 # (our time / the pipeline's time).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 find
 
 files=$(scaled 20000)
 sub_files=$(scaled 500)

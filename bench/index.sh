@@ -6,6 +6,8 @@
 # figures and, last, ratio=.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools fdfind updatedb
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DOLVANE_CORE_ONLY=ON >/dev/null
 ninja -C "$build" olvane_search_bench >/dev/null

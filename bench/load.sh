@@ -7,6 +7,8 @@
 # BENCH_SCALE=0.05 shrinks the folder for a quick run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools python3 curl xargs
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" olvane-devbridge >/dev/null
@@ -27,7 +29,7 @@ PY
 OLVANE_DRIVES="T:=$work" HOME=$work XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
   "$bridge" --listen 127.0.0.1:0 >"$work/bridge.out" 2>"$work/bridge.err" &
 pid=$!
-for _ in $(seq 200); do grep -q OLVANE_BRIDGE_URL "$work/bridge.out" && break; sleep 0.05; done
+await_server olvane-devbridge "$work/bridge.err" grep -q OLVANE_BRIDGE_URL "$work/bridge.out"
 url=$(sed -n 's/^OLVANE_BRIDGE_URL=//p' "$work/bridge.out")
 origin=${url%%/\?t=*}
 token=${url##*t=}

@@ -6,6 +6,8 @@
 # ratio = SDK req/s / ours (goal <= 0.5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools node wrk openssl taskset python3 uptime
 build=${BUILD:-build}
 ninja -C "$build" olvane-mcp-host >/dev/null
 host_program=$(realpath "$build/tests/mcp/olvane-mcp-host")
@@ -30,13 +32,13 @@ mkfifo "$work/host-in"
 HOME=$work XDG_DATA_HOME=$work/data taskset -c "$cores" "$host_program" <"$work/host-in" >"$work/host-out" &
 pids+=($!)
 exec 3>"$work/host-in"
-until grep -q . "$work/host-out" 2>/dev/null; do sleep 0.05; done
+await_server "the MCP host" "$work/host-out" grep -q . "$work/host-out"
 grep -q '^ready ' "$work/host-out" || { cat "$work/host-out"; exit 1; }
 
 sdk_port=$(free_port)
 (cd tests/mcp && exec taskset -c "$cores" node sdk_server.mjs "$sdk_port") >"$work/sdk-out" &
 pids+=($!)
-until grep -q ready "$work/sdk-out" 2>/dev/null; do sleep 0.05; done
+await_server "the MCP SDK server" "$work/sdk-out" grep -q ready "$work/sdk-out"
 
 # Requests per second; any answer but 200 fails the run.
 rps() {

@@ -9,6 +9,8 @@
 # 2 ms).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools node openssl taskset python3 uptime
 build=${BUILD:-build}
 ninja -C "$build" olvane-mcp-host >/dev/null
 host_program=$(realpath "$build/tests/mcp/olvane-mcp-host")
@@ -48,13 +50,13 @@ mkfifo "$work/host-in"
 HOME=$work XDG_DATA_HOME=$work/data taskset -c "$cores" "$host_program" <"$work/host-in" >"$work/host-out" &
 pids+=($!)
 exec 3>"$work/host-in"
-until grep -q . "$work/host-out" 2>/dev/null; do sleep 0.05; done
+await_server "the MCP host" "$work/host-out" grep -q . "$work/host-out"
 grep -q '^ready ' "$work/host-out" || { cat "$work/host-out"; exit 1; }
 
 sdk_port=$(free_port)
 (cd tests/mcp && exec taskset -c "$cores" node sdk_server.mjs "$sdk_port") >"$work/sdk-out" &
 pids+=($!)
-until grep -q ready "$work/sdk-out" 2>/dev/null; do sleep 0.05; done
+await_server "the MCP SDK server" "$work/sdk-out" grep -q ready "$work/sdk-out"
 
 win() { printf 'C:%s' "${1//\//\\}"; }
 echo "load: $(uptime | sed 's/.*load average: //')"

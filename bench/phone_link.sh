@@ -5,7 +5,7 @@
 # the fetch and parse of a 100,000-file manifest against `curl -s URL |
 # python3 json.load` (goal <= 1.0); search p50 and the root listing on it;
 # 1,000 discovery announcements from 40 addresses (goal < 1 s).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 curl openssl
 ninja -C "$build" olvane_phone_driver >/dev/null
 phone_driver=$(realpath "$build/bench/olvane_phone_driver")
 size_mib=$(scaled 1024)
@@ -15,7 +15,7 @@ echo "load: $(uptime)"
 python3 tests/fakes/phone_fake.py --host 127.0.0.30 >"$work/port" &
 fake=$!
 trap 'kill $fake 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+await_server "the phone fake" "$work/port" test -s "$work/port"
 base="http://127.0.0.30:$(head -1 "$work/port")"
 route() { curl -s --noproxy '*' -X POST --data-binary "$1" "$base/_control/route" >/dev/null; }
 

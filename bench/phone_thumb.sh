@@ -7,7 +7,7 @@
 # ratio= (our time / curl + vipsthumbnail's).
 : "${BENCH_DROP_CACHES:=0}"
 : "${BENCH_RUNS:=7}"
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" vips vipsheader vipsthumbnail python3 curl
 ninja -C "$build" olvane_phone_driver >/dev/null
 phone_driver=$(realpath "$build/bench/olvane_phone_driver")
 
@@ -23,7 +23,7 @@ echo "data: $(vipsheader "$work/photo.jpg") ($size bytes)"
 python3 tests/fakes/phone_fake.py --host 127.0.0.31 >"$work/port" &
 fake=$!
 trap 'kill $fake 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+await_server "the phone fake" "$work/port" test -s "$work/port"
 base="http://127.0.0.31:$(head -1 "$work/port")"
 curl -s --noproxy '*' -X POST --data-binary \
   "{\"path\":\"/api/download\",\"file\":\"$work/photo.jpg\"}" "$base/_control/route" >/dev/null

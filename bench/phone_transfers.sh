@@ -5,7 +5,7 @@
 # ratio <= 1.0, RSS growth <= 32 MiB; curl reads the file whole), and the
 # RSS growth of a 1 GiB mirtal_download_to_local (goal <= 32 MiB). The file
 # is 1 MiB short of 1 GiB: curl refuses to read 1 GiB or more into memory.
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 curl sha256sum
 ninja -C "$build" olvane_phone_transfers_driver >/dev/null
 transfers=$(realpath "$build/bench/olvane_phone_transfers_driver")
 size_mib=$(scaled 1023)
@@ -14,7 +14,7 @@ echo "load: $(uptime)"
 python3 tests/fakes/phone_fake.py --host 127.0.0.31 >"$work/port" &
 fake=$!
 trap 'kill $fake 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+await_server "the phone fake" "$work/port" test -s "$work/port"
 base="http://127.0.0.31:$(head -1 "$work/port")"
 route() { curl -s --noproxy '*' -X POST --data-binary "$1" "$base/_control/route" >/dev/null; }
 

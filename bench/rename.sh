@@ -5,7 +5,7 @@
 # execution (execute_bulk_rename, two renames per entry) against `rename`;
 # the undo of the same batch is reported. BENCH_SCALE=0.05 for a quick run.
 # Prints the figures and, last, ratio= (our preview / rename -n).
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" rename xargs
 
 files=$(scaled 10000)
 echo "data: $files files in one folder, in $work"

@@ -5,7 +5,7 @@
 # the same folder (keepalive_timeout 0, P-256 certificate); servers and wrk
 # pinned to the same two cores. Prints both rates and p99 latencies, then
 # ratio = nginx req/s / ours (goal <= 1.4; our p99 under 60 ms).
-SHARE_BENCH_ROOT=/tmp source "$(dirname "$0")/share_bench_lib.sh"
+SHARE_BENCH_ROOT=/tmp source "$(dirname "$0")/share_bench_lib.sh" wrk
 
 mkdir -p "$work/tree/share"
 for i in $(seq -w 1 160); do printf 'file %s\n' "$i" >"$work/tree/share/document-$i.txt"; done

@@ -5,7 +5,7 @@
 # certificate and keepalive_timeout 0; servers and wrk pinned to the same two
 # cores. Prints the certificate generation time and the server's RSS with 128
 # stalled connections, then ratio = nginx req/s / ours (goal <= 1.25).
-source "$(dirname "$0")/share_bench_lib.sh"
+source "$(dirname "$0")/share_bench_lib.sh" wrk
 
 start_share_host
 cert_ms=$(ask "certtime 50")
@@ -34,7 +34,7 @@ open(sys.argv[2], "w").close()
 time.sleep(5)
 PY
 pids+=($!)
-until [ -e "$work/stalled" ]; do sleep 0.05; done
+await_server "the 128 stalled connections" /dev/null test -e "$work/stalled"
 sleep 0.5
 rss_stalled=$(rss)
 

@@ -13,7 +13,7 @@
 # "Expect: 100-continue" is turned off for every upload. Each side runs
 # BENCH_RUNS times (3) and keeps its best; ratio = the larger of the
 # download and the upload ratio.
-SHARE_BENCH_ROOT=/tmp source "$(dirname "$0")/share_bench_lib.sh"
+SHARE_BENCH_ROOT=/tmp source "$(dirname "$0")/share_bench_lib.sh" curl
 runs=${BENCH_RUNS:-3}
 size_mib=${BENCH_SIZE_MIB:-1024}
 

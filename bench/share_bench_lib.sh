@@ -1,9 +1,12 @@
 # Shared by the PC share benchmarks: the share host and nginx-light with a
 # P-256 certificate, both pinned to the benchmark's cores, and wrk's figures.
-# Source it; it sets $work, $cores, $duration and $host_pid, and defines
-# ask, start_nginx and wrk_run. Everything started is stopped on exit.
+# Source it with the benchmark's other outside tools as arguments; it sets
+# $work, $cores, $duration and $host_pid, and defines ask, start_nginx and
+# wrk_run. Everything started is stopped on exit.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source bench/tools_lib.sh
+need_tools nginx openssl curl taskset python3 uptime "$@"
 build=${BUILD:-build}
 ninja -C "$build" olvane-share-host >/dev/null
 host_program=$(realpath "$build/tests/pc_share/olvane-share-host")
@@ -38,9 +41,10 @@ ask() {
   local before
   before=$(wc -l <"$work/host-out")
   echo "$1" >&3
-  until [ "$(wc -l <"$work/host-out")" -gt "$before" ]; do sleep 0.02; done
+  await_server "the share host (asked: $1)" "$work/host-out" answered "$before"
   tail -n 1 "$work/host-out"
 }
+answered() { [ "$(wc -l <"$work/host-out")" -gt "$1" ]; }
 
 # start_nginx PORT LOCATION_BODY: nginx-light on 127.0.0.1:PORT over TLS 1.2
 # and 1.3 with a new P-256 certificate, no keep-alive, "location /" holding
@@ -73,9 +77,9 @@ http {
   }
 }
 CONF
-  taskset -c "$cores" nginx -c "$work/nginx.conf" -p "$work/nginx" &
+  taskset -c "$cores" nginx -c "$work/nginx.conf" -p "$work/nginx" 2>>"$work/nginx/error.log" &
   pids+=($!)
-  until curl -sk "https://127.0.0.1:$port/" >/dev/null 2>&1; do sleep 0.05; done
+  await_server nginx "$work/nginx/error.log" curl -sk "https://127.0.0.1:$port/"
 }
 
 # wrk_run NAME URL [wrk options...]: wrk -t2 -c32 on the cores, its output

@@ -8,6 +8,8 @@
 # Prints figures and, last, ratio=<olvane/minimal>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/tools_lib.sh
+need_tools xvfb-run
 build=${BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" olvane olvane_minimal_webview >/dev/null

@@ -7,7 +7,7 @@
 # kept). Prints the figures and, last, ratio= (our time / vipsthumbnail's).
 : "${BENCH_DROP_CACHES:=0}"
 : "${BENCH_RUNS:=7}"
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" vips vipsheader vipsthumbnail
 
 # Smooth noise: detail at several scales, like a photo.
 vips gaussnoise "$work/noise.v" 4000 3000 --sigma 60

@@ -7,7 +7,8 @@
 // loaded page) and reports its best and median; the goal and the ratio go by
 // the medians. The same opening is then timed in the real window (WebKitGTK,
 // under Xvfb) when olvane_window_listing is built beside the bridge.
-// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+// Run it with bench/ui.sh listing, which checks its outside tools and builds
+// the bridge it gets in OLVANE_DEVBRIDGE.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { open } from "node:fs/promises";

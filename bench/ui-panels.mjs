@@ -25,7 +25,8 @@
 // machine disturbs less than the time to the paint.
 // rename_ratio is the rename p95 over its 100 ms goal (goal <= 1.0); the last
 // line, ratio=, is the quick look's highlighted over unhighlighted time.
-// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+// Run it with bench/ui.sh panels, which checks its outside tools and builds
+// the bridge it gets in OLVANE_DEVBRIDGE.
 // BENCH_PANELS=rename,drawer (any of quicklook, rename, drawer, connect) runs
 // only those parts; all run by default.
 import { open } from "node:fs/promises";

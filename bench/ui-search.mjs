@@ -10,8 +10,9 @@
 // count give the floor under the page's share: the bridge and the frame clock;
 // a key typed at the palette's pace into a field the page ignores, the floor
 // under the palette's.
-// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable), /usr/bin/chromium
-// and python3. BENCH_SCALE=0.05 writes 50,000 files for a quick run.
+// Run it with bench/ui.sh search, which checks its outside tools and builds
+// the bridge it gets in OLVANE_DEVBRIDGE. BENCH_SCALE=0.05 writes 50,000 files
+// for a quick run.
 import { execFileSync } from "node:child_process";
 
 import { makeFixture, openBrowser, startBridge } from "../tests/e2e/harness.mjs";

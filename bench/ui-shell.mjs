@@ -7,7 +7,8 @@
 // the page's main-thread work per keystroke from a traced second pass, and the
 // floor under the reference: the same keys typed into a field of the
 // benchmark's own that the page does not listen to.
-// Needs OLVANE_DEVBRIDGE (the olvane-devbridge executable) and /usr/bin/chromium.
+// Run it with bench/ui.sh shell, which checks its outside tools and builds
+// the bridge it gets in OLVANE_DEVBRIDGE.
 import { open } from "node:fs/promises";
 import { join } from "node:path";
 

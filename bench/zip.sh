@@ -6,7 +6,7 @@
 # both sides. BENCH_SCALE=0.05 for a quick run. Prints the figures and, last,
 # ratio= (our compression time / zip's; the extraction ratio comes before).
 : "${BENCH_DROP_CACHES:=0}"
-source "$(dirname "$0")/bench_lib.sh"
+source "$(dirname "$0")/bench_lib.sh" python3 zip unzip
 
 total_mib=$(scaled 1024)
 files=$(scaled 3000)
