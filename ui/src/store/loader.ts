@@ -155,6 +155,9 @@ export async function loadPaneDirectory(
     const refreshing = cached !== undefined;
     set((s) => {
       const pane = s.panes[id];
+      const tab = activeTab(pane);
+      // The back end's order compares bytes; the page shows every listing in its own.
+      const entries = sortEntries(listing.entries, tab.sortBy, tab.sortDir);
       const recentPaths = remote
         ? s.recentPaths
         : [location, ...s.recentPaths.filter((p) => p.toLowerCase() !== location.toLowerCase())].slice(
@@ -164,12 +167,12 @@ export async function loadPaneDirectory(
       return {
         recentPaths,
         ...patchPane(s, id, {
-          tabs: replaceActiveTab(pane, tabChange(activeTab(pane), location, title, withHistory, refreshing)),
-          entries: listing.entries,
+          tabs: replaceActiveTab(pane, tabChange(tab, location, title, withHistory, refreshing)),
+          entries,
           cloudBreadcrumbs: remote ? breadcrumbs : [],
           selectedPaths: refreshing ? pane.selectedPaths : [],
           lastSelectedIndex: refreshing ? pane.lastSelectedIndex : null,
-          focusedIndex: focusFor(listing.entries),
+          focusedIndex: focusFor(entries),
           loading: false,
           error: null,
           ...listingFields(listing),

@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 
 import type { FileEntry } from "../../bridge/types";
+import { freshPane, type Pane } from "../../store/paneModel";
 import {
   deepHitToEntry,
   dropOnFolder,
   dropOnPane,
+  focusIndexOf,
   gridColumns,
   itemCountText,
   relativeFolder,
@@ -22,6 +24,22 @@ const listed = [
   entry("C:\\A\\informe final.pdf", "pdf"),
   entry("C:\\A\\notas.txt", "document"),
 ];
+
+describe("focus index of a selected path", () => {
+  function pane(filterText: string, categoryFilter: string): Pane {
+    const fresh = freshPane("left", "C:\\A");
+    return { ...fresh, entries: listed, tabs: [{ ...fresh.tabs[0], filterText, categoryFilter }] } as Pane;
+  }
+
+  it.each([
+    { filter: "", category: "all", path: "C:\\A\\notas.txt", want: 3 },
+    { filter: "", category: "document", path: "C:\\A\\notas.txt", want: 1 },
+    { filter: "notas", category: "all", path: "C:\\A\\notas.txt", want: 0 },
+    { filter: "informe", category: "all", path: "C:\\A\\notas.txt", want: undefined },
+  ])("'$filter' in $category: $want", ({ filter, category, path, want }) => {
+    expect(focusIndexOf(pane(filter, category), path)).toBe(want);
+  });
+});
 
 describe("visible entries", () => {
   it.each([
