@@ -62,9 +62,10 @@ async function showTagView(
   ignoreFailure(api.unwatchDirectory(id));
   const label = `Etiqueta · ${findColorTag(color)!.label}`;
   const viewPath = tagPath(color);
-  const members = Object.entries(get().fileTags)
+  const { fileTags, fileTagPaths } = get();
+  const members = Object.entries(fileTags)
     .filter(([, colors]) => colors.includes(color))
-    .map(([path]) => path);
+    .map(([key]) => fileTagPaths[key] ?? key);
   set((s) => patchPane(s, id, { loading: true, error: null }));
   try {
     const found = members.length > 0 ? await api.getEntriesByPaths(members) : [];
