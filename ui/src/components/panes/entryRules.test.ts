@@ -9,6 +9,7 @@ import {
   focusIndexOf,
   gridColumns,
   itemCountText,
+  openFailureText,
   relativeFolder,
   sizeMeterPercent,
   visibleEntries,
@@ -121,5 +122,14 @@ describe("drops", () => {
   it("takes a drop on the list area only from the other pane", () => {
     expect(dropOnPane(drag, "left", "C:\\A", false)).toBeNull();
     expect(dropOnPane(drag, "right", "D:\\", true)).toEqual({ kind: "copy", sources: drag.paths, destination: "D:\\" });
+  });
+});
+
+describe("failed opening", () => {
+  it.each([
+    ["No se pudo abrir: No application is registered to open this item", "No se pudo abrir 'x.abc': No application is registered to open this item"],
+    ["invalid args `path` for command `open_entry`: missing", "No se pudo abrir 'x.abc': invalid args `path` for command `open_entry`: missing"],
+  ])("%s", (error, toast) => {
+    expect(openFailureText("x.abc", error)).toBe(toast);
   });
 });

@@ -48,6 +48,15 @@ export function focusIndexOf(pane: Pane, path: string): number | undefined {
   return index >= 0 ? index : undefined;
 }
 
+// How the back end's own text of a failed opening begins.
+const kOpenFailure = "No se pudo abrir: ";
+
+/** The toast of a failed opening of `name`: one "No se pudo abrir", then the reason. */
+export function openFailureText(name: string, error: unknown): string {
+  const text = String(error);
+  return `No se pudo abrir '${name}': ${text.startsWith(kOpenFailure) ? text.slice(kOpenFailure.length) : text}`;
+}
+
 /** One search hit as a listing entry. */
 export function deepHitToEntry(hit: Record<string, unknown>): FileEntry {
   return {
