@@ -168,7 +168,8 @@ describe("search, palette and context menus over an indexed drive", () => {
         if (!shown) return false;
         const r = shown.getBoundingClientRect();
         const l = list.getBoundingClientRect();
-        return r.top >= l.top && r.bottom <= l.bottom;
+        // Within a pixel: the list scrolls the row flush with its edge.
+        return r.top >= l.top - 1 && r.bottom <= l.bottom + 1;
       }, target);
     await eventually(inView, "the selected row is in view");
     await shot("go-to-folder-scrolled");
