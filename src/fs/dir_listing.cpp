@@ -137,7 +137,7 @@ Result<std::vector<FileEntry>> read_named(std::string_view folder, bool show_hid
   auto items = read(directory, options);
   if (!items)
     return fail("No se pudo leer '" + std::string(folder) +
-                "': " + platform::windows_error_text(items.error()));
+                "': " + platform::io_error_text(items.error()));
   std::vector<FileEntry> entries;
   entries.reserve(std::max<std::size_t>(items->size(), 256));
   for (const platform::DirEntry& item : *items) {

@@ -66,7 +66,7 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
 
 // The entries of `folder` (a normalised Windows path), in file-system order,
 // dot names left out unless `show_hidden`. Fails with "No se pudo leer
-// '{folder}': {message} (0x8007....)".
+// '{folder}': {message} (os error N)".
 [[nodiscard]] Result<std::vector<FileEntry>> read_dir_fast(const platform::PathMap& drives,
                                                            std::string_view folder,
                                                            bool show_hidden);

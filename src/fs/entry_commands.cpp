@@ -14,7 +14,6 @@ namespace olvane::fs {
 namespace {
 
 using platform::io_error_text;
-using platform::windows_error_text;
 
 // A Windows path that no drive maps cannot be found.
 OsResult<std::string> posix_of(const platform::PathMap& drives, std::string_view path) {
@@ -96,7 +95,7 @@ Result<void> open_entry(const platform::PathMap& drives, std::string_view path) 
     opened = os_error(ENOENT);
   else
     opened = platform::open_with_default_application(std::string(path));
-  if (!opened) return fail("No se pudo abrir: " + windows_error_text(opened.error()));
+  if (!opened) return fail("No se pudo abrir: " + io_error_text(opened.error()));
   return {};
 }
 
@@ -121,7 +120,7 @@ Result<void> open_in_vscode(const platform::PathMap& drives, std::string_view pa
 
 Result<void> show_properties(const platform::PathMap& drives, std::string_view path) {
   auto shown = posix_of(drives, path).and_then(platform::show_item_properties);
-  if (!shown) return fail("Error al abrir propiedades: " + windows_error_text(shown.error()));
+  if (!shown) return fail("Error al abrir propiedades: " + io_error_text(shown.error()));
   return {};
 }
 

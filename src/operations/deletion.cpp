@@ -1,7 +1,5 @@
 #include "operations/deletion.h"
 
-#include <cstdio>
-
 #include "platform/error_text.h"
 #include "platform/file_copy.h"
 #include "platform/file_removal.h"
@@ -16,13 +14,6 @@ namespace {
 constexpr const char* kTrashFailure = "No se pudo enviar a la Papelera de reciclaje: ";
 
 std::error_code not_found() { return std::make_error_code(std::errc::no_such_file_or_directory); }
-
-// "<message> (0x80070002)", the code in lower-case digits.
-std::string system_error_text(std::error_code error) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08x", platform::hresult_for(error));
-  return error.message() + " (" + code + ")";
-}
 
 enum class Guarded { kNone, kDriveRoot, kProfile };
 
@@ -116,7 +107,8 @@ Result<void> delete_to_trash(const platform::PathMap& drives,
   for (std::size_t index = 0; index < paths.size(); ++index) {
     if (auto moved = platform::move_to_trash(resolved[index]); !moved) {
       if (failed++ == 0)
-        first_failure = "windows error: " + paths[index] + ": " + system_error_text(moved.error());
+        first_failure =
+            "windows error: " + paths[index] + ": " + platform::io_error_text(moved.error());
     }
   }
   if (failed == 0) return {};

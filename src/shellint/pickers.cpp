@@ -16,7 +16,7 @@ Result<std::optional<std::string>> pick_path_blocking(Desktop& desktop,
   auto windows = drives.to_windows(**picked);
   if (!windows)
     return fail(
-        platform::windows_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
+        platform::io_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
   return windows;
 }
 

@@ -79,6 +79,9 @@ describe("search, palette and context menus over an indexed drive", () => {
         "comprimir/uno.txt": "uno",
         "comprimir/dos.txt": "dos dos",
         "pegado/ya.txt": "ya estaba",
+        // A folder longer than the list's height, the hit at its end.
+        ...Object.fromEntries(Array.from({ length: 120 }, (_, n) => [`largo/f${String(n).padStart(3, "0")}.txt`, "f"])),
+        "largo/zz-destino.txt": "destino",
       },
       { privateHome: true },
     );
@@ -146,6 +149,30 @@ describe("search, palette and context menus over an indexed drive", () => {
       async () => (await row(page, "left", last).getAttribute("data-selected")) === "true",
       "the file is selected in its folder",
     );
+  });
+
+  test("Ctrl+Enter scrolls the selected file into view in a long folder", async () => {
+    const target = "T:\\largo\\zz-destino.txt";
+    await openSearch();
+    await searchFor("zz-destino", [target]);
+    await searchField().press("Control+Enter");
+    await waitForPath(page, "left", "T:\\largo");
+    await eventually(
+      async () => (await row(page, "left", target).getAttribute("data-selected")) === "true",
+      "the file is selected in its folder",
+    );
+    const inView = () =>
+      page.evaluate((path) => {
+        const list = document.querySelector('[data-testid="entries-left"]');
+        const shown = list.querySelector(`[data-path="${CSS.escape(path)}"]`);
+        if (!shown) return false;
+        const r = shown.getBoundingClientRect();
+        const l = list.getBoundingClientRect();
+        // Within a pixel: the list scrolls the row flush with its edge.
+        return r.top >= l.top - 1 && r.bottom <= l.bottom + 1;
+      }, target);
+    await eventually(inView, "the selected row is in view");
+    await shot("go-to-folder-scrolled");
   });
 
   test("Regex and Solo carpetas narrow the hits, and a bad pattern shows the back end's text", async () => {

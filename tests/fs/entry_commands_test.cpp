@@ -172,8 +172,8 @@ TEST_F(EntryCommands, OpenInVscodePassesThePathAsOneArgument) {
 TEST_F(EntryCommands, OpenAndPropertiesOfAMissingPathFail) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus"));
   const std::pair<std::string, std::string> cases[] = {
-      {"open_entry", "No se pudo abrir: No such file or directory (0x80070002)"},
-      {"show_properties", "Error al abrir propiedades: No such file or directory (0x80070002)"},
+      {"open_entry", "No se pudo abrir: No such file or directory (os error 2)"},
+      {"show_properties", "Error al abrir propiedades: No such file or directory (os error 2)"},
   };
   for (const auto& [command, text] : cases) {
     SCOPED_TRACE(command);
@@ -182,8 +182,7 @@ TEST_F(EntryCommands, OpenAndPropertiesOfAMissingPathFail) {
   }
   write_file(root_ / "a.txt", "x");
   EXPECT_EQ(call("show_properties", {{"path", "D:\\a.txt"}}),
-            "error: Error al abrir propiedades: No file manager offers a properties window "
-            "(0x80004005)");
+            "error: Error al abrir propiedades: No file manager offers a properties window");
 }
 
 }  // namespace

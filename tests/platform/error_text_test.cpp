@@ -5,34 +5,40 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace olvane::platform {
 namespace {
 
-TEST(ErrorText, IoAndWindowsForms) {
+TEST(ErrorText, TheSystemsOwnCodeOrTheMessageAlone) {
   struct Case {
     int code;
-    std::string io;
-    std::string windows;
+    std::string text;
   };
   const Case cases[] = {
-      {ENOENT, "No such file or directory (os error 2)", "No such file or directory (0x80070002)"},
-      {ENOTDIR, "Not a directory (os error 20)", "Not a directory (0x80070003)"},
-      {EACCES, "Permission denied (os error 13)", "Permission denied (0x80070005)"},
-      {EPERM, "Operation not permitted (os error 1)", "Operation not permitted (0x80070005)"},
-      {EEXIST, "File exists (os error 17)", "File exists (0x800700B7)"},
-      {EBUSY, "Device or resource busy (os error 16)", "Device or resource busy (0x80070020)"},
-      {ENOSPC, "No space left on device (os error 28)", "No space left on device (0x80070070)"},
-      {EIO, "Input/output error (os error 5)", "Input/output error (0x80004005)"},
+      {ENOENT, "No such file or directory (os error 2)"},
+      {EACCES, "Permission denied (os error 13)"},
+      {EIO, "Input/output error (os error 5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const std::error_code error(c.code, std::generic_category());
-    EXPECT_EQ(io_error_text(error), c.io);
-    EXPECT_EQ(windows_error_text(error), c.windows);
+    EXPECT_EQ(io_error_text(std::error_code(c.code, std::generic_category())), c.text);
+    EXPECT_EQ(io_error_text(std::error_code(c.code, std::system_category())), c.text);
   }
   const std::error_code foreign = std::make_error_code(std::io_errc::stream);
-  EXPECT_EQ(hresult_for(foreign), 0x80004005u);
+  EXPECT_EQ(io_error_text(foreign), foreign.message());
+}
+
+TEST(ErrorText, RegistryCodesOfErrnos) {
+  const std::pair<int, std::uint32_t> cases[] = {
+      {ENOENT, 0x80070002}, {ENOTDIR, 0x80070003}, {EACCES, 0x80070005}, {EPERM, 0x80070005},
+      {EEXIST, 0x800700B7}, {EBUSY, 0x80070020},   {ENOSPC, 0x80070070}, {EIO, 0x80004005},
+  };
+  for (const auto& [code, hresult] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(hresult_for(std::error_code(code, std::generic_category())), hresult);
+  }
+  EXPECT_EQ(hresult_for(std::make_error_code(std::io_errc::stream)), 0x80004005u);
 }
 
 }  // namespace

@@ -598,5 +598,93 @@ TEST_F(ShellWindow, HomeFilterAndMcpDialogAreDrawn) {
   EXPECT_TRUE(shot("mcp"));
 }
 
+// The delete confirmation keeps Tab and Enter to itself, and a tag view lists
+// entries whose paths hold capitals, as WebKitGTK runs them with real keys.
+TEST_F(ShellWindow, DeleteConfirmationKeepsItsKeysAndTagViewShowsCapitals) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("olvane-keys-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "Obra" / "Carpeta Nueva");
+  std::ofstream(folder / "Obra" / "Informe Final.pdf") << "%PDF-1.4";
+  std::ofstream(folder / "Obra" / "notas.txt") << "notas";
+  std::string obra = "C:" + (folder / "Obra").string();
+  for (char& c : obra) c = c == '/' ? '\\' : c;
+  const std::string carpeta = obra + "\\Carpeta Nueva";
+  const std::string informe = obra + "\\Informe Final.pdf";
+  const auto js = [](std::string text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  };
+  start(app::StartupPath{obra, std::nullopt});
+  ASSERT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelectorAll('[data-testid=\"entries-left\"] "
+               "[data-path]').length;") == "3";
+  }));
+  // A click of the real pointer in the middle of the element `selector` finds.
+  const auto click = [&](const std::string& selector, const std::string& button) {
+    const auto centre =
+        in_page("const r = document.querySelector('" + selector +
+                "').getBoundingClientRect();"
+                "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+    int x = 0;
+    int y = 0;
+    if (std::sscanf(centre.value_or("").c_str(), "[%d,%d]", &x, &y) != 2) return false;
+    const GdkRectangle r = frame();
+    return run_command("xdotool mousemove " + std::to_string(r.x + x) + " " +
+                       std::to_string(r.y + y) + " click " + button) == 0;
+  };
+  const auto row = [&](const std::string& path) {
+    return "[data-testid=\"pane-left\"] [data-path=\"" + js(js(path)) + "\"]";
+  };
+  const auto focused = [&] {
+    return in_page(
+        "const a = document.activeElement;"
+        "return (a.closest('[data-testid=\"delete-dialog\"]') ? 'dialog:' : 'outside:') + "
+        "a.textContent;");
+  };
+
+  ASSERT_TRUE(click(row(carpeta), "1"));
+  ASSERT_TRUE(pump_until([&] { return page_has(row(carpeta) + "[data-selected=\\\"true\\\"]"); }))
+      << in_page("return document.activeElement.outerHTML.slice(0, 200);").value_or("");
+  run_command("xdotool key Delete");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"delete-dialog\"]"); }));
+  EXPECT_TRUE(pump_until([&] { return focused() == "\"dialog:Mover a Papelera\""; }));
+  EXPECT_TRUE(shot("delete-confirmation"));
+  for (const char* expected :
+       {"\"dialog:Cancelar\"", "\"dialog:Mover a Papelera\"", "\"dialog:Cancelar\""}) {
+    run_command("xdotool key Tab");
+    EXPECT_TRUE(pump_until([&] { return focused() == expected; })) << expected;
+  }
+  run_command("xdotool key Return");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"delete-dialog\"]"); }));
+  pump_until([] { return false; }, 500ms);
+  EXPECT_EQ(page_text("pane-path-left"), "\"" + js(obra) + "\"") << "the folder behind opened";
+  EXPECT_TRUE(std::filesystem::exists(folder / "Obra" / "Carpeta Nueva"));
+
+  // Both entries tagged red through the context menu, then their tag view.
+  ASSERT_TRUE(click(row(informe), "1"));
+  run_command("xdotool keydown ctrl");
+  ASSERT_TRUE(click(row(carpeta), "1"));
+  run_command("xdotool keyup ctrl");
+  ASSERT_TRUE(click(row(carpeta), "3"));
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
+  ASSERT_TRUE(click("[data-testid=\"context-menu\"] [aria-label=\"Urgente\"]", "1"));
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
+  run_command("xdotool key ctrl+l");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"toolbar-left\"] input:focus"); }));
+  run_command("xdotool key ctrl+a");
+  run_command("xdotool type --delay 20 'tag://red'");
+  run_command("xdotool key Return");
+  ASSERT_TRUE(pump_until([&] { return page_text("pane-path-left") == "\"tag://red\""; }));
+  ASSERT_TRUE(pump_until([&] { return page_has(row(informe)) && page_has(row(carpeta)); }));
+  EXPECT_EQ(in_page("return document.querySelectorAll('[data-testid=\"entries-left\"] "
+                    "[data-path]').length;"),
+            "2");
+  EXPECT_TRUE(shot("tag-view-capitals"));
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace olvane::shell

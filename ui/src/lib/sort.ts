@@ -3,21 +3,25 @@
 import type { FileEntry, SortDir, SortKey } from "../bridge/types";
 
 // Made when first needed: building it takes several milliseconds of the
-// page's start, before its first commands leave.
+// page's start, before its first commands leave. The one collator every name
+// order of the page uses: the runtime's locale at base sensitivity.
 let nameCollator: Intl.Collator | null = null;
 
-function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
+function compareNames(a: string, b: string): number {
   nameCollator ??= new Intl.Collator(undefined, { sensitivity: "base" });
-  const byName = nameCollator.compare(a.name, b.name);
+  return nameCollator.compare(a, b);
+}
+
+function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
   switch (key) {
     case "size":
-      return a.size - b.size || byName;
+      return a.size - b.size || compareNames(a.name, b.name);
     case "modified":
-      return a.modified_ms - b.modified_ms || byName;
+      return a.modified_ms - b.modified_ms || compareNames(a.name, b.name);
     case "type":
-      return a.extension.localeCompare(b.extension) || byName;
+      return a.extension.localeCompare(b.extension) || compareNames(a.name, b.name);
     default:
-      return byName;
+      return compareNames(a.name, b.name);
   }
 }
 

@@ -15,7 +15,20 @@ interface Setup {
   palette?: boolean;
   search?: boolean;
   duplicates?: string | null;
+  /** A store field that opens a dialog, set to a request. */
+  dialog?: [string, unknown];
 }
+
+const kClosedDialogs = {
+  inputModal: null,
+  confirmDelete: null,
+  bulkRenamePaths: null,
+  diskUsageRoot: null,
+  cloudConnectModalProvider: null,
+  mirtalModalOpen: false,
+  defaultExplorerModalOpen: false,
+  mcpModalOpen: false,
+};
 
 // A store record with the fields the handler reads; every action records its call.
 function fakeState(setup: Setup, actions: Array<[string, unknown[]]>): AppState {
@@ -34,6 +47,8 @@ function fakeState(setup: Setup, actions: Array<[string, unknown[]]>): AppState 
     searchModalOpen: setup.search ?? false,
     duplicatesModalRoot: setup.duplicates ?? null,
     systemInfo: null,
+    ...kClosedDialogs,
+    ...(setup.dialog ? { [setup.dialog[0]]: setup.dialog[1] } : {}),
   };
   return new Proxy(fields, {
     get: (target, name: string) =>
@@ -145,6 +160,14 @@ const cases: Array<{ name: string; press: Press; setup?: Setup; action: [string,
   { name: "Delete asks for the Recycle Bin", press: { key: "Delete" }, setup: { selected: ["x"] }, action: ["setConfirmDelete", [{ paths: ["x"], permanent: false, paneId: "left" }]], prevented: true },
   { name: "Shift+Delete asks to delete for good", press: { key: "Delete", shift: true }, setup: { selected: ["x"] }, action: ["setConfirmDelete", [{ paths: ["x"], permanent: true, paneId: "left" }]], prevented: true },
   { name: "Delete with nothing selected", press: { key: "Delete" }, action: null, prevented: false },
+  // A dialog keeps the keys: Enter and Tab act on its own buttons.
+  { name: "F2 under the delete confirmation", press: { key: "F2" }, setup: { selected: ["C:\\obra\\a.txt"], dialog: ["confirmDelete", { paths: ["x"] }] }, action: null, prevented: false },
+  { name: "Tab in split view under the name dialog", press: { key: "Tab" }, setup: { splitView: true, dialog: ["inputModal", { kind: "new_folder" }] }, action: null, prevented: false },
+  { name: "Alt+Enter under the bulk rename", press: { key: "Enter", alt: true }, setup: { selected: ["x"], dialog: ["bulkRenamePaths", ["x"]] }, action: null, prevented: false },
+  { name: "Ctrl+K under the disk usage", press: { key: "k", ctrl: true }, setup: { dialog: ["diskUsageRoot", "C:\\"] }, action: null, prevented: false },
+  { name: "Delete under a connection panel", press: { key: "Delete" }, setup: { selected: ["x"], dialog: ["mirtalModalOpen", true] }, action: null, prevented: false },
+  { name: "Ctrl+Shift+D still closes the duplicates over another dialog", press: { key: "D", ctrl: true, shift: true }, setup: { duplicates: "C:\\", dialog: ["confirmDelete", { paths: ["x"] }] }, action: ["setDuplicatesModalRoot", [null]], prevented: true },
+  { name: "Ctrl+Shift+D does not open the duplicates over a dialog", press: { key: "D", ctrl: true, shift: true }, setup: { dialog: ["mcpModalOpen", true] }, action: null, prevented: false },
 ];
 
 describe("global shortcuts", () => {

@@ -45,6 +45,8 @@ export interface Shortcut {
   alwaysPrevent?: boolean;
   /** The event is also stopped from reaching the page. */
   stop?: boolean;
+  /** While a dialog is open the row acts only when this holds (the dialog's own toggle). */
+  overDialogs?: (s: AppState) => boolean;
   run: (s: AppState, press: KeyPress) => void;
 }
 
@@ -110,6 +112,7 @@ export const kShortcuts: readonly Shortcut[] = [
     tier: 1,
     match: [{ key: "d", code: "KeyD", ctrl: true, shift: true }],
     stop: true,
+    overDialogs: (s) => s.duplicatesModalRoot !== null,
     run: (s) =>
       s.setDuplicatesModalRoot(s.duplicatesModalRoot !== null ? null : defaultAnalysisRoot(folderOf(s), s.systemInfo)),
   },
@@ -362,10 +365,26 @@ export function isTextField(target: EventTarget | null): boolean {
   return element.tagName === "INPUT" || element.tagName === "TEXTAREA" || element.isContentEditable;
 }
 
+/** Whether a dialog with a backdrop is open: it keeps the keys to itself. */
+export function dialogOpen(s: AppState): boolean {
+  return (
+    s.inputModal !== null ||
+    s.confirmDelete !== null ||
+    s.bulkRenamePaths !== null ||
+    s.diskUsageRoot !== null ||
+    s.duplicatesModalRoot !== null ||
+    s.cloudConnectModalProvider !== null ||
+    s.mirtalModalOpen ||
+    s.defaultExplorerModalOpen ||
+    s.mcpModalOpen
+  );
+}
+
 /** Handles one key press against the store's state; returns the id of the row that acted. */
 export function handleGlobalKey(event: KeyboardEvent, state: AppState): string | null {
   const row = findShortcut(event, isTextField(event.target));
   if (!row) return null;
+  if (dialogOpen(state) && !row.overDialogs?.(state)) return null;
   const acts = row.when === undefined || row.when(state);
   if (acts || row.alwaysPrevent) event.preventDefault();
   if (!acts) return null;

@@ -62,9 +62,10 @@ async function showTagView(
   ignoreFailure(api.unwatchDirectory(id));
   const label = `Etiqueta · ${findColorTag(color)!.label}`;
   const viewPath = tagPath(color);
-  const members = Object.entries(get().fileTags)
+  const { fileTags, fileTagPaths } = get();
+  const members = Object.entries(fileTags)
     .filter(([, colors]) => colors.includes(color))
-    .map(([path]) => path);
+    .map(([key]) => fileTagPaths[key] ?? key);
   set((s) => patchPane(s, id, { loading: true, error: null }));
   try {
     const found = members.length > 0 ? await api.getEntriesByPaths(members) : [];
@@ -155,6 +156,9 @@ export async function loadPaneDirectory(
     const refreshing = cached !== undefined;
     set((s) => {
       const pane = s.panes[id];
+      const tab = activeTab(pane);
+      // The back end's order compares bytes; the page shows every listing in its own.
+      const entries = sortEntries(listing.entries, tab.sortBy, tab.sortDir);
       const recentPaths = remote
         ? s.recentPaths
         : [location, ...s.recentPaths.filter((p) => p.toLowerCase() !== location.toLowerCase())].slice(
@@ -164,12 +168,12 @@ export async function loadPaneDirectory(
       return {
         recentPaths,
         ...patchPane(s, id, {
-          tabs: replaceActiveTab(pane, tabChange(activeTab(pane), location, title, withHistory, refreshing)),
-          entries: listing.entries,
+          tabs: replaceActiveTab(pane, tabChange(tab, location, title, withHistory, refreshing)),
+          entries,
           cloudBreadcrumbs: remote ? breadcrumbs : [],
           selectedPaths: refreshing ? pane.selectedPaths : [],
           lastSelectedIndex: refreshing ? pane.lastSelectedIndex : null,
-          focusedIndex: focusFor(listing.entries),
+          focusedIndex: focusFor(entries),
           loading: false,
           error: null,
           ...listingFields(listing),

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { resetFakeApi } from "../test/fakeApi";
+import { answer, callsOf, fileEntry, resetFakeApi } from "../test/fakeApi";
 
 vi.mock("../bridge/api", async () => ({ api: (await import("../test/fakeApi")).fakeApi }));
 
@@ -62,6 +62,31 @@ describe("tags", () => {
     expect(store.getState().fileTags).toEqual({ "c:\\b.txt": ["blue"] });
     s.clearFileTags(["C:\\B.TXT"]);
     expect(store.getState().fileTags).toEqual({});
+  });
+
+  it("keeps each tagged path as first tagged beside its key, as long as the key lasts", () => {
+    const s = store.getState();
+    s.toggleFileTag(["C:\\Docs\\Informe final.pdf", "C:\\Fotos\\"], "red");
+    s.toggleFileTag(["c:\\docs\\INFORME FINAL.pdf"], "blue");
+    expect(store.getState().fileTagPaths).toEqual({
+      "c:\\docs\\informe final.pdf": "C:\\Docs\\Informe final.pdf",
+      "c:\\fotos": "C:\\Fotos",
+    });
+    s.toggleFileTag(["C:\\Docs\\Informe final.pdf", "C:\\Fotos"], "red");
+    expect(Object.keys(store.getState().fileTagPaths)).toEqual(["c:\\docs\\informe final.pdf"]);
+    s.clearFileTags(["C:\\Docs\\Informe final.pdf"]);
+    expect(store.getState().fileTagPaths).toEqual({});
+  });
+
+  it("a tag view asks for the paths as tagged, and for the key itself of a tag stored without one", async () => {
+    answer("getEntriesByPaths", async (paths: string[]) => paths.map((path) => fileEntry(path)));
+    store.setState({
+      fileTags: { "c:\\docs\\informe final.pdf": ["red"], "c:\\notas.txt": ["red"], "c:\\otro.txt": ["blue"] },
+      fileTagPaths: { "c:\\docs\\informe final.pdf": "C:\\Docs\\Informe final.pdf" },
+    });
+    await store.getState().navigate("left", "tag://red");
+    expect(callsOf("getEntriesByPaths")).toEqual([[["C:\\Docs\\Informe final.pdf", "c:\\notas.txt"]]]);
+    expect(store.getState().panes.left.entries.map((entry) => entry.name)).toEqual(["Informe final.pdf", "notas.txt"]);
   });
 });
 

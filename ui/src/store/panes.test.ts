@@ -214,6 +214,29 @@ describe("loading", () => {
   });
 });
 
+describe("name order", () => {
+  // The back end's order: folders first, then lowered UTF-8 bytes, which put
+  // accented initials after every plain letter.
+  const backEndOrder = ["Año nuevo", "zeta", "éclair", "archivo.zip", "Presupuesto 2025.csv", "Árbol genealógico.md"];
+  const pageOrder = ["Año nuevo", "éclair", "zeta", "Árbol genealógico.md", "archivo.zip", "Presupuesto 2025.csv"];
+  const names = () => store.getState().panes.left.entries.map((entry) => entry.name);
+
+  it("is the page's own for a fresh listing, a cached one and after the header sorts twice", async () => {
+    answer("listDirectory", async (path: string) => dirListing(path, backEndOrder));
+    const s = store.getState();
+    await s.navigate("left", "C:\\Docs");
+    expect(names()).toEqual(pageOrder);
+    await s.navigate("left", "C:\\");
+    await s.navigate("left", "C:\\Docs");
+    expect(names()).toEqual(pageOrder);
+    s.setSort("left", "name");
+    s.setSort("left", "name");
+    expect(names()).toEqual(pageOrder);
+    await s.refreshPane("left");
+    expect(names()).toEqual(pageOrder);
+  });
+});
+
 describe("selection", () => {
   it.each([
     // anchor click, then the click under test: expected selection

@@ -28,13 +28,15 @@ describe("parsePrefs", () => {
     ["stored values", '{"dark":false,"accent":"teal","recentPaths":["C:\\\\a"]}', { dark: false, accent: "teal", recentPaths: ["C:\\a"] }],
     ["any truthy homeCustomized", '{"homeCustomized":1}', { homeCustomized: true }],
     ["a tag map", '{"fileTags":{"c:\\\\a":["red"]}}', { fileTags: { "c:\\a": ["red"] } }],
+    ["tagged paths", '{"fileTagPaths":{"c:\\\\a":"C:\\\\A"}}', { fileTagPaths: { "c:\\a": "C:\\A" } }],
+    ["tagged paths of a wrong type", '{"fileTagPaths":["C:\\\\A"]}', {}],
   ])("%s", (_name, text, changed) => {
     expect(parsePrefs(text)).toEqual({ ...kDefaultPrefs, ...changed });
   });
 });
 
 describe("saving", () => {
-  it("writes the sixteen keys 300 ms after the last change", async () => {
+  it("writes the seventeen keys 300 ms after the last change", async () => {
     vi.useFakeTimers();
     const store = await freshStore();
     const s = store.getState();

@@ -23,6 +23,8 @@ export interface Prefs {
   recentUsedItems: RecentUsedItem[];
   fileTags: Record<string, string[]>;
   workspaces: Workspace[];
+  /** A tagged path as it was first tagged, by its key in `fileTags`. */
+  fileTagPaths: Record<string, string>;
 }
 
 export const kDefaultPrefs: Prefs = {
@@ -42,12 +44,17 @@ export const kDefaultPrefs: Prefs = {
   recentUsedItems: [],
   fileTags: {},
   workspaces: [],
+  fileTagPaths: {},
 };
 
 type Stored = Partial<Record<keyof Prefs, unknown>>;
 
 function list<T>(value: unknown, fallback: T[]): T[] {
   return Array.isArray(value) ? (value as T[]) : fallback;
+}
+
+function record<T>(value: unknown): Record<string, T> {
+  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, T>) : {};
 }
 
 function given<T>(value: unknown, fallback: T): T {
@@ -63,7 +70,6 @@ export function parsePrefs(text: string | null): Prefs {
   }
   if (stored === null || typeof stored !== "object" || Array.isArray(stored)) return { ...kDefaultPrefs };
   const d = kDefaultPrefs;
-  const tags = stored.fileTags;
   return {
     dark: given(stored.dark, d.dark),
     accent: given(stored.accent, d.accent),
@@ -79,11 +85,9 @@ export function parsePrefs(text: string | null): Prefs {
     homeCustomized: Boolean(stored.homeCustomized),
     homePinnedEntries: list(stored.homePinnedEntries, d.homePinnedEntries),
     recentUsedItems: list(stored.recentUsedItems, d.recentUsedItems),
-    fileTags:
-      tags !== null && typeof tags === "object" && !Array.isArray(tags)
-        ? (tags as Record<string, string[]>)
-        : {},
+    fileTags: record(stored.fileTags),
     workspaces: list(stored.workspaces, d.workspaces),
+    fileTagPaths: record(stored.fileTagPaths),
   };
 }
 
@@ -95,7 +99,7 @@ export function readPrefs(): Prefs {
   }
 }
 
-/** The sixteen keys, in their stored order, from the store's fields. */
+/** The seventeen keys, in their stored order, from the store's fields. */
 export function prefsOf(state: Omit<Prefs, "autoFolderSizesOptIn"> & { autoFolderSizes: boolean }): Prefs {
   return {
     dark: state.dark,
@@ -114,6 +118,7 @@ export function prefsOf(state: Omit<Prefs, "autoFolderSizesOptIn"> & { autoFolde
     recentUsedItems: state.recentUsedItems,
     fileTags: state.fileTags,
     workspaces: state.workspaces,
+    fileTagPaths: state.fileTagPaths,
   };
 }
 

@@ -44,7 +44,6 @@ export default function DiskUsageModal() {
       subtitle={<span title={root}>{root}</span>}
       icon={<ChartPie size={18} />}
       busy={false}
-      escapeCloses={false}
       onClose={() => useAppStore.getState().setDiskUsageRoot(null)}
       testId="disk-usage"
     >

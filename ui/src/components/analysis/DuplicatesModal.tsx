@@ -79,7 +79,6 @@ export default function DuplicatesModal() {
       subtitle={<span title={root}>{root}</span>}
       icon={<CopyCheck size={18} />}
       busy={deleting}
-      escapeCloses
       closeTitle="Cerrar (Esc)"
       onClose={close}
       testId="duplicates"

@@ -191,7 +191,6 @@ export default function AntigravityMcpModal() {
       }
       icon={<AntigravityLogo size={26} />}
       busy={false}
-      escapeCloses
       closeTitle="Cerrar (Esc)"
       onClose={() => store().setMcpModalOpen(false)}
       testId="mcp-modal"

@@ -167,7 +167,6 @@ function CloudConnectCard({ account }: { account: CloudAccountStatus }) {
       subtitle="Acceso directo por API · 0 carpetas sincronizadas en disco"
       icon={<ProviderMark provider={provider} size={20} />}
       busy={busy}
-      escapeCloses
       onClose={close}
       testId="cloud-modal"
     >

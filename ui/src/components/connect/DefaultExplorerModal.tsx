@@ -46,7 +46,6 @@ export default function DefaultExplorerModal() {
       subtitle="Configuración por usuario (HKCU) · Sin permisos de administrador"
       icon={<FolderCog size={18} />}
       busy={busy}
-      escapeCloses
       onClose={close}
       testId="default-explorer-modal"
     >

@@ -120,7 +120,6 @@ export default function MirtalConnectModal() {
       subtitle="Puente nativo con el teléfono · USB Turbo o Wi-Fi Direct · archivos verificados con SHA-256"
       icon={<PhoneGlyph connected={status.connected} size={20} />}
       busy={busy}
-      escapeCloses
       onClose={close}
       testId="mirtal-modal"
     >

@@ -1,4 +1,5 @@
-// "Usados recientemente": what the user opened here and what the system reports.
+// "Usados recientemente": what the user opened here and what the system
+// reports, without the local items whose path no longer exists.
 import { FolderOpen, SquareArrowOutUpRight, Trash2 } from "lucide-react";
 import { memo, useState } from "react";
 
@@ -10,6 +11,7 @@ import { EntryThumb } from "../panes/EntryThumb";
 import { openEntry } from "../panes/useEntryHandlers";
 import { CardAction, HoverActions, KeptCard, Note, PinToggle, SectionHead, useHovered } from "./HomeBits";
 import { hasFilterWords, pinnedPathSet, recentRows, type RecentKind } from "./homeLists";
+import { useGonePaths } from "./useGonePaths";
 
 const kKinds: Array<[RecentKind, string]> = [
   ["all", "Todos"],
@@ -60,7 +62,8 @@ export function RecentSection({ paneId, filterText }: { paneId: PaneId; filterTe
   const activity = useAppStore((s) => s.homeActivity);
   const pins = useAppStore((s) => s.homePinnedEntries);
   const [kind, setKind] = useState<RecentKind>("all");
-  const rows = recentRows(recorded, activity, kind, filterText);
+  const gone = useGonePaths([...recorded, ...(activity?.recent_items ?? [])]);
+  const rows = recentRows(recorded, activity, kind, filterText, gone);
   const none = !rows.some((row) => row.shown);
   const pinned = pinnedPathSet(pins);
   return (

@@ -104,3 +104,18 @@ describe("pins", () => {
     expect(looksLikeFolder(path)).toBe(folder);
   });
 });
+
+describe("recent items gone from disk", () => {
+  it("are left out before the 24 are counted, recorded or reported by the system", () => {
+    const recorded = Array.from({ length: 24 }, (_, n) => item(`C:\\r\\uno${n}.txt`, 100 - n));
+    const system = [item("C:\\s\\Borrado.txt", 200), item("C:\\s\\vivo.txt", 1)];
+    const gone = new Set(["c:\\r\\uno0.txt", "c:\\s\\borrado.txt"]);
+    const paths = recentList(recorded, activity([], system), "all", "", gone).map((r) => r.entry.path);
+    expect(paths).toHaveLength(24);
+    expect(paths).not.toContain("C:\\r\\uno0.txt");
+    expect(paths).not.toContain("C:\\s\\Borrado.txt");
+    expect(paths.at(-1)).toBe("C:\\s\\vivo.txt");
+    const rows = recentRows(recorded, activity([], system), "all", "uno1", gone);
+    expect(rows.some((row) => row.item.entry.path === "C:\\r\\uno0.txt")).toBe(false);
+  });
+});

@@ -27,12 +27,19 @@ export function downloadsList(activity: HomeActivity | null, filter: string): Ac
   return (activity?.downloads ?? []).filter((item) => matches(activityText(item)));
 }
 
+const kNothingGone: ReadonlySet<string> = new Set();
+
 /**
  * The front end's own recent items merged with the system's by path: a system
  * item takes a recorded one's place only when it is newer. Then the kind
- * filter; newest first.
+ * filter, without the items whose path (by `pathKey`) is in `gone`; newest first.
  */
-function recentCandidates(recorded: ActivityItem[], activity: HomeActivity | null, kind: RecentKind): ActivityItem[] {
+function recentCandidates(
+  recorded: ActivityItem[],
+  activity: HomeActivity | null,
+  kind: RecentKind,
+  gone: ReadonlySet<string>,
+): ActivityItem[] {
   const byPath = new Map<string, ActivityItem>();
   for (const item of recorded) if (!byPath.has(pathKey(item.entry.path))) byPath.set(pathKey(item.entry.path), item);
   for (const item of activity?.recent_items ?? []) {
@@ -40,7 +47,9 @@ function recentCandidates(recorded: ActivityItem[], activity: HomeActivity | nul
     const known = byPath.get(key);
     if (!known || item.activity_ms > known.activity_ms) byPath.set(key, item);
   }
-  return [...byPath.values()]
+  return [...byPath.entries()]
+    .filter(([key]) => !gone.has(key))
+    .map(([, item]) => item)
     .filter((item) => (kind === "files" ? !item.entry.is_dir : kind === "folders" ? item.entry.is_dir : true))
     .sort((a, b) => b.activity_ms - a.activity_ms);
 }
@@ -56,8 +65,9 @@ export function recentList(
   activity: HomeActivity | null,
   kind: RecentKind,
   filter: string,
+  gone: ReadonlySet<string> = kNothingGone,
 ): ActivityItem[] {
-  return firstRecent(recentCandidates(recorded, activity, kind), filter);
+  return firstRecent(recentCandidates(recorded, activity, kind, gone), filter);
 }
 
 /** A row a section keeps in the page, and whether the filter words show it. */
@@ -84,8 +94,9 @@ export function recentRows(
   activity: HomeActivity | null,
   kind: RecentKind,
   filter: string,
+  gone: ReadonlySet<string> = kNothingGone,
 ): KeptRow<ActivityItem>[] {
-  const candidates = recentCandidates(recorded, activity, kind);
+  const candidates = recentCandidates(recorded, activity, kind, gone);
   return keptRows(candidates, firstRecent(candidates, ""), firstRecent(candidates, filter));
 }
 

@@ -1,5 +1,8 @@
-// The delete confirmation: to the Recycle Bin (or the cloud's trash) or for good.
+// The delete confirmation: to the Recycle Bin (or the cloud's trash) or for
+// good. It opens with the confirm button focused, so Enter confirms and Tab
+// reaches "Cancelar"; Escape closes it without deleting.
 import { Trash2, TriangleAlert } from "lucide-react";
+import { useRef } from "react";
 
 import { useAppStore } from "../../store";
 import type { ConfirmDeleteRequest } from "../../store/slices/ui";
@@ -14,6 +17,7 @@ interface DeleteDialogProps {
 
 export function DeleteDialog({ request, busy, guard }: DeleteDialogProps) {
   const { paths, permanent } = request;
+  const confirm = useRef<HTMLButtonElement>(null);
   const cancel = () => useAppStore.getState().setConfirmDelete(null);
   const action = permanent ? "eliminarán definitivamente" : "moverán a la papelera";
   return (
@@ -34,7 +38,7 @@ export function DeleteDialog({ request, busy, guard }: DeleteDialogProps) {
       }
       busy={busy}
       onCancel={cancel}
-      escapeCloses={false}
+      initialFocus={confirm}
       testId="delete-dialog"
     >
       <p className="mt-3 text-[13px] break-all text-[var(--text-secondary)]">
@@ -45,6 +49,7 @@ export function DeleteDialog({ request, busy, guard }: DeleteDialogProps) {
           Cancelar
         </button>
         <button
+          ref={confirm}
           type="button"
           disabled={busy}
           className="btn-tactile rounded-[8px] bg-[#c42b1c] px-3.5 py-1.5 text-[13px] font-medium text-white hover:bg-[#d63626] disabled:opacity-60"

@@ -1,30 +1,34 @@
 // The shared frame of the dialogs: a dimmed backdrop over the whole window and
-// a centred panel. It closes on a backdrop press (and Escape where allowed),
-// never while busy.
+// a centred panel. It closes on a backdrop press or Escape, never while busy.
+// The focus goes into the panel as it opens and stays there (Tab cycles
+// through its controls), so no key reaches the panes behind it.
 import * as Dialog from "@radix-ui/react-dialog";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode, type RefObject } from "react";
 
 interface DialogFrameProps {
   title: ReactNode;
   busy: boolean;
   onCancel: () => void;
-  escapeCloses: boolean;
+  /** The control focused as the dialog opens; the panel itself when not given. */
+  initialFocus?: RefObject<HTMLElement | null>;
   testId: string;
   children: ReactNode;
 }
 
-export function DialogFrame({ title, busy, onCancel, escapeCloses, testId, children }: DialogFrameProps) {
+export function DialogFrame({ title, busy, onCancel, initialFocus, testId, children }: DialogFrameProps) {
+  const panel = useRef<HTMLDivElement>(null);
   return (
     <Dialog.Root open onOpenChange={(open) => !open && !busy && onCancel()}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/65" />
         <Dialog.Content
+          ref={panel}
           data-testid={testId}
           aria-describedby={undefined}
           className="pop-in fixed top-1/2 left-1/2 z-50 w-[calc(100%-2rem)] max-w-[28rem] -translate-x-1/2 -translate-y-1/2 rounded-[1rem] border border-[var(--border-strong)] bg-[var(--surface-elevated)] p-[1.25rem] text-[var(--text-primary)] shadow-2xl outline-none"
-          onOpenAutoFocus={(event) => event.preventDefault()}
-          onEscapeKeyDown={(event) => {
-            if (!escapeCloses) event.preventDefault();
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            (initialFocus?.current ?? panel.current)?.focus();
           }}
         >
           <Dialog.Title asChild>{title}</Dialog.Title>

@@ -1,10 +1,11 @@
 // The frame of the large tool and connection dialogs: a dimmed backdrop and a
 // centred card of a given share of the window's height, at most 56 rem wide
 // unless told otherwise, laid out as a column (header, body, footer). A
-// backdrop press closes it, and Escape where allowed, never while it is busy.
+// backdrop press or Escape closes it, never while it is busy. The focus goes
+// into the card as it opens and stays there, so no key reaches the panes.
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 
 interface ModalCardProps {
   /** Tailwind height class, e.g. "h-[78vh]". */
@@ -15,7 +16,6 @@ interface ModalCardProps {
   subtitle?: ReactNode;
   icon: ReactNode;
   busy: boolean;
-  escapeCloses: boolean;
   closeTitle?: string;
   onClose: () => void;
   testId: string;
@@ -31,6 +31,7 @@ function isInQuickLook(target: EventTarget | null): boolean {
 }
 
 export function ModalCard(props: ModalCardProps) {
+  const card = useRef<HTMLDivElement>(null);
   const close = () => {
     if (!props.busy) props.onClose();
   };
@@ -39,12 +40,16 @@ export function ModalCard(props: ModalCardProps) {
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/65" />
         <Dialog.Content
+          ref={card}
           data-testid={props.testId}
           aria-describedby={undefined}
           className={`pop-in fixed top-1/2 left-1/2 z-50 flex w-[calc(100%-2rem)] ${props.width ?? "max-w-[56rem]"} -translate-x-1/2 -translate-y-1/2 flex-col overflow-hidden rounded-[1rem] border border-[var(--border-strong)] bg-[var(--surface-elevated)] text-[var(--text-primary)] shadow-2xl outline-none ${props.height}`}
-          onOpenAutoFocus={(event) => event.preventDefault()}
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            card.current?.focus();
+          }}
           onEscapeKeyDown={(event) => {
-            if (!props.escapeCloses || props.busy) event.preventDefault();
+            if (props.busy) event.preventDefault();
           }}
           onInteractOutside={(event) => {
             if (props.busy || isInQuickLook(event.target)) event.preventDefault();

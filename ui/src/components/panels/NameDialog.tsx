@@ -40,7 +40,6 @@ export function NameDialog({ request, busy, guard }: NameDialogProps) {
       title={<h2 className="mb-3 text-[15px] font-semibold">{nameDialogTitle(request)}</h2>}
       busy={busy}
       onCancel={cancel}
-      escapeCloses
       testId="name-dialog"
     >
       <input

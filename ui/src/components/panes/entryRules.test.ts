@@ -1,12 +1,15 @@
 import { describe, expect, it } from "vitest";
 
 import type { FileEntry } from "../../bridge/types";
+import { freshPane, type Pane } from "../../store/paneModel";
 import {
   deepHitToEntry,
   dropOnFolder,
   dropOnPane,
+  focusIndexOf,
   gridColumns,
   itemCountText,
+  openFailureText,
   relativeFolder,
   sizeMeterPercent,
   visibleEntries,
@@ -22,6 +25,22 @@ const listed = [
   entry("C:\\A\\informe final.pdf", "pdf"),
   entry("C:\\A\\notas.txt", "document"),
 ];
+
+describe("focus index of a selected path", () => {
+  function pane(filterText: string, categoryFilter: string): Pane {
+    const fresh = freshPane("left", "C:\\A");
+    return { ...fresh, entries: listed, tabs: [{ ...fresh.tabs[0], filterText, categoryFilter }] } as Pane;
+  }
+
+  it.each([
+    { filter: "", category: "all", path: "C:\\A\\notas.txt", want: 3 },
+    { filter: "", category: "document", path: "C:\\A\\notas.txt", want: 1 },
+    { filter: "notas", category: "all", path: "C:\\A\\notas.txt", want: 0 },
+    { filter: "informe", category: "all", path: "C:\\A\\notas.txt", want: undefined },
+  ])("'$filter' in $category: $want", ({ filter, category, path, want }) => {
+    expect(focusIndexOf(pane(filter, category), path)).toBe(want);
+  });
+});
 
 describe("visible entries", () => {
   it.each([
@@ -103,5 +122,14 @@ describe("drops", () => {
   it("takes a drop on the list area only from the other pane", () => {
     expect(dropOnPane(drag, "left", "C:\\A", false)).toBeNull();
     expect(dropOnPane(drag, "right", "D:\\", true)).toEqual({ kind: "copy", sources: drag.paths, destination: "D:\\" });
+  });
+});
+
+describe("failed opening", () => {
+  it.each([
+    ["No se pudo abrir: No application is registered to open this item", "No se pudo abrir 'x.abc': No application is registered to open this item"],
+    ["invalid args `path` for command `open_entry`: missing", "No se pudo abrir 'x.abc': invalid args `path` for command `open_entry`: missing"],
+  ])("%s", (error, toast) => {
+    expect(openFailureText("x.abc", error)).toBe(toast);
   });
 });

@@ -3,7 +3,7 @@
 import type { FileEntry, FolderItemCount, PaneId } from "../../bridge/types";
 import { matchesCategoryFilter } from "../../lib/categories";
 import { pathKey, samePath, wordMatcher } from "../../lib/paths";
-import type { FolderSizeEntry, ViewMode } from "../../store/paneModel";
+import { activeTab, type FolderSizeEntry, type Pane, type ViewMode } from "../../store/paneModel";
 import type { InternalDrag } from "../../store/slices/ui";
 import type { TransferKind } from "../../store/slices/transfers";
 
@@ -35,6 +35,26 @@ export function visibleEntries(
     local.push(hit);
   }
   return local;
+}
+
+/**
+ * The focused index that selecting `path` gives the pane: its row among the
+ * entries the pane shows (deep hits come after every listed entry, so they do
+ * not move it), or undefined when the tab's filters hide it.
+ */
+export function focusIndexOf(pane: Pane, path: string): number | undefined {
+  const tab = activeTab(pane);
+  const index = visibleEntries(pane.entries, tab.filterText, tab.categoryFilter, []).findIndex((e) => e.path === path);
+  return index >= 0 ? index : undefined;
+}
+
+// How the back end's own text of a failed opening begins.
+const kOpenFailure = "No se pudo abrir: ";
+
+/** The toast of a failed opening of `name`: one "No se pudo abrir", then the reason. */
+export function openFailureText(name: string, error: unknown): string {
+  const text = String(error);
+  return `No se pudo abrir '${name}': ${text.startsWith(kOpenFailure) ? text.slice(kOpenFailure.length) : text}`;
 }
 
 /** One search hit as a listing entry. */

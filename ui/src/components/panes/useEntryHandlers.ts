@@ -6,7 +6,7 @@ import { api } from "../../bridge/api";
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { isCloudPath, isPhonePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
-import { draggedPaths, dropOnFolder } from "./entryRules";
+import { draggedPaths, dropOnFolder, openFailureText } from "./entryRules";
 import type { EntryHandlers } from "./entryHandlers";
 
 /** Opens an entry: a folder in this pane, a remote entry in Quick Look, a local file with its program. */
@@ -22,7 +22,7 @@ export function openEntry(pane: PaneId, entry: FileEntry): void {
   }
   const { name, path, size, modified_ms, extension, category } = entry;
   store.recordRecentUsed({ name, path, is_dir: false, size, modified_ms, extension, category });
-  api.openEntry(path).catch((error) => store.pushToast(`No se pudo abrir '${name}': ${error}`, "error"));
+  api.openEntry(path).catch((error) => store.pushToast(openFailureText(name, error), "error"));
 }
 
 export function useEntryHandlers(pane: PaneId, visible: FileEntry[]) {

@@ -1,4 +1,6 @@
-// Keys a pane handles while it holds the keyboard focus: arrows, Enter, Space and Ctrl+A.
+// Keys a pane handles while it holds the keyboard focus: arrows, Enter, Space
+// and Ctrl+A. Chords with Alt belong to the window's shortcuts (Alt+Enter,
+// Alt+arrows), never to the list.
 import type { KeyboardEvent } from "react";
 
 import type { FileEntry, PaneId } from "../../bridge/types";
@@ -14,7 +16,7 @@ function visibleSelected(pane: PaneId, visible: FileEntry[]): FileEntry | undefi
 export function usePaneKeys(pane: PaneId, visible: FileEntry[], step: number) {
   return (event: KeyboardEvent) => {
     const target = event.target as HTMLElement;
-    if (target.tagName === "INPUT" || target.tagName === "TEXTAREA") return;
+    if (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || event.altKey) return;
     const store = useAppStore.getState();
     const ctrl = event.ctrlKey || event.metaKey;
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {

@@ -8,6 +8,7 @@ import { createPortal } from "react-dom";
 import type { FileEntry } from "../../bridge/types";
 import { isCloudPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
+import { focusIndexOf } from "../panes/entryRules";
 import { FileBody } from "./FileBody";
 import { FolderBody } from "./FolderBody";
 import { QuickLookHeader } from "./QuickLookHeader";
@@ -106,7 +107,8 @@ export default function QuickLookModal() {
       const next = entries[stepIndex(index, by, entries.length)];
       const store = useAppStore.getState();
       store.openQuickLookEntry(next);
-      store.setSelection(store.activePane, [next.path], stepIndex(index, by, entries.length));
+      // The pane's focus counts rows it shows, not the whole listing.
+      store.setSelection(store.activePane, [next.path], focusIndexOf(store.panes[store.activePane], next.path));
     },
     [index, entries],
   );

@@ -79,7 +79,6 @@ export default function BulkRenameModal() {
       subtitle="Soporta expresiones regulares, numeración con {n}, detección de conflictos y deshacer"
       icon={<WandSparkles size={18} />}
       busy={waiting !== null}
-      escapeCloses={false}
       onClose={close}
       testId="bulk-rename"
     >

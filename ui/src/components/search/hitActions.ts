@@ -4,6 +4,7 @@ import { api } from "../../bridge/api";
 import type { SearchHit } from "../../bridge/types";
 import { parentOf } from "../../lib/paths";
 import { useAppStore } from "../../store";
+import { focusIndexOf } from "../panes/entryRules";
 
 /** A folder opens in the active pane; a file opens with its program. */
 export function openHit(hit: SearchHit): void {
@@ -26,7 +27,9 @@ export async function goToHit(hit: SearchHit): Promise<void> {
     return;
   }
   await store.navigate(pane, hit.parent || parentOf(hit.path) || hit.path);
-  useAppStore.getState().setSelection(pane, [hit.path]);
+  // Focusing its row scrolls it into view, as a selection by keyboard does.
+  const now = useAppStore.getState();
+  now.setSelection(pane, [hit.path], focusIndexOf(now.panes[pane], hit.path));
 }
 
 export function previewHit(hit: SearchHit): void {

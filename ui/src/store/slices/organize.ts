@@ -38,6 +38,11 @@ export interface OrganizeSlice {
   homePinnedEntries: HomePinnedEntry[];
   recentUsedItems: RecentUsedItem[];
   fileTags: Record<string, string[]>;
+  /**
+   * The path as first tagged, by its key in `fileTags`: the keys are lower
+   * case, and a case-sensitive file system knows the path only as written.
+   */
+  fileTagPaths: Record<string, string>;
   workspaces: Workspace[];
   homeActivity: HomeActivity | null;
   homeActivityLoading: boolean;
@@ -77,6 +82,11 @@ function tagKey(path: string): string {
   return pathKey(path);
 }
 
+function forgetTagged(tags: Record<string, string[]>, tagPaths: Record<string, string>, key: string): void {
+  delete tags[key];
+  delete tagPaths[key];
+}
+
 export const createOrganizeSlice =
   (prefs: Prefs): StateCreator<AppState, [], [], OrganizeSlice> =>
   (set, get) => ({
@@ -85,6 +95,7 @@ export const createOrganizeSlice =
     homePinnedEntries: prefs.homePinnedEntries,
     recentUsedItems: prefs.recentUsedItems,
     fileTags: prefs.fileTags,
+    fileTagPaths: prefs.fileTagPaths,
     workspaces: prefs.workspaces,
     homeActivity: null,
     homeActivityLoading: false,
@@ -237,6 +248,7 @@ export const createOrganizeSlice =
     toggleFileTag: (paths, color) => {
       if (paths.length === 0) return;
       const tags = { ...get().fileTags };
+      const tagPaths = { ...get().fileTagPaths };
       const everyHas = paths.every((path) => tags[tagKey(path)]?.includes(color));
       for (const path of paths) {
         const key = tagKey(path);
@@ -244,18 +256,20 @@ export const createOrganizeSlice =
         if (everyHas) {
           const left = colors.filter((c) => c !== color);
           if (left.length > 0) tags[key] = left;
-          else delete tags[key];
+          else forgetTagged(tags, tagPaths, key);
         } else if (!colors.includes(color)) {
           tags[key] = [...colors, color];
+          tagPaths[key] ??= path.replace(/\\+$/, "");
         }
       }
-      set({ fileTags: tags });
+      set({ fileTags: tags, fileTagPaths: tagPaths });
     },
 
     clearFileTags: (paths) => {
       const tags = { ...get().fileTags };
-      for (const path of paths) delete tags[tagKey(path)];
-      set({ fileTags: tags });
+      const tagPaths = { ...get().fileTagPaths };
+      for (const path of paths) forgetTagged(tags, tagPaths, tagKey(path));
+      set({ fileTags: tags, fileTagPaths: tagPaths });
     },
 
     saveCurrentWorkspace: (name) => {
