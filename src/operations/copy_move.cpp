@@ -28,13 +28,25 @@ std::string quoted_failure(const char* prefix, const std::string& path, std::err
   return std::string(prefix) + " '" + path + "': " + io_error_text(error);
 }
 
-// Notes a source entry as carried over, for a move to remove later.
+// Notes a source entry as carried over, as it was read for the copy, for a
+// move to remove later.
 void carry(CopyContext& context, const platform::FileStat& source) {
-  if (context.note_carried) context.carried.emplace(source.device, source.inode);
+  if (context.note_carried)
+    context.carried.emplace(std::pair{source.device, source.inode},
+                            std::pair{source.size, source.modified_ms});
 }
 
 bool was_carried(const CopyContext& context, const platform::FileStat& source) {
   return context.carried.contains({source.device, source.inode});
+}
+
+// Whether a carried file is no longer what was copied: written to since.
+// Folders change as their entries are removed, so only files are compared.
+bool changed_since_carried(const CopyContext& context, const platform::FileStat& source) {
+  if (source.kind == platform::FileKind::kDirectory) return false;
+  const auto found = context.carried.find({source.device, source.inode});
+  return found != context.carried.end() &&
+         found->second != std::pair{source.size, source.modified_ms};
 }
 
 std::string copy_failure_text(const platform::CopyFailure& failure, const std::string& source,
@@ -291,8 +303,9 @@ Result<void> copy_item(CopyContext& context, const std::string& source, const st
 }
 
 // Removes from the open folder what the copy carried over, folders only once
-// nothing is left in them.
-Result<void> remove_carried_in(const CopyContext& context, const platform::OpenFolder& folder) {
+// nothing is left in them; `path` is the folder's Windows path.
+Result<void> remove_carried_in(CopyContext& context, const platform::OpenFolder& folder,
+                               const std::string& path) {
   platform::ReadOptions options;
   options.detail = platform::EntryDetail::kTypes;
   const auto entries = platform::read_directory_at(folder.descriptor(), ".", options);
@@ -302,12 +315,17 @@ Result<void> remove_carried_in(const CopyContext& context, const platform::OpenF
     const auto itself = platform::stat_at(folder.descriptor(), name, platform::FollowLinks::kNo);
     if (!itself) continue;
     const bool is_folder = itself->kind == platform::FileKind::kDirectory;
+    const std::string entry_path = winpath::join(path, platform::windows_name(entry.name));
     if (is_folder) {
       auto inner = platform::OpenFolder::open_at(folder, entry.name);
       if (!inner) continue;
-      if (auto removed = remove_carried_in(context, *inner); !removed) return removed;
+      if (auto removed = remove_carried_in(context, *inner, entry_path); !removed) return removed;
     }
     if (!was_carried(context, *itself)) continue;
+    if (changed_since_carried(context, *itself)) {
+      context.changed_after_copy.push_back(entry_path);
+      continue;
+    }
     if (auto removed = platform::remove_at(folder, entry.name, is_folder); !removed) {
       // A folder still holding what was not carried stays, with it.
       if (is_folder && (removed.error() == std::errc::directory_not_empty ||
@@ -319,19 +337,24 @@ Result<void> remove_carried_in(const CopyContext& context, const platform::OpenF
   return {};
 }
 
-// Removes a moved source: exactly what the copy carried over.
-Result<void> remove_moved_source(const CopyContext& context, const std::string& source_posix) {
+// Removes a moved source: exactly what the copy carried over, as it was.
+Result<void> remove_moved_source(CopyContext& context, const std::string& source,
+                                 const std::string& source_posix) {
   const auto itself = platform::stat_path(source_posix, platform::FollowLinks::kNo);
   if (!itself) return {};
   if (itself->kind != platform::FileKind::kDirectory) {
     if (!was_carried(context, *itself)) return {};
+    if (changed_since_carried(context, *itself)) {
+      context.changed_after_copy.push_back(source);
+      return {};
+    }
     if (auto removed = platform::remove_file(source_posix); !removed)
       return fail(io_error_text(removed.error()));
     return {};
   }
   auto folder = platform::OpenFolder::open(source_posix);
   if (!folder) return fail(io_error_text(folder.error()));
-  if (auto removed = remove_carried_in(context, *folder); !removed) return removed;
+  if (auto removed = remove_carried_in(context, *folder, source); !removed) return removed;
   if (!was_carried(context, *itself)) return {};
   if (auto removed = platform::remove_empty_folder(source_posix);
       !removed && removed.error() != std::errc::directory_not_empty &&
@@ -361,17 +384,27 @@ Result<void> move_one(CopyContext& context, const std::string& source, const std
   }
   if (auto copied = copy_item(context, source, *target); !copied) return copied;
   if (!source_posix) return {};
-  return remove_moved_source(context, *source_posix);
+  return remove_moved_source(context, source, *source_posix);
 }
 
-// Names what could not be copied, once everything else is done.
-Result<void> report_left_behind(const std::vector<std::string>& left_behind) {
-  if (left_behind.empty()) return {};
-  std::string text = "No se pudo copiar '" + left_behind.front() +
-                     "': no es un archivo, una carpeta ni un vínculo";
-  if (left_behind.size() > 1)
-    text += " (y " + std::to_string(left_behind.size() - 1) + " elementos más)";
-  return fail(text);
+// " (y N elementos más)" for the paths after the first one named.
+std::string more_items(const std::vector<std::string>& paths) {
+  if (paths.size() < 2) return {};
+  return " (y " + std::to_string(paths.size() - 1) + " elementos más)";
+}
+
+// Names what could not be copied, or was kept because it changed after its
+// copy, once everything else is done.
+Result<void> report_left_behind(const CopyContext& context) {
+  if (!context.left_behind.empty())
+    return fail("No se pudo copiar '" + context.left_behind.front() +
+                "': no es un archivo, una carpeta ni un vínculo" + more_items(context.left_behind));
+  if (!context.changed_after_copy.empty())
+    return fail("No se eliminó '" + context.changed_after_copy.front() +
+                "' del origen: cambió después de copiarse, y la copia del destino no tiene esos "
+                "cambios" +
+                more_items(context.changed_after_copy));
+  return {};
 }
 
 }  // namespace
@@ -393,7 +426,7 @@ Result<void> copy_or_move(CopyContext& context, const std::vector<std::string>& 
                         : copy_item(context, source, winpath::join(destination, file_name));
     if (!done) return done;
   }
-  if (auto reported = report_left_behind(context.left_behind); !reported) return reported;
+  if (auto reported = report_left_behind(context); !reported) return reported;
   reporter.emit(true);
   return {};
 }

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "operations/conflict_rule.h"
+#include "operations/zip_output.h"
 #include "platform/directory_reader.h"
 #include "platform/entry_create.h"
 #include "platform/error_text.h"
 #include "platform/file_copy.h"
-#include "platform/file_removal.h"
 #include "platform/file_stat.h"
 #include "platform/volumes.h"
 #include "platform/windows_path.h"
@@ -307,40 +307,36 @@ std::optional<std::string> safe_relative_path(std::string_view name) {
 
 Result<void> compress_zip(const platform::PathMap& drives, const std::vector<std::string>& sources,
                           const std::string& archive, const OperationControl& control,
-                          ProgressReporter& reporter) {
+                          ProgressReporter& reporter, platform::IncomingKind kind) {
   const Totals totals = compute_totals(drives, sources);
   reporter.bytes_total = totals.bytes;
   reporter.files_total = totals.files;
   reporter.emit(true);
 
-  const std::string target =
-      resolve_destination(drives, archive, ConflictStrategy::kRename).value_or(archive);
-  const auto target_posix = drives.to_posix(target);
-  if (!target_posix) return fail("No se pudo crear ZIP: " + io_error_text(not_found()));
-  // Holds the name while the archive is written; libzip renames the finished
-  // archive over it.
-  if (auto reserved = platform::create_new_file(*target_posix); !reserved)
-    return fail("No se pudo crear ZIP: " + io_error_text(reserved.error()));
-  int open_error = 0;
-  zip_t* zip = zip_open(target_posix->c_str(), ZIP_TRUNCATE, &open_error);
+  // The archive has no name until it is complete.
+  auto output = ZipOutput::create(drives, archive, kind);
+  if (!output) return fail("No se pudo crear ZIP: " + io_error_text(output.error()));
+  zip_error_t open_error;
+  zip_error_init(&open_error);
+  zip_t* zip = output->open_archive(open_error);
   if (zip == nullptr) {
-    (void)platform::remove_file(*target_posix);
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
-    std::string text = "No se pudo crear ZIP: " + std::string(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    std::string text = "No se pudo crear ZIP: " + std::string(zip_error_strerror(&open_error));
+    zip_error_fini(&open_error);
     return fail(text);
   }
+  zip_error_fini(&open_error);
   CompressRun run{control, reporter, std::nullopt};
   ArchiveWriter writer(zip, run, dos_time_now());
-  Result<void> filled = fill_archive(drives, sources, writer, control, *target_posix);
+  Result<void> filled = fill_archive(drives, sources, writer, control, output->hidden_posix_path());
   if (filled && zip_close(zip) == 0) {
+    if (output->committed())
+      if (auto claimed = output->claim(archive); !claimed)
+        return fail("No se pudo crear ZIP: " + io_error_text(claimed.error()));
     reporter.emit(true);
     return {};
   }
   std::string text = filled ? run.failure.value_or(archive_error_text(zip)) : filled.error().text;
   zip_discard(zip);
-  (void)platform::remove_file(*target_posix);
   return fail(text);
 }
 

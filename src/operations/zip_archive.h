@@ -2,9 +2,11 @@
 // runs on the operation's thread of the blocking pool.
 //
 // compress_zip never replaces an existing archive (it takes the first free
-// "name (n).zip") and writes the archive under a temporary name that becomes
-// the archive only when it is complete: a failed or cancelled compression
-// leaves no archive behind. extract_zip always replaces existing files, writes
+// "name (n).zip", chosen once the archive is complete) and writes the archive
+// to a file without a name that becomes the archive only when it is complete
+// (a hidden, locked one where the file system cannot make unnamed files, see
+// ZipOutput): a failed, cancelled or killed compression leaves no archive
+// behind, nor any file a user sees. extract_zip always replaces existing files, writes
 // each file to a temporary sibling first, never creates links (a link entry
 // becomes a file holding its target's text) and writes nothing outside the
 // destination folder: its folders are made level by level through the open
@@ -20,15 +22,16 @@
 #include <vector>
 
 #include "operations/progress_reporter.h"
+#include "platform/incoming_file.h"
 #include "platform/path_map.h"
 #include "platform/result.h"
 
 namespace olvane::operations {
 
-[[nodiscard]] Result<void> compress_zip(const platform::PathMap& drives,
-                                        const std::vector<std::string>& sources,
-                                        const std::string& archive, const OperationControl& control,
-                                        ProgressReporter& reporter);
+[[nodiscard]] Result<void> compress_zip(
+    const platform::PathMap& drives, const std::vector<std::string>& sources,
+    const std::string& archive, const OperationControl& control, ProgressReporter& reporter,
+    platform::IncomingKind kind = platform::IncomingKind::kBest);
 
 [[nodiscard]] Result<void> extract_zip(const platform::PathMap& drives, const std::string& archive,
                                        const std::string& destination,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <memory>
 #include <vector>
 
 #include "mirtal/sha256_stream.h"
@@ -10,9 +11,8 @@
 #include "pc_share/pc_share_status.h"
 #include "pc_share/share_reply.h"
 #include "platform/descriptor_io.h"
-#include "platform/entry_at.h"
 #include "platform/error_text.h"
-#include "platform/random.h"
+#include "platform/incoming_file.h"
 #include "platform/windows_path.h"
 
 namespace olvane::pc_share {
@@ -30,43 +30,15 @@ constexpr std::string_view kBadSize = "Tamaño de archivo no válido";
 constexpr std::string_view kFolderRefused = "Carpeta destino no autorizada";
 constexpr std::string_view kClosedEarly = "Conexión cerrada antes de completar subida";
 
-// The temporary file of one upload, removed when it is dropped unless it was
-// renamed into place: a failed or abandoned upload leaves nothing behind.
-class TemporaryUpload {
- public:
-  TemporaryUpload(int folder_fd, std::string name)
-      : folder_fd_(folder_fd), name_(std::move(name)) {}
-  ~TemporaryUpload() {
-    if (!placed_) platform::remove_file_at(folder_fd_, name_);
-  }
-  TemporaryUpload(const TemporaryUpload&) = delete;
-  TemporaryUpload& operator=(const TemporaryUpload&) = delete;
-
-  [[nodiscard]] const std::string& name() const { return name_; }
-  void placed() { placed_ = true; }
-  // Blocks (blocking pool).
-  void remove() {
-    platform::remove_file_at(folder_fd_, name_);
-    placed_ = true;
-  }
-
- private:
-  int folder_fd_;
-  std::string name_;
-  bool placed_ = false;
-};
-
-// Renames the temporary file onto the first of the name's candidates that
-// nothing occupies; the POSIX name taken, or the rename's error.
-OsResult<std::string> place_upload(int folder_fd, const std::string& temporary,
-                                   const std::string& name) {
+// Gives the received file the first of the name's candidates that nothing
+// occupies; the POSIX name taken, or the error of naming it.
+OsResult<std::string> place_upload(platform::IncomingFile& file, const std::string& name) {
   for (int number = 0;; ++number) {
     std::string candidate = upload_name_candidate(name, number);
-    const auto renamed =
-        platform::rename_no_replace_at(folder_fd, temporary, platform::posix_name(candidate));
-    if (renamed) return candidate;
-    if (renamed.error() != std::errc::file_exists || number > kUploadNameNumbers)
-      return tl::unexpected(renamed.error());
+    const auto claimed = file.claim(platform::posix_name(candidate));
+    if (claimed) return candidate;
+    if (claimed.error() != std::errc::file_exists || number > kUploadNameNumbers)
+      return tl::unexpected(claimed.error());
   }
 }
 
@@ -147,34 +119,32 @@ Task<Result<void>> upload_route(RouteContext& context) {
   const int folder_fd = folder->fd.get();
   const std::string name = sanitize_upload_name(asked_name);
 
-  const std::string temporary_name =
-      ".olvane_up_" + platform::random_token().substr(0, 32) + ".tmp";
-  auto created = co_await runtime::run_blocking(
-      [&] { return platform::create_private_file_at(folder_fd, temporary_name); });
+  // The body goes to a file without a name (a hidden, locked one where the
+  // file system has none), so an upload cut by anything, a kill included,
+  // leaves nothing in the folder.
+  auto created = co_await runtime::run_blocking([&] {
+    return platform::IncomingFile::create_in(folder_fd).map([](platform::IncomingFile file) {
+      return std::make_unique<platform::IncomingFile>(std::move(file));
+    });
+  });
   if (!created)
     co_return co_await send_error(
         connection, 500,
         "No se pudo escribir archivo: " + platform::io_error_text(created.error()));
-  TemporaryUpload temporary(folder_fd, temporary_name);
+  std::unique_ptr<platform::IncomingFile> file = std::move(*created);
 
   mirtal::Sha256Stream digest;
-  const Result<void> received = co_await receive_body(connection, created->get(), size, digest);
-  const auto closed = co_await runtime::run_blocking([&]() -> OsResult<void> {
-    if (auto moded = platform::give_default_file_mode(created->get()); !moded) return moded;
-    return platform::close_reporting(std::move(*created));
-  });
+  const Result<void> received = co_await receive_body(connection, file->descriptor(), size, digest);
   const auto placed = co_await runtime::run_blocking([&]() -> Result<std::string> {
     if (!received) return tl::unexpected(received.error());
-    if (!closed) return fail(platform::io_error_text(closed.error()));
-    auto renamed = place_upload(folder_fd, temporary.name(), name);
-    if (!renamed) return fail(platform::io_error_text(renamed.error()));
-    temporary.placed();
-    return std::move(*renamed);
+    if (auto synced = file->sync_file(); !synced)
+      return fail(platform::io_error_text(synced.error()));
+    auto named = place_upload(*file, name);
+    if (!named) return fail(platform::io_error_text(named.error()));
+    return std::move(*named);
   });
-  if (!placed) {
-    co_await runtime::run_blocking([&] { temporary.remove(); });
-    co_return co_await send_error(connection, 500, placed.error().text);
-  }
+  co_await runtime::run_blocking([&] { file.reset(); });
+  if (!placed) co_return co_await send_error(connection, 500, placed.error().text);
 
   const std::string final_path = winpath::join(folder->path, *placed);
   log_pc_share(context.app, context.server, "Subido desde móvil",

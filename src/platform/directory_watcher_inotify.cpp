@@ -8,7 +8,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -39,15 +40,47 @@ class Fd {
   int fd_;
 };
 
-class InotifyWatcher final : public DirectoryWatcher {
- public:
-  InotifyWatcher(Fd inotify, Fd stop, std::string only_name, OnChange on_change)
-      : inotify_(std::move(inotify)),
-        stop_(std::move(stop)),
-        only_name_(std::move(only_name)),
-        on_change_(std::move(on_change)) {}
+// What one watcher asked to hear of.
+struct Subscriber {
+  std::string only_name;  // set when a file is watched through its folder
+  DirectoryWatcher::OnChange on_change;
 
-  ~InotifyWatcher() override {
+  bool wants(const inotify_event& event) const {
+    if (event.mask & IN_Q_OVERFLOW) return true;
+    if ((event.mask & kChangeMask) == 0) return false;
+    if (only_name.empty()) return true;
+    return event.len > 0 && only_name == event.name;
+  }
+};
+
+// The one inotify instance of the process (the kernel allows a user only a
+// few, 128 by default) and its reader thread ("olv-watch"), which hands each
+// notification to the watchers of its folder. A folder watched by several
+// watchers has one watch descriptor, removed with the last of them. The hub
+// lives while any watcher does.
+class InotifyHub {
+ public:
+  using SubscriberId = std::uint64_t;
+
+  // The running hub, started when there is none.
+  static OsResult<std::shared_ptr<InotifyHub>> running() {
+    static std::mutex mutex;
+    static std::weak_ptr<InotifyHub> current;
+    std::lock_guard lock(mutex);
+    if (auto hub = current.lock()) return hub;
+    Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (inotify.get() < 0) return last_os_error();
+    Fd stop(::eventfd(0, EFD_CLOEXEC));
+    if (stop.get() < 0) return last_os_error();
+    auto hub = std::make_shared<InotifyHub>(std::move(inotify), std::move(stop));
+    if (auto started = hub->start(); !started) return tl::unexpected(started.error());
+    current = hub;
+    return hub;
+  }
+
+  InotifyHub(Fd inotify, Fd stop) : inotify_(std::move(inotify)), stop_(std::move(stop)) {}
+
+  ~InotifyHub() {
     if (!thread_.joinable()) return;
     const std::uint64_t one = 1;
     while (::write(stop_.get(), &one, sizeof one) < 0 && errno == EINTR) {
@@ -55,6 +88,32 @@ class InotifyWatcher final : public DirectoryWatcher {
     thread_.join();
   }
 
+  InotifyHub(const InotifyHub&) = delete;
+  InotifyHub& operator=(const InotifyHub&) = delete;
+
+  // Watches `folder` for `subscriber`; the pair to give to `remove`.
+  OsResult<std::pair<int, SubscriberId>> add(const std::string& folder, Subscriber subscriber) {
+    std::lock_guard lock(mutex_);
+    const int watch = ::inotify_add_watch(inotify_.get(), folder.c_str(), kChangeMask);
+    if (watch < 0) return last_os_error();
+    const SubscriberId id = next_id_++;
+    subscribers_[watch].emplace(id, std::move(subscriber));
+    return std::pair{watch, id};
+  }
+
+  // After it returns, the subscriber's on_change is not running and is never
+  // called again.
+  void remove(int watch, SubscriberId id) {
+    std::lock_guard lock(mutex_);
+    const auto found = subscribers_.find(watch);
+    if (found == subscribers_.end()) return;
+    found->second.erase(id);
+    if (!found->second.empty()) return;
+    subscribers_.erase(found);
+    ::inotify_rm_watch(inotify_.get(), watch);
+  }
+
+ private:
   OsResult<void> start() {
     try {
       thread_ = std::thread([this] { run(); });
@@ -65,9 +124,8 @@ class InotifyWatcher final : public DirectoryWatcher {
     return {};
   }
 
- private:
   void run() {
-    alignas(inotify_event) char buffer[16 * 1024];
+    alignas(inotify_event) char buffer[64 * 1024];
     pollfd fds[2] = {{inotify_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
     for (;;) {
       if (::poll(fds, 2, -1) < 0) {
@@ -80,26 +138,49 @@ class InotifyWatcher final : public DirectoryWatcher {
         if (errno == EINTR || errno == EAGAIN) continue;
         return;
       }
+      std::lock_guard lock(mutex_);
       for (ssize_t offset = 0; offset < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
         offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (is_reported(*event)) on_change_();
+        dispatch(*event);
       }
     }
   }
 
-  bool is_reported(const inotify_event& event) const {
-    if (event.mask & IN_Q_OVERFLOW) return true;
-    if ((event.mask & kChangeMask) == 0) return false;
-    if (only_name_.empty()) return true;
-    return event.len > 0 && only_name_ == event.name;
+  // Under the lock: an overflow concerns every watcher, anything else those
+  // of its folder.
+  void dispatch(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      for (auto& [watch, subscribers] : subscribers_)
+        for (auto& [id, subscriber] : subscribers) subscriber.on_change();
+      return;
+    }
+    const auto found = subscribers_.find(event.wd);
+    if (found == subscribers_.end()) return;
+    for (auto& [id, subscriber] : found->second)
+      if (subscriber.wants(event)) subscriber.on_change();
   }
 
   Fd inotify_;
   Fd stop_;
-  std::string only_name_;  // set when a file is watched through its folder
-  OnChange on_change_;
   std::thread thread_;
+  // Held while notifications are handed out, so that removing a subscriber
+  // waits for its on_change to return.
+  std::mutex mutex_;
+  std::map<int, std::map<SubscriberId, Subscriber>> subscribers_;
+  SubscriberId next_id_ = 0;
+};
+
+class InotifyWatcher final : public DirectoryWatcher {
+ public:
+  InotifyWatcher(std::shared_ptr<InotifyHub> hub, int watch, InotifyHub::SubscriberId id)
+      : hub_(std::move(hub)), watch_(watch), id_(id) {}
+  ~InotifyWatcher() override { hub_->remove(watch_, id_); }
+
+ private:
+  std::shared_ptr<InotifyHub> hub_;
+  int watch_;
+  InotifyHub::SubscriberId id_;
 };
 
 }  // namespace
@@ -118,16 +199,11 @@ OsResult<std::unique_ptr<DirectoryWatcher>> DirectoryWatcher::create(const std::
     return os_error(ENODEV);
   }
 
-  Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (inotify.get() < 0) return last_os_error();
-  Fd stop(::eventfd(0, EFD_CLOEXEC));
-  if (stop.get() < 0) return last_os_error();
-  if (::inotify_add_watch(inotify.get(), folder.c_str(), kChangeMask) < 0) return last_os_error();
-
-  auto watcher = std::make_unique<InotifyWatcher>(std::move(inotify), std::move(stop),
-                                                  std::move(only_name), std::move(on_change));
-  if (auto started = watcher->start(); !started) return tl::unexpected(started.error());
-  return watcher;
+  auto hub = InotifyHub::running();
+  if (!hub) return tl::unexpected(hub.error());
+  auto added = (*hub)->add(folder, Subscriber{std::move(only_name), std::move(on_change)});
+  if (!added) return tl::unexpected(added.error());
+  return std::make_unique<InotifyWatcher>(std::move(*hub), added->first, added->second);
 }
 
 }  // namespace olvane::platform

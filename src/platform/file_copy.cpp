@@ -388,24 +388,28 @@ bool lies_within(const std::string& posix_path, const FileStat& folder) {
 }
 
 void remove_stale_temporaries(const OpenFolder& folder) {
+  remove_stale_temporaries_in(folder.descriptor());
+}
+
+void remove_stale_temporaries_in(int folder_descriptor) {
   ReadOptions options;
   options.detail = EntryDetail::kTypes;
-  const auto entries = read_directory_at(folder.descriptor(), ".", options);
+  const auto entries = read_directory_at(folder_descriptor, ".", options);
   if (!entries) return;
   for (const DirEntry& entry : *entries) {
     if (entry.is_dir || entry.is_symlink || !is_temporary_name(entry.name)) continue;
     const char* name = entry.name.c_str();
     const int fd =
-        ::openat(folder.descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ::openat(folder_descriptor, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     const Closing closing(fd);
     // A copy in progress holds its lock; the name must still be this file.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
     const auto opened = stat_at(fd, "", FollowLinks::kNo);
-    const auto named = stat_at(folder.descriptor(), name, FollowLinks::kNo);
+    const auto named = stat_at(folder_descriptor, name, FollowLinks::kNo);
     if (opened && named && opened->kind == FileKind::kFile && opened->inode == named->inode &&
         opened->device == named->device)
-      ::unlinkat(folder.descriptor(), name, 0);
+      ::unlinkat(folder_descriptor, name, 0);
   }
 }
 

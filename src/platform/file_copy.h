@@ -103,6 +103,8 @@ class OpenFolder {
 // (a crash, a kill) left in `folder` under the name copies give them; files
 // still being written by a running copy are kept. Failures are ignored.
 void remove_stale_temporaries(const OpenFolder& folder);
+// The same for the folder open as `folder_descriptor`.
+void remove_stale_temporaries_in(int folder_descriptor);
 
 // rename(2): moves `from` to `to` within one file system, replacing a file at
 // `to` (and an empty folder, for a folder). Fails with EXDEV across file

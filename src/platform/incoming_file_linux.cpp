@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/descriptor_io.h"
 #include "platform/entry_at.h"
+#include "platform/file_copy.h"
 #include "platform/incoming_file.h"
 #include "platform/random.h"
 
@@ -23,6 +25,7 @@ bool lacks_unnamed_files(int error) {
 }
 
 OsResult<std::pair<UniqueFd, std::string>> open_hidden(int folder) {
+  remove_stale_temporaries_in(folder);
   for (;;) {
     std::string name = ".olvane-" + unique_token() + ".part";
     auto file = create_private_file_at(folder, name);
@@ -32,6 +35,8 @@ OsResult<std::pair<UniqueFd, std::string>> open_hidden(int folder) {
       remove_file_at(folder, name);
       return tl::unexpected(mode.error());
     }
+    // The lock tells remove_stale_temporaries that the file is being written.
+    ::flock(file->get(), LOCK_EX | LOCK_NB);
     return std::pair{std::move(*file), std::move(name)};
   }
 }
@@ -41,7 +46,17 @@ OsResult<std::pair<UniqueFd, std::string>> open_hidden(int folder) {
 OsResult<IncomingFile> IncomingFile::create(const std::string& posix_folder, IncomingKind kind) {
   const int folder = ::open(posix_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return last_os_error();
-  UniqueFd folder_fd(folder);
+  return create_with(UniqueFd(folder), kind);
+}
+
+OsResult<IncomingFile> IncomingFile::create_in(int folder_descriptor, IncomingKind kind) {
+  const int folder = ::fcntl(folder_descriptor, F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) return last_os_error();
+  return create_with(UniqueFd(folder), kind);
+}
+
+OsResult<IncomingFile> IncomingFile::create_with(UniqueFd folder_fd, IncomingKind kind) {
+  const int folder = folder_fd.get();
   if (kind == IncomingKind::kBest) {
     auto unnamed = open_unnamed(folder);
     if (unnamed) return IncomingFile(std::move(folder_fd), std::move(*unnamed), {});
@@ -64,6 +79,11 @@ IncomingFile::~IncomingFile() {
 }
 
 OsResult<void> IncomingFile::write(std::string_view bytes) { return write_all(file_.get(), bytes); }
+
+OsResult<void> IncomingFile::seek(std::uint64_t offset) {
+  if (::lseek(file_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return last_os_error();
+  return {};
+}
 
 OsResult<void> IncomingFile::sync_file() {
   if (::fsync(file_.get()) != 0) return last_os_error();

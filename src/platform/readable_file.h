@@ -31,6 +31,11 @@ class ReadableFile {
   // The length of the open file now.
   [[nodiscard]] OsResult<std::uint64_t> size() const;
 
+  // Whether the kernel makes the file's bytes as it is read (/proc, /sys and
+  // their kin): its reported length (0 or a page, 4096) says nothing of what
+  // it holds, so it is read to its end to be measured.
+  [[nodiscard]] bool is_made_when_read() const;
+
   // One read() request of up to `size` bytes at the current position; 0 at the
   // end of the file. Interrupted reads are retried.
   [[nodiscard]] OsResult<std::size_t> read_some(char* data, std::size_t size);

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,25 @@ OsResult<std::uint64_t> ReadableFile::size() const {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return last_os_error();
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool ReadableFile::is_made_when_read() const {
+  struct statfs system {};
+  if (::fstatfs(fd_, &system) != 0) return false;
+  switch (system.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 OsResult<std::size_t> ReadableFile::read_some(char* data, std::size_t size) {

@@ -56,7 +56,8 @@ std::optional<ByteRange> parse_range(std::string_view spec, std::uint64_t size) 
   return ByteRange{start, last};
 }
 
-// Everything a file that reports no length (those of /proc) holds, read up
+// Everything a file whose length is not known before it is read (/proc, /sys)
+// holds, read up
 // to `limit` bytes; none when the read fails or the file holds more.
 std::optional<std::string> read_unsized(platform::ReadableFile& file, std::size_t limit) {
   constexpr std::size_t kPiece = 65'536;
@@ -86,10 +87,11 @@ HttpAnswer serve_file_request(const platform::PathMap& drives, std::string_view 
   if (!size) return bare_status(404);
   std::string mime = platform::mime_type_for_extension(preview_extension(*path));
   const bool head = method == "HEAD";
-  // A length of 0 may mean that the kernel does not know it: such a file is
-  // answered whole with the bytes it actually gives.
+  // A length of 0 may mean that the kernel does not know it, and the kernel's
+  // own files report a length they need not hold: such a file is answered
+  // whole with the bytes it actually gives.
   std::optional<std::string> unsized;
-  if (*size == 0) {
+  if (*size == 0 || file->is_made_when_read()) {
     unsized = read_unsized(*file, kUnsizedFileLimit);
     if (!unsized) return bare_status(500);
   }

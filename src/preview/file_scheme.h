@@ -17,7 +17,8 @@
 namespace olvane::preview {
 
 inline constexpr std::uint64_t kDefaultRangeLength = 4'194'304;
-// The most a file that reports no length is read for one answer.
+// The most a file whose length is unknown before it is read is read for one
+// answer.
 inline constexpr std::size_t kUnsizedFileLimit = 67'108'864;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
@@ -33,9 +34,9 @@ using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 // Access-Control-Allow-Origin. A HEAD request gets the same status and
 // headers with no body.
 //
-// A file that reports a length of 0 (as those of /proc do, whatever they
-// hold) is read here, whole and range or not: 200 with the bytes read, or 500
-// when the read fails or gives more than kUnsizedFileLimit.
+// A file that reports a length of 0, or one the kernel makes as it is read
+// (those of /proc and /sys report 0 or 4096, whatever they hold), is read here, whole and range or
+// not: 200 with the bytes read, or 500 when the read fails or gives more than kUnsizedFileLimit.
 //
 // Any other body is not read here: the answer's `stream` holds the open file and
 // the range, and the host reads it while sending, so no file is held in

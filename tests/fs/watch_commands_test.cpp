@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "app/test_app.h"
 #include "fs/watcher_manager.h"
@@ -104,6 +105,42 @@ TEST_F(WatchCommands, EachPaneGetsItsOwnEvents) {
   std::sort(payloads.begin(), payloads.end());
   EXPECT_EQ(payloads, (std::vector<std::string>{R"({"pane_id":"left","path":"D:\\"})",
                                                 R"({"pane_id":"right","path":"D:\\"})"}));
+}
+
+// The inotify instances the process holds.
+int inotify_instances() {
+  int count = 0;
+  for (const auto& entry : stdfs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (stdfs::read_symlink(entry.path(), ignored) == "anon_inode:inotify") ++count;
+  }
+  return count;
+}
+
+TEST_F(WatchCommands, ManyPanesWatchManyFolders) {
+  // Beyond the 128 inotify instances the kernel allows a user by default.
+  constexpr int kPanes = 200;
+  const int before = inotify_instances();
+  for (int index = 0; index < kPanes; ++index) {
+    const std::string name = "folder" + std::to_string(index);
+    stdfs::create_directory(root_.path() / name);
+    ASSERT_EQ(watch("pane" + std::to_string(index), "D:\\" + name), "null") << name;
+  }
+  EXPECT_LE(inotify_instances(), before + 1);
+  for (int index = 0; index < kPanes; ++index)
+    write_file(root_.path() / ("folder" + std::to_string(index)) / "new.txt", "x");
+  ASSERT_TRUE(log_.wait_for_at_least(kPanes, 20s));
+  std::set<std::string> payloads;
+  for (const auto& payload : log_.payloads()) payloads.insert(payload);
+  for (int index = 0; index < kPanes; ++index) {
+    const std::string number = std::to_string(index);
+    EXPECT_TRUE(payloads.contains(R"({"pane_id":"pane)" + number + R"(","path":"D:\\folder)" +
+                                  number + R"("})"))
+        << number;
+  }
+  for (int index = 0; index < kPanes; ++index)
+    app_.call("unwatch_directory", R"({"paneId":"pane)" + std::to_string(index) + R"("})");
+  EXPECT_EQ(inotify_instances(), before);
 }
 
 TEST_F(WatchCommands, VirtualLocationsOnlyDropThePanesWatcher) {

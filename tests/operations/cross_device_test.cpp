@@ -1,7 +1,12 @@
 // Copies and moves that leave the file system of the source: E: is a folder
 // on the tmpfs at /dev/shm, P: is /proc/self, whose mem file fails to read.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "operations_fixture.h"
 
@@ -70,6 +75,77 @@ TEST_F(CrossDevice, FailedOverwriteKeepsTheTargetAndTheSource) {
     EXPECT_EQ(std::distance(stdfs::directory_iterator(on_disk("out")), stdfs::directory_iterator()),
               1);
     EXPECT_TRUE(stdfs::exists("/proc/self/mem"));
+  }
+}
+
+// Another program writing to a file: appends until stopped, and counts what
+// it wrote.
+class Appender {
+ public:
+  explicit Appender(const stdfs::path& file)
+      : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)), thread_([this] { run(); }) {}
+  ~Appender() { stop(); }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  // Stops appending; the number of bytes appended.
+  std::uint64_t stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    return appended_;
+  }
+
+ private:
+  void run() {
+    const std::string line(512, 'x');
+    while (!stopping_ && fd_ >= 0) {
+      if (::write(fd_, line.data(), line.size()) > 0) appended_ += line.size();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stopping_ = false;
+  std::uint64_t appended_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(CrossDevice, MoveKeepsASourceWrittenToAfterItsCopy) {
+  if (!has_second_file_system()) GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string start(4 * 1024 * 1024, 'l');
+  struct Case {
+    const char* moved;    // the source, below src/
+    const char* growing;  // the file being written to, below src/
+    const char* other;    // a file moved with it, below src/, or none
+  };
+  const Case cases[] = {
+      {"single.log", "single.log", nullptr},
+      {"tree", "tree/deep/growing.log", "tree/still.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved);
+    put(std::string("src/") + c.growing, start);
+    if (c.other) put(std::string("src/") + c.other, "still");
+    Appender appender(on_disk(std::string("src/") + c.growing));
+    const auto final_event = run("move", {d(std::string("src/") + c.moved)}, "E:\\moved");
+    const std::uint64_t appended = appender.stop();
+    ASSERT_GT(appended, 0u);
+
+    ASSERT_EQ(final_event["status"], "error") << final_event.dump();
+    EXPECT_TRUE(final_event["error"].get<std::string>().starts_with(
+        "No se eliminó '" + d(std::string("src/") + c.growing) + "' del origen: "))
+        << final_event.dump();
+    // Nothing written is lost: the source keeps it all, the copy what was read.
+    EXPECT_EQ(stdfs::file_size(on_disk(std::string("src/") + c.growing)), start.size() + appended);
+    const std::string copied = read_file(shm_ + "/moved/" + c.growing);
+    EXPECT_GE(copied.size(), start.size());
+    if (c.other) {
+      EXPECT_FALSE(stdfs::exists(on_disk(std::string("src/") + c.other)));
+      EXPECT_EQ(read_file(shm_ + "/moved/" + c.other), "still");
+    }
+    stdfs::remove_all(on_disk("src"));
+    stdfs::remove_all(shm_ + "/moved");
   }
 }
 

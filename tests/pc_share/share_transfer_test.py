@@ -407,7 +407,9 @@ class Upload(Share):
         return conn
 
     def temporaries(self):
-        return [name for name in os.listdir(self.up) if name.startswith(".olvane_up_")]
+        """The files the host holds open in the upload folder: the uploads it
+        is receiving, which have no name there."""
+        return open_files_in(self.host.process.pid, self.up)
 
     def wait_for(self, condition):
         deadline = time.monotonic() + 5
@@ -415,20 +417,19 @@ class Upload(Share):
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.01)
 
-    def test_temporary_file_is_private_while_it_fills(self):
+    def test_a_file_has_no_name_while_it_fills(self):
         with self.raw_upload(2 << 20) as conn:
             conn.sendall(b"z" * (1 << 20))
             self.wait_for(lambda: self.temporaries())
-            [temporary] = self.temporaries()
-            self.assertRegex(temporary, r"^\.olvane_up_[0-9a-f]{32}\.tmp$")
-            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.up, temporary)).st_mode),
-                             0o600)
+            self.assertEqual(self.listing(), [])
             conn.sendall(b"z" * (1 << 20))
             head, body = self.read_head(conn)
             body += self.read_to_end(conn)
         self.assertTrue(head.startswith("HTTP/1.1 200 OK"), head)
         self.assertEqual(json.loads(body)["sha256"], hashlib.sha256(b"z" * (2 << 20)).hexdigest())
         self.assertEqual(self.listing(), ["part.bin"])
+        mode = stat.S_IMODE(os.stat(os.path.join(self.up, "part.bin")).st_mode)
+        self.assertEqual(mode, 0o666 & ~UMASK)
 
     def test_a_cut_upload_leaves_nothing(self):
         with self.raw_upload(10_000_000) as conn:
@@ -449,6 +450,93 @@ class Upload(Share):
             self.wait_for(lambda: self.temporaries())
             self.wait_for(lambda: not self.temporaries())
         self.assertEqual(self.listing(), [])
+
+
+def open_files_in(pid, folder):
+    """The /proc links of the files process `pid` holds open in `folder`,
+    named or not."""
+    links = []
+    fds = f"/proc/{pid}/fd"
+    for fd in os.listdir(fds):
+        link = os.path.join(fds, fd)
+        try:
+            if os.readlink(link).startswith(folder + "/") and stat.S_ISREG(os.stat(link).st_mode):
+                links.append(link)
+        except OSError:
+            continue
+    return links
+
+
+def size_of(link):
+    try:
+        return os.stat(link).st_size
+    except OSError:
+        return 0
+
+
+class KilledUpload(unittest.TestCase):
+    """A host killed (SIGKILL) while it receives an upload leaves nothing in
+    the folder, and the next upload there takes the plain name."""
+
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="olvane-killed-")
+        self.up = os.path.join(self.tree, "up")
+        os.makedirs(self.up)
+
+    def tearDown(self):
+        shutil.rmtree(self.tree, ignore_errors=True)
+
+    def start_host(self):
+        host = Host(drives=f"T:={self.tree}")
+        port, token, _ = host.start()
+        host.ask('config {"enabled":true,"write_enabled":true,"scope_mode":"user_and_drives",'
+                 '"allowed_folders":[],"include_cloud":false}')
+        return host, port, token
+
+    def connect(self, port):
+        plain = socket.create_connection(("127.0.0.1", port), timeout=20)
+        return tls_context().wrap_socket(plain)
+
+    def test_a_killed_upload_leaves_nothing(self):
+        host, port, token = self.start_host()
+        conn = self.connect(port)
+        conn.sendall(f"POST /pc-api/upload?dir=T%3A%5Cup&name=part.bin HTTP/1.1\r\n"
+                     f"x-olvane-token: {token}\r\nContent-Length: 20000000\r\n\r\n".encode())
+        piece = b"k" * 65536
+        deadline = time.monotonic() + 60
+        threshold = 4_000_000
+        while True:
+            self.assertLess(time.monotonic(), deadline)
+            conn.sendall(piece)
+            if any(size_of(link) >= threshold for link in open_files_in(host.process.pid, self.up)):
+                break
+        host.process.kill()
+        host.process.wait(timeout=20)
+        conn.close()
+        host.process.stdin.close()
+        host.process.stdout.close()
+        shutil.rmtree(host.home, ignore_errors=True)
+        self.assertEqual(os.listdir(self.up), [])
+
+        host, port, token = self.start_host()
+        try:
+            with self.connect(port) as conn:
+                conn.sendall(f"POST /pc-api/upload?dir=T%3A%5Cup&name=part.bin HTTP/1.1\r\n"
+                             f"x-olvane-token: {token}\r\nContent-Length: 4\r\n\r\ndone"
+                             .encode())
+                data = b""
+                while True:
+                    try:
+                        chunk = conn.recv(65536)
+                    except (ssl.SSLError, ConnectionResetError):
+                        break
+                    if not chunk:
+                        break
+                    data += chunk
+            self.assertTrue(data.startswith(b"HTTP/1.1 200 OK"), data[:200])
+            self.assertEqual(os.listdir(self.up), ["part.bin"])
+        finally:
+            host.close()
 
 
 class CloudStream(unittest.TestCase):

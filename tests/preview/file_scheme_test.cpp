@@ -172,20 +172,25 @@ TEST(FileScheme, FailuresHaveNoHeadersAndNoBody) {
   EXPECT_EQ(sent_body(plus), "plus");
 }
 
-TEST(FileScheme, FilesWithoutALengthAreServedWithWhatTheyHold) {
-  const auto drives = platform::PathMap::from_drives_text("P:=/proc/self");
+TEST(FileScheme, KernelFilesAreServedWithWhatTheyHold) {
+  // /proc files report a length of 0, /sys files one of 4096, whatever they
+  // hold.
+  const auto drives = platform::PathMap::from_drives_text("P:=/proc/self;S:=/sys/class/net/lo");
   struct Case {
     std::string path;
     std::string method;
     std::optional<std::string> range;
     int status;
+    std::string body_start;
   };
   const Case cases[] = {
-      {"P:\\status", "GET", std::nullopt, 200},
-      {"P:\\status", "GET", "bytes=0-", 200},
-      {"P:\\status", "HEAD", std::nullopt, 200},
+      {"P:\\status", "GET", std::nullopt, 200, "Name:"},
+      {"P:\\status", "GET", "bytes=0-", 200, "Name:"},
+      {"P:\\status", "HEAD", std::nullopt, 200, ""},
+      {"S:\\mtu", "GET", std::nullopt, 200, "65536\n"},
+      {"S:\\mtu", "GET", "bytes=0-", 200, "65536\n"},
       // Far more than any answer may hold: refused once the bound is passed.
-      {"P:\\pagemap", "GET", std::nullopt, 500},
+      {"P:\\pagemap", "GET", std::nullopt, 500, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + c.method + " " + c.range.value_or("(no range)"));
@@ -205,7 +210,7 @@ TEST(FileScheme, FilesWithoutALengthAreServedWithWhatTheyHold) {
       continue;
     }
     const std::string body = sent_body(answer);
-    EXPECT_TRUE(body.starts_with("Name:")) << body.substr(0, 40);
+    EXPECT_TRUE(body.starts_with(c.body_start)) << body.substr(0, 40);
     EXPECT_EQ(body.size(), length);
   }
 }
