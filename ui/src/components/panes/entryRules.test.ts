@@ -10,7 +10,9 @@ import {
   gridColumns,
   itemCountText,
   openFailureText,
+  overscanRows,
   relativeFolder,
+  secondaryColumns,
   sizeMeterPercent,
   visibleEntries,
 } from "./entryRules";
@@ -100,6 +102,30 @@ describe("folder texts and sizes", () => {
     [180, 2],
     [1300, 8],
   ])("a grid %d px wide has %d columns", (width, columns) => expect(gridColumns(width)).toBe(columns));
+});
+
+describe("list layout by the list's own width", () => {
+  // A pane of a split view beside the inspector in a 1220 px window has about
+  // 340 px of list; a single pane with the sidebar about 970 px.
+  it.each([
+    [340, false, false],
+    [452, false, false],
+    [453, true, false],
+    [530, true, false],
+    [531, true, true],
+    [970, true, true],
+  ])("a list %d px wide shows Modificado %s and Tipo %s", (width, modified, type) =>
+    expect(secondaryColumns(width)).toEqual({ modified, type }),
+  );
+
+  it.each([
+    [100, 28, 8],
+    [600, 28, 22],
+    [760, 24, 32],
+    [600, 178, 8],
+  ])("a view %d px tall over rows of %d px draws %d rows beyond each side", (height, row, rows) =>
+    expect(overscanRows(height, row)).toBe(rows),
+  );
 });
 
 describe("drops", () => {

@@ -6,6 +6,7 @@ import { HOME_PATH, isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
 import { ToolButton } from "./ToolButton";
+import { showsHomeAndRefresh } from "./toolbarRules";
 
 export function BackForward({ paneId }: { paneId: PaneId }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
@@ -26,7 +27,8 @@ export function BackForward({ paneId }: { paneId: PaneId }) {
   );
 }
 
-export function NavButtons({ paneId }: { paneId: PaneId }) {
+/** The top row's buttons; a narrow toolbar leaves out home and refresh. */
+export function NavButtons({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWidth: number }) {
   const onHome = useAppStore((s) => isHomePath(activeTab(s.panes[paneId]).path));
   const loading = useAppStore((s) => s.panes[paneId].loading);
   const { goUp, navigate, refreshPane } = useAppStore.getState();
@@ -36,16 +38,20 @@ export function NavButtons({ paneId }: { paneId: PaneId }) {
       <ToolButton title="Subir carpeta (Alt+↑)" onClick={() => goUp(paneId)}>
         <ArrowUp size={14} />
       </ToolButton>
-      <ToolButton title="Ir a página Inicio" raised={onHome} onClick={() => void navigate(paneId, HOME_PATH)}>
-        <House size={14} />
-      </ToolButton>
-      <ToolButton title="Actualizar (F5)" onClick={() => void refreshPane(paneId)}>
-        <RefreshCw
-          size={14}
-          data-loading={loading ? "true" : "false"}
-          className={loading ? "animate-spin text-[var(--accent,#8fa7c4)]" : ""}
-        />
-      </ToolButton>
+      {showsHomeAndRefresh(toolbarWidth) && (
+        <>
+          <ToolButton title="Ir a página Inicio" raised={onHome} onClick={() => void navigate(paneId, HOME_PATH)}>
+            <House size={14} />
+          </ToolButton>
+          <ToolButton title="Actualizar (F5)" onClick={() => void refreshPane(paneId)}>
+            <RefreshCw
+              size={14}
+              data-loading={loading ? "true" : "false"}
+              className={loading ? "animate-spin text-[var(--accent,#8fa7c4)]" : ""}
+            />
+          </ToolButton>
+        </>
+      )}
     </>
   );
 }
