@@ -58,15 +58,67 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
 
   // In row order, each in its place of the row; `rank` 0 gives way first.
   const foldable: Array<FoldableAction & { rank: number; place: Place }> = [
-    { rank: 4, place: "files", title: "Nuevo archivo", label: from(940, "Archivo"), Icon: FilePlus, run: () => newItem("new_file", "nuevo.txt") },
-    { rank: 3, place: "tools", title: "Renombrado masivo con Regex y vista previa", label: from(820, "Renombrar lote"), Icon: WandSparkles, run: handleBulkRename },
-    { rank: 2, place: "tools", title: "Analizar uso de espacio en esta carpeta", label: from(820, "Espacio"), Icon: ChartPie, run: () => store().setDiskUsageRoot(path) },
+    {
+      rank: 4,
+      place: "files",
+      title: "Nuevo archivo",
+      label: from(940, "Archivo"),
+      Icon: FilePlus,
+      run: () => newItem("new_file", "nuevo.txt"),
+    },
+    {
+      rank: 3,
+      place: "tools",
+      title: "Renombrado masivo con Regex y vista previa",
+      label: from(820, "Renombrar lote"),
+      Icon: WandSparkles,
+      run: handleBulkRename,
+    },
+    {
+      rank: 2,
+      place: "tools",
+      title: "Analizar uso de espacio en esta carpeta",
+      label: from(820, "Espacio"),
+      Icon: ChartPie,
+      run: () => store().setDiskUsageRoot(path),
+    },
     ...(isVirtualPath(path)
       ? []
-      : [{ rank: 1, place: "tools" as const, title: "Buscar archivos duplicados con BLAKE3 (Ctrl+Shift+D)", label: from(940, "Duplicados"), Icon: CopyCheck, run: () => store().setDuplicatesModalRoot(path) }]),
-    { rank: 0, place: "tools", title: "Abrir en Windows Terminal aquí", label: from(940, "Terminal"), Icon: SquareTerminal, run: () => api.openInTerminal(path).catch((error) => store().pushToast(String(error), "error")) },
-    { rank: 5, place: "toggles", title: "Calcular tamaño real de carpetas en segundo plano", label: from(640, "Tamaños"), Icon: HardDrive, raised: autoFolderSizes, run: () => store().toggleAutoFolderSizes() },
-    { rank: 6, place: "toggles", title: showHidden ? "Ocultar archivos ocultos (Ctrl+H)" : "Mostrar archivos ocultos (Ctrl+H)", Icon: showHidden ? Eye : EyeOff, raised: showHidden, run: () => store().toggleHidden() },
+      : [
+          {
+            rank: 1,
+            place: "tools" as const,
+            title: "Buscar archivos duplicados con BLAKE3 (Ctrl+Shift+D)",
+            label: from(940, "Duplicados"),
+            Icon: CopyCheck,
+            run: () => store().setDuplicatesModalRoot(path),
+          },
+        ]),
+    {
+      rank: 0,
+      place: "tools",
+      title: "Abrir en Windows Terminal aquí",
+      label: from(940, "Terminal"),
+      Icon: SquareTerminal,
+      run: () => api.openInTerminal(path).catch((error) => store().pushToast(String(error), "error")),
+    },
+    {
+      rank: 5,
+      place: "toggles",
+      title: "Calcular tamaño real de carpetas en segundo plano",
+      label: from(640, "Tamaños"),
+      Icon: HardDrive,
+      raised: autoFolderSizes,
+      run: () => store().toggleAutoFolderSizes(),
+    },
+    {
+      rank: 6,
+      place: "toggles",
+      title: showHidden ? "Ocultar archivos ocultos (Ctrl+H)" : "Mostrar archivos ocultos (Ctrl+H)",
+      Icon: showHidden ? Eye : EyeOff,
+      raised: showHidden,
+      run: () => store().toggleHidden(),
+    },
   ];
   const givingWay = [...foldable].sort((a, b) => a.rank - b.rank);
   const away = new Set(givingWay.slice(0, foldable.length - keptActions(width, foldable.length)));

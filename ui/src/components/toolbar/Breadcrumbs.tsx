@@ -48,7 +48,7 @@ export function Breadcrumbs({ paneId, crumbs }: { paneId: PaneId; crumbs: Crumb[
     <nav ref={measure} className="relative flex min-w-0 flex-1 items-center gap-0.5 overflow-hidden" aria-label="Ruta">
       <div ref={ruler} aria-hidden="true" className="invisible absolute top-0 left-0 flex w-max whitespace-nowrap">
         {crumbs.map((crumb, index) => (
-          <span key={crumb.path} className={crumbClass(index === crumbs.length - 1)}>
+          <span key={crumb.path} className={`px-1 ${index === crumbs.length - 1 ? "font-semibold" : ""}`}>
             {crumb.label}
           </span>
         ))}

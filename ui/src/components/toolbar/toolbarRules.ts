@@ -18,9 +18,10 @@ export function showsCategoryRow(width: number): boolean {
 }
 
 // The action row without labels: 8 px padding at each side, two separators
-// of 11 px, and 27 px per button (25 px and the 2 px gap). Eight buttons always
-// stay: new folder, copy, cut, paste, the three views and the inspector.
-const kRowFixed = 16 + 22;
+// of 13 px with their gaps, the gaps around the spacer between the two groups,
+// and 27 px per button (25 px and the 2 px gap). Eight buttons always stay:
+// new folder, copy, cut, paste, the three views and the inspector.
+const kRowFixed = 16 + 2 * 13 + 4;
 const kButton = 27;
 const kAlwaysShown = 8;
 
