@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, openFolder, startBridge, waitForPath } from "./harness.mjs";
+import { makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 10_000;
@@ -27,7 +27,8 @@ async function paneLayout(page, pane) {
       return { key: button.dataset.sort, left: r.left, right: r.right };
     });
     const row = root.querySelector('[data-testid^="entries-"] [data-path]');
-    const name = row?.querySelector("span.truncate");
+    // The name cell: after the check box and the icon.
+    const name = row?.children[2];
     const outside = [...root.querySelectorAll(`[data-testid="toolbar-${id}"] button, [data-testid="toolbar-${id}"] input`)]
       .filter((element) => element.getClientRects().length > 0)
       .filter((element) => {
@@ -81,6 +82,16 @@ describe("pane layout by the room it gets", () => {
   let page;
 
   const press = async (key) => page.keyboard.press(key);
+  // Edits the left address bar, pressed past its crumbs.
+  const goTo = async (path) => {
+    const box = page.getByTestId("address-left");
+    const { width } = await box.boundingBox();
+    await box.click({ position: { x: width - 30, y: 12 } });
+    const field = page.getByRole("textbox", { name: "Ruta" });
+    await field.fill(path);
+    await field.press("Enter");
+    await waitForPath(page, path);
+  };
   const shot = (name) => page.screenshot({ path: join(kArtifacts, `layout-${name}.png`) });
 
   before(async () => {
@@ -119,9 +130,10 @@ describe("pane layout by the room it gets", () => {
     await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
     await press("Alt+P");
     await page.getByTestId("inspector").waitFor({ timeout: kTimeoutMs });
-    // The right pane opens on the home page: send it to the same folder.
-    await page.getByTestId("pane-right").click({ position: { x: 40, y: 60 } });
-    const field = page.getByTestId("toolbar-right").getByRole("textbox");
+    // The right pane opens on the drive: send it to the same folder.
+    await page.getByTestId("pane-right").dispatchEvent("mousedown");
+    await page.getByTestId("address-right").click();
+    const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
     await field.fill(kDeep);
     await field.press("Enter");
     await page.locator(`[data-testid="pane-right"] [data-path$="notas.txt"]`).waitFor({ timeout: kTimeoutMs });
@@ -168,7 +180,7 @@ describe("pane layout by the room it gets", () => {
   });
 
   test("the list's scrollbar lies clear of the right-edge resize strip", async () => {
-    await openFolder(page, "T:\\grande");
+    await goTo("T:\\grande");
     await page.locator('[data-testid="entries-left"] [data-path]').first().waitFor({ timeout: kTimeoutMs });
     const hit = await page.evaluate(() => {
       const list = document.querySelector('[data-testid="entries-left"]');
@@ -216,7 +228,5 @@ describe("pane layout by the room it gets", () => {
     await press("ArrowDown");
     const selected = await page.locator('[data-testid="entries-left"] [data-sel="1"]').getAttribute("data-path");
     assert.equal(selected, `T:\\grande\\f${String(columns).padStart(6, "0")}.txt`);
-    await page.setViewportSize({ width: 1220, height: 760 });
-    await page.getByTitle("Vista Detalles", { exact: true }).click();
   });
 });

@@ -707,7 +707,7 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   const auto narrowest_name = [&](const std::string& pane) {
     const auto width =
         in_page("const names = [...document.querySelectorAll('[data-testid=\"entries-" + pane +
-                "\"] [data-path] span.truncate')];"
+                "\"] [data-path] > :nth-child(3)')];"
                 "return names.length ? Math.round(Math.min(...names.map((n) => "
                 "n.getBoundingClientRect().width))) : 0;");
     return std::stoi(width.value_or("0"));
@@ -719,17 +719,19 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
   run_command("xdotool key alt+p");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));
-  // The right pane opens on the home page; its search field takes it to the folder.
-  const auto field = std::string(
-      "[data-testid=\"toolbar-right\"] input[aria-label=\"Buscar archivos, carpetas o escribir "
-      "una ruta\"]");
+  // The right pane opens on the drive; its address bar takes it to the folder.
   in_page("document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
-          "new MouseEvent('mousedown', {bubbles: true})); return true;");
-  ASSERT_TRUE(pump_until([&] { return page_has(field); }));
-  in_page("document.querySelector('" + field + "').focus(); return true;");
+          "new MouseEvent('mousedown', {bubbles: true}));"
+          "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
+  const auto field = std::string("[data-testid=\"toolbar-right\"] input[aria-label=\"Ruta\"]");
+  ASSERT_TRUE(pump_until([&] { return page_has(field + ":focus"); }));
   run_command("xdotool type --delay 5 '" + windows_path + "' && xdotool key Return");
-  ASSERT_TRUE(
-      pump_until([&] { return page_has("[data-testid=\"entries-right\"] [data-path]"); }));
+  ASSERT_TRUE(pump_until([&] {
+    return in_page("const path = (pane) => document.querySelector(`[data-testid=\"pane-path-${pane}\"]`)"
+                   "  .textContent; return path('right') === path('left');") == "true";
+  }));
+  ASSERT_TRUE(pump_until(
+      [&] { return page_has("[data-testid=\"entries-right\"] [data-path$=\".xlsx\"]"); }));
   in_page(
       "document.querySelector('[data-testid=\"entries-left\"] [data-path]').click(); return true;");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));

@@ -73,7 +73,8 @@ function EntryRowView(props: EntryRowProps) {
       <span className="flex min-w-0 flex-1 items-center gap-2">
         <span className="truncate">{entry.name}</span>
         <TagDots colors={tags} />
-        {relative && <span className="truncate text-[10px] text-[var(--text-secondary)]">{relative}</span>}
+        {/* The relative folder gives way long before the name does. */}
+        {relative && <span className="min-w-0 shrink-[100] truncate text-[10px] text-[var(--text-secondary)]">{relative}</span>}
       </span>
       {props.showModified && (
         <span className="w-[140px] shrink-0 text-[11px] whitespace-nowrap">{formatDate(entry.modified_ms)}</span>
