@@ -735,8 +735,9 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   in_page(
       "document.querySelector('[data-testid=\"entries-left\"] [data-path]').click(); return true;");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));
-  EXPECT_GE(narrowest_name("left"), 120);
-  EXPECT_GE(narrowest_name("right"), 120);
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 120; }))
+      << narrowest_name("right");
   EXPECT_TRUE(shot("split-inspector"));
 
   run_command("xdotool key F3");
@@ -780,10 +781,13 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }))
       << frame().width << "x" << frame().height;
   ASSERT_TRUE(pump_until([&] { return in_page("return innerWidth;") == "620"; }));
-  EXPECT_GE(narrowest_name("left"), 120);
+  // The page lays out again once the web view has seen the new size.
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
+  EXPECT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
   EXPECT_TRUE(shot("620x420"));
   run_command("xdotool key F3");
-  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; })) << narrowest_name("right");
   EXPECT_TRUE(shot("620x420-split"));
   std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
 }

@@ -28,7 +28,7 @@ export function ColumnHeader({ pane, listWidth }: { pane: PaneId; listWidth: num
   return (
     <div className="flex h-[24.5px] shrink-0 items-center gap-2 pr-[13px] pl-[39px] text-[11px] font-semibold text-[var(--text-secondary)]">
       {kColumns
-        .filter((column) => (column.key === "modified" ? shown.modified : column.key === "type" ? shown.type : true))
+        .filter((column) => column.key === "name" || shown[column.key as keyof typeof shown])
         .map((column) => {
           const active = tab.sortBy === column.key;
           const arrow = active && <Arrow size={11} className="text-[var(--accent,#8fa7c4)]" />;

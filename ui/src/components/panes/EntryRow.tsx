@@ -20,6 +20,7 @@ interface EntryRowProps {
   facts: SizeFacts;
   showModified: boolean;
   showType: boolean;
+  showSize: boolean;
   top: number;
   height: number;
   handlers: EntryHandlers;
@@ -84,7 +85,7 @@ function EntryRowView(props: EntryRowProps) {
           {typeText(entry)}
         </span>
       )}
-      <SizeCell entry={entry} facts={facts} selected={selected} />
+      {props.showSize && <SizeCell entry={entry} facts={facts} selected={selected} />}
     </div>
   );
 }

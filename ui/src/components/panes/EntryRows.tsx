@@ -17,7 +17,7 @@ interface EntryRowsProps {
   mode: ViewMode;
   columns: number;
   /** The secondary columns that the list's width leaves room for (details and compact). */
-  shownColumns: { modified: boolean; type: boolean };
+  shownColumns: { modified: boolean; type: boolean; size: boolean };
   folder: string;
   filterText: string;
   counts: ItemCounts;
@@ -62,6 +62,7 @@ export function EntryRows(props: EntryRowsProps) {
           relative={deep ? relativeFolder(entry.path, props.folder) : null}
           showModified={props.shownColumns.modified}
           showType={props.shownColumns.type}
+          showSize={props.shownColumns.size}
           top={row.start}
           height={row.size}
         />

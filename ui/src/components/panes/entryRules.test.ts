@@ -105,17 +105,21 @@ describe("folder texts and sizes", () => {
 });
 
 describe("list layout by the list's own width", () => {
-  // A pane of a split view beside the inspector in a 1220 px window has about
-  // 340 px of list; a single pane with the sidebar about 970 px.
+  // A pane of a split view in a 620 px window has about 170 px of list; beside
+  // the inspector in a 1220 px window about 340 px; a single pane with the
+  // sidebar about 970 px.
   it.each([
-    [340, false, false],
-    [452, false, false],
-    [453, true, false],
-    [530, true, false],
-    [531, true, true],
-    [970, true, true],
-  ])("a list %d px wide shows Modificado %s and Tipo %s", (width, modified, type) =>
-    expect(secondaryColumns(width)).toEqual({ modified, type }),
+    [170, false, false, false],
+    [304, false, false, false],
+    [305, true, false, false],
+    [340, true, false, false],
+    [452, true, false, false],
+    [453, true, true, false],
+    [530, true, true, false],
+    [531, true, true, true],
+    [970, true, true, true],
+  ])("a list %d px wide shows the size %s, Modificado %s and Tipo %s", (width, size, modified, type) =>
+    expect(secondaryColumns(width)).toEqual({ size, modified, type }),
   );
 
   it.each([

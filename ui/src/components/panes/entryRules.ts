@@ -19,23 +19,28 @@ export function overscanRows(viewHeight: number, rowHeight: number): number {
 }
 
 // A details or compact row from left to right: its 1 px borders and 8 px
-// padding at each side, the check box, the icon, the name, the optional
-// "Modificado" and "Tipo" cells and the size, 8 px apart.
-const kRowFixed = 2 + 16 + 14 + 8 + 17 + 8 + 8 + 112;
+// padding at each side, the check box, the icon, the name, then the optional
+// "Modificado", "Tipo" and size cells, 8 px apart.
+const kRowFixed = 2 + 16 + 14 + 8 + 17 + 8;
+const kSizeCell = 112 + 8;
 const kModifiedCell = 140 + 8;
 const kTypeCell = 70 + 8;
-/** The narrowest a name may get before a secondary column gives way. */
 const kNameFloor = 120;
 
 /**
  * Which secondary columns a details or compact list `width` pixels wide shows:
- * "Tipo" goes first, then "Modificado", so that the name keeps kNameFloor
- * pixels. The width is the list's own, so two panes side by side each decide
- * by the room they have.
+ * "Tipo" goes first, then "Modificado", then the size, so that the name keeps
+ * 120 px (or, in a list too narrow even for that, all the room there is). The
+ * width is the list's own, so two panes side by side each decide by the room
+ * they have.
  */
-export function secondaryColumns(width: number): { modified: boolean; type: boolean } {
+export function secondaryColumns(width: number): { modified: boolean; type: boolean; size: boolean } {
   const room = width - kRowFixed - kNameFloor;
-  return { modified: room >= kModifiedCell, type: room >= kModifiedCell + kTypeCell };
+  return {
+    size: room >= kSizeCell,
+    modified: room >= kSizeCell + kModifiedCell,
+    type: room >= kSizeCell + kModifiedCell + kTypeCell,
+  };
 }
 
 /** Tiles per grid row for a list area `width` pixels wide. */

@@ -1,19 +1,20 @@
 import { describe, expect, it } from "vitest";
 
-import { filterBoxWidth, foldCrumbs, keptActions, showsCategoryRow, showsHomeAndRefresh } from "./toolbarRules";
+import { filterBoxWidth, foldCrumbs, keptActions, navButtons, showsCategoryRow } from "./toolbarRules";
 
 describe("toolbar by its own width", () => {
-  // A pane of a split view beside the inspector in a 1220 px window is about
-  // 357 px wide; a single pane at 1220 px about 980 px.
+  // A pane of a split view in a 620 px window is about 191 px wide; beside the
+  // inspector in a 1220 px window about 357 px; a single pane at 1220 px about 980 px.
   it.each([
-    [980, 196, true, true],
-    [640, 196, true, true],
-    [600, 154, true, true],
-    [460, 110, false, true],
-    [357, 110, false, false],
-  ])("a toolbar %d px wide: filter box %d px, home and refresh %s, chips in a row %s", (width, filter, home, chips) => {
+    [980, 196, "all", true],
+    [640, 196, "all", true],
+    [600, 154, "all", true],
+    [460, 110, "history", true],
+    [357, 110, "history", false],
+    [191, 72, "fewest", false],
+  ])("a toolbar %d px wide: filter box %d px, buttons %s, chips in a row %s", (width, filter, buttons, chips) => {
     expect(filterBoxWidth(width)).toBe(filter);
-    expect(showsHomeAndRefresh(width)).toBe(home);
+    expect(navButtons(width)).toBe(buttons);
     expect(showsCategoryRow(width)).toBe(chips);
   });
 

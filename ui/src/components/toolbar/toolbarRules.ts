@@ -4,12 +4,18 @@
 /** The filter box's width in a toolbar `width` pixels wide. */
 export function filterBoxWidth(width: number): number {
   if (width >= 640) return 196;
-  return width >= 480 ? 154 : 110;
+  if (width >= 480) return 154;
+  return width >= 300 ? 110 : 72;
 }
 
-/** Whether the top row has room for the home and refresh buttons (F5 and the sidebar's "Inicio" remain). */
-export function showsHomeAndRefresh(width: number): boolean {
-  return width >= 480;
+/**
+ * The top row's buttons in a toolbar `width` pixels wide: all five; without
+ * home and refresh (F5 and the sidebar's "Inicio" remain); or back and up
+ * alone (Alt+→ remains).
+ */
+export function navButtons(width: number): "all" | "history" | "fewest" {
+  if (width >= 480) return "all";
+  return width >= 300 ? "history" : "fewest";
 }
 
 /** Whether the category chips fit in a row (about 440 px of chips); else one button opens their list. */
