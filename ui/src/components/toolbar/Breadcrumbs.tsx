@@ -18,8 +18,13 @@ interface Crumb {
 const kSeparator = 15;
 const kEllipsis = 20;
 
-function crumbClass(last: boolean): string {
-  return `rounded px-1 whitespace-nowrap ${last ? "min-w-[min(100%,4.5rem)] truncate font-semibold" : "shrink-0"}`;
+// The current folder may give way down to 4.5 rem (cut with an ellipsis),
+// never to a letter; a shorter name and every other crumb stay whole.
+const kLastFloor = 63;
+
+function crumbClass(last: boolean, long: boolean): string {
+  if (!last) return "shrink-0 rounded px-1 whitespace-nowrap";
+  return `rounded px-1 font-semibold whitespace-nowrap ${long ? "min-w-[min(100%,4.5rem)] truncate" : "shrink-0"}`;
 }
 
 function Separator() {
@@ -39,6 +44,7 @@ export function Breadcrumbs({ paneId, crumbs }: { paneId: PaneId; crumbs: Crumb[
   const measured = widths.length === crumbs.length && available > 0;
   const from = measured ? foldCrumbs(widths, available, kSeparator, kEllipsis) : 0;
   const folded = crumbs.slice(1, from);
+  const lastIsLong = !measured || widths[widths.length - 1] > kLastFloor;
   const shown = from === 0 ? crumbs.map((crumb, index) => ({ crumb, index })) : [
     { crumb: crumbs[0], index: 0 },
     ...crumbs.slice(from).map((crumb, offset) => ({ crumb, index: from + offset })),
@@ -71,7 +77,7 @@ export function Breadcrumbs({ paneId, crumbs }: { paneId: PaneId; crumbs: Crumb[
           <button
             type="button"
             data-crumb={crumb.path}
-            className={`${crumbClass(index === crumbs.length - 1)} hover:bg-[var(--surface-hover)]`}
+            className={`${crumbClass(index === crumbs.length - 1, lastIsLong)} hover:bg-[var(--surface-hover)]`}
             onClick={(event) => {
               event.stopPropagation();
               void useAppStore.getState().navigate(paneId, crumb.path);
