@@ -720,15 +720,18 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   run_command("xdotool key alt+p");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));
   // The right pane opens on the drive; its address bar takes it to the folder.
-  in_page("document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
-          "new MouseEvent('mousedown', {bubbles: true}));"
-          "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
+  in_page(
+      "document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
+      "new MouseEvent('mousedown', {bubbles: true}));"
+      "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
   const auto field = std::string("[data-testid=\"toolbar-right\"] input[aria-label=\"Ruta\"]");
   ASSERT_TRUE(pump_until([&] { return page_has(field + ":focus"); }));
   run_command("xdotool type --delay 5 '" + windows_path + "' && xdotool key Return");
   ASSERT_TRUE(pump_until([&] {
-    return in_page("const path = (pane) => document.querySelector(`[data-testid=\"pane-path-${pane}\"]`)"
-                   "  .textContent; return path('right') === path('left');") == "true";
+    return in_page(
+               "const path = (pane) => "
+               "document.querySelector(`[data-testid=\"pane-path-${pane}\"]`)"
+               "  .textContent; return path('right') === path('left');") == "true";
   }));
   ASSERT_TRUE(pump_until(
       [&] { return page_has("[data-testid=\"entries-right\"] [data-path$=\".xlsx\"]"); }));
@@ -769,8 +772,9 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   }
   run_command("xdotool mouseup 1");
   EXPECT_TRUE(pump_until([&] {
-    return in_page("return document.querySelector('[data-testid=\"entries-left\"]').scrollTop > "
-                   "200;") == "true";
+    return in_page(
+               "return document.querySelector('[data-testid=\"entries-left\"]').scrollTop > "
+               "200;") == "true";
   }));
   pump_until([] { return false; }, 300ms);
   EXPECT_EQ(frame().width, 1220);
@@ -787,7 +791,8 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   EXPECT_TRUE(shot("620x420"));
   run_command("xdotool key F3");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
-  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; })) << narrowest_name("right");
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; }))
+      << narrowest_name("right");
   EXPECT_TRUE(shot("620x420-split"));
   std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
 }
