@@ -129,6 +129,9 @@ describe("inspector over a fixture folder", () => {
     assert.equal(await cards.count(), 2);
     assert.match(await cards.nth(0).textContent(), /Copiando a destino-op-3.*1\.0 KB\/s.*25% · 256 B \/ 1\.0 KB · 3s/);
     assert.match(await cards.nth(1).textContent(), /pausado/);
+    // The inspector's quiet track: #a3b0c2 while running, #55555e while paused.
+    const fill = (card) => card.getByTestId("operation-bar").evaluate((bar) => getComputedStyle(bar).backgroundColor);
+    assert.deepEqual([await fill(cards.nth(0)), await fill(cards.nth(1))], ["rgb(163, 176, 194)", "rgb(85, 85, 94)"]);
     await page.screenshot({ path: join(kArtifacts, "inspector-operations.png") });
     await cards.nth(0).getByRole("button", { name: "Pausar" }).click();
     await cards.nth(1).getByRole("button", { name: "Reanudar" }).click();

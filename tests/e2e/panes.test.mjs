@@ -371,19 +371,21 @@ describe("pane over a fixture drive", () => {
     assert.match(await footer(page), /0 carpetas · 100000 archivos/);
     const list = page.getByTestId("entries-left");
     const inView = Math.ceil((await list.evaluate((el) => el.clientHeight)) / 28);
+    // Rows drawn beyond each side: a window's height of them, so a fast wheel lands on drawn rows.
+    const overscan = Math.ceil((await page.evaluate(() => innerHeight)) / 28);
     for (const top of [0, 1_400_000, 2_799_000]) {
       await list.evaluate((el, y) => (el.scrollTop = y), top);
       const first = `T:\\grande\\f${String(Math.floor(top / 28)).padStart(6, "0")}.txt`;
       await row(page, first).waitFor({ timeout: kTimeoutMs });
       const drawn = (await shownPaths(page)).length;
-      const above = Math.min(8, Math.floor(top / 28));
-      assert.ok(drawn >= inView && drawn <= inView + above + 8 + 1, `${drawn} rows drawn at ${top}`);
+      const above = Math.min(overscan, Math.floor(top / 28));
+      assert.ok(drawn >= inView && drawn <= inView + above + overscan + 1, `${drawn} rows drawn at ${top}`);
     }
     // The wheel moves through the list and the page keeps the same few rows.
     await list.hover();
     for (let step = 0; step < 5; ++step) await page.mouse.wheel(0, -2800);
     const back = Math.floor(2_799_000 / 28) - 500;
     await row(page, `T:\\grande\\f${String(back).padStart(6, "0")}.txt`).waitFor({ timeout: kTimeoutMs });
-    assert.ok((await shownPaths(page)).length <= inView + 2 * 8 + 1);
+    assert.ok((await shownPaths(page)).length <= inView + 2 * overscan + 1);
   });
 });

@@ -686,5 +686,116 @@ TEST_F(ShellWindow, DeleteConfirmationKeepsItsKeysAndTagViewShowsCapitals) {
   std::filesystem::remove_all(folder);
 }
 
+// The pane layout as WebKitGTK draws it at the window's own size and at
+// 620 × 420: two panes beside the inspector keep their names readable, and a
+// drag on the list's scrollbar at the window's right edge scrolls the list
+// instead of resizing the window.
+TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("olvane-layout-" + std::to_string(::getpid())) / "Documentos" /
+                      "Proyectos 2025" / "Informe anual";
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < 300; ++i) {
+    std::ofstream(folder / ("Presupuesto detallado " + std::to_string(1000 + i) + ".xlsx")) << i;
+  }
+  std::string windows_path = "C:" + folder.string();
+  for (char& c : windows_path) c = c == '/' ? '\\' : c;
+  start(app::StartupPath{windows_path, std::nullopt});
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"entries-left\"] [data-path]"); }));
+  ASSERT_TRUE(pump_until([&] { return frame().width == 1220 && frame().height == 760; }));
+  // The narrowest name drawn in each pane, in pixels.
+  const auto narrowest_name = [&](const std::string& pane) {
+    const auto width =
+        in_page("const names = [...document.querySelectorAll('[data-testid=\"entries-" + pane +
+                "\"] [data-path] > :nth-child(3)')];"
+                "return names.length ? Math.round(Math.min(...names.map((n) => "
+                "n.getBoundingClientRect().width))) : 0;");
+    return std::stoi(width.value_or("0"));
+  };
+
+  in_page(
+      "document.querySelector('[data-testid=\"entries-left\"] [data-path]').click(); return true;");
+  run_command("xdotool key F3");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
+  run_command("xdotool key alt+p");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));
+  // The right pane opens on the drive; its address bar takes it to the folder.
+  in_page(
+      "document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
+      "new MouseEvent('mousedown', {bubbles: true}));"
+      "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
+  const auto field = std::string("[data-testid=\"toolbar-right\"] input[aria-label=\"Ruta\"]");
+  ASSERT_TRUE(pump_until([&] { return page_has(field + ":focus"); }));
+  run_command("xdotool type --delay 5 '" + windows_path + "' && xdotool key Return");
+  ASSERT_TRUE(pump_until([&] {
+    return in_page(
+               "const path = (pane) => "
+               "document.querySelector(`[data-testid=\"pane-path-${pane}\"]`)"
+               "  .textContent; return path('right') === path('left');") == "true";
+  }));
+  ASSERT_TRUE(pump_until(
+      [&] { return page_has("[data-testid=\"entries-right\"] [data-path$=\".xlsx\"]"); }));
+  in_page(
+      "document.querySelector('[data-testid=\"entries-left\"] [data-path]').click(); return true;");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"inspector\"]"); }));
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 120; }))
+      << narrowest_name("right");
+  EXPECT_TRUE(shot("split-inspector"));
+
+  run_command("xdotool key F3");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"pane-right\"]"); }));
+  run_command("xdotool key alt+p");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"inspector\"]"); }));
+
+  // Press on the scrollbar's thumb at the list's top right, drag it down and let go.
+  const auto thumb = in_page(
+      "const list = document.querySelector('[data-testid=\"entries-left\"]');"
+      "const r = list.getBoundingClientRect();"
+      "const bar = list.offsetWidth - list.clientWidth;"
+      "return [Math.round(r.right - bar / 2), Math.round(r.top + 12), bar, innerWidth];");
+  int x = 0;
+  int y = 0;
+  int bar = 0;
+  int inner = 0;
+  ASSERT_EQ(std::sscanf(thumb.value_or("").c_str(), "[%d,%d,%d,%d]", &x, &y, &bar, &inner), 4)
+      << thumb.value_or("");
+  ASSERT_GT(bar, 0) << "the list shows no scrollbar";
+  EXPECT_GE(inner - x, 5) << "the scrollbar reaches into the window's last pixels";
+  const GdkRectangle r = frame();
+  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+              " mousedown 1");
+  for (int step = 1; step <= 10; ++step) {
+    run_command("xdotool mousemove " + std::to_string(r.x + x) + " " +
+                std::to_string(r.y + y + 15 * step));
+    pump_until([] { return false; }, 30ms);
+  }
+  run_command("xdotool mouseup 1");
+  EXPECT_TRUE(pump_until([&] {
+    return in_page(
+               "return document.querySelector('[data-testid=\"entries-left\"]').scrollTop > "
+               "200;") == "true";
+  }));
+  pump_until([] { return false; }, 300ms);
+  EXPECT_EQ(frame().width, 1220);
+  EXPECT_EQ(frame().height, 760);
+
+  // The smallest window a user is likely to make, alone and split.
+  gtk_window_resize(shell_->window().window(), 620, 420);
+  ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }))
+      << frame().width << "x" << frame().height;
+  ASSERT_TRUE(pump_until([&] { return in_page("return innerWidth;") == "620"; }));
+  // The page lays out again once the web view has seen the new size.
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
+  EXPECT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
+  EXPECT_TRUE(shot("620x420"));
+  run_command("xdotool key F3");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
+  EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; }))
+      << narrowest_name("right");
+  EXPECT_TRUE(shot("620x420-split"));
+  std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
+}
+
 }  // namespace
 }  // namespace olvane::shell

@@ -2,10 +2,11 @@
 // dialogs and panels, and the dialog host.
 import { Suspense, useEffect, useState } from "react";
 
-import { ResizeBorders } from "./components/chrome/ResizeBorders";
+import { kResizeEdge, ResizeBorders } from "./components/chrome/ResizeBorders";
 import { SelectionBar } from "./components/chrome/SelectionBar";
 import { Sidebar } from "./components/chrome/Sidebar";
 import { TitleBar } from "./components/chrome/TitleBar";
+import { useMaximized } from "./components/chrome/useMaximized";
 import { PaneView } from "./components/panes/PaneView";
 import { DialogHost } from "./components/panels/DialogHost";
 import { keptPanelsLoaded, kInspectorCode, kLazyPanels } from "./components/panels/lazyPanels";
@@ -55,11 +56,15 @@ export function App() {
   const sidebarOpen = useAppStore((s) => s.sidebarOpen);
   const splitView = useAppStore((s) => s.splitView);
   const showInspector = useAppStore(selectShowInspector);
+  const maximized = useMaximized();
   return (
     <div className="flex h-full flex-col bg-[var(--mica-tint)] text-[var(--text-primary)]">
       <ResizeBorders />
       <TitleBar />
-      <div className="flex min-h-0 flex-1">
+      {/* The right-edge resize strip lies over the window's last pixels: the
+          panes and the inspector stop short of it, so that no scrollbar a
+          user drags lies under it. */}
+      <div className="flex min-h-0 flex-1" style={{ paddingRight: maximized ? 0 : kResizeEdge }}>
         {sidebarOpen && <Sidebar />}
         <main className={`workspace flex min-w-0 flex-1 ${splitView ? "is-split" : ""}`} data-testid="workspace">
           <PaneView pane="left" />

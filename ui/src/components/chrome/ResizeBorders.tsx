@@ -5,7 +5,9 @@ import type { CSSProperties, MouseEvent } from "react";
 import { windowOps, type ResizeDirection } from "../../bridge/windowOps";
 import { useMaximized } from "./useMaximized";
 
-const kEdge = "5.25px";
+/** How far the edge strips reach into the window, in pixels. */
+export const kResizeEdge = 5.25;
+const kEdge = `${kResizeEdge}px`;
 const kCorner = "10.5px";
 
 const kStrips: Array<{ direction: ResizeDirection; style: CSSProperties; cursor: string; z: number }> = [

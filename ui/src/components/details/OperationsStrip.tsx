@@ -16,7 +16,7 @@ export function OperationsStrip() {
       <button
         type="button"
         onClick={() => useAppStore.getState().setOperationsDrawerOpen(true)}
-        className="btn-tactile rounded-md py-1 text-[11.5px] text-[var(--accent)] hover:bg-[var(--surface-hover)]"
+        className="btn-tactile w-full rounded-md py-1 text-[11px] text-[var(--text-muted)] hover:text-[var(--accent)]"
       >
         {more > 0 ? `+${more} más · ` : ""}Ver todas las operaciones
       </button>

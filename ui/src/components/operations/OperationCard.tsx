@@ -38,6 +38,21 @@ function ProgressBar({ percent, tone }: { percent: number; tone: BarTone }) {
   );
 }
 
+// The inspector's track: 4 px on the strong border colour, a quiet fill that
+// darkens while paused and eases to each new width.
+function InspectorBar({ percent, paused }: { percent: number; paused: boolean }) {
+  return (
+    <div className="h-[4px] overflow-hidden rounded-[3px] bg-[var(--border-strong)]">
+      <div
+        data-testid="operation-bar"
+        data-tone={paused ? "paused" : "running"}
+        className={`h-full rounded-[3px] transition-[width] duration-300 ${paused ? "bg-[#55555e]" : "bg-[#a3b0c2]"}`}
+        style={{ width: `${percent}%` }}
+      />
+    </div>
+  );
+}
+
 function KindIcon({ kind }: { kind: string }) {
   if (kind === "move") return <ArrowRight size={15} />;
   if (kind === "delete") return <Trash2 size={15} />;
@@ -100,18 +115,18 @@ function CompactCard({ operation }: { operation: Operation }) {
   const state = status === "queued" ? "en cola" : status === "paused" ? "pausado" : formatSpeed(f.speedBps);
   const currentName = f.currentFile.slice(Math.max(f.currentFile.lastIndexOf("\\"), f.currentFile.lastIndexOf("/")) + 1);
   return (
-    <div className="flex flex-col gap-1 p-2">
+    <div className="flex flex-col gap-[5px] px-[10px] py-[9px]">
       <div className="flex items-center justify-between gap-2 text-[12px]">
         <span className="truncate font-medium">{compactTitle(operation)}</span>
         <span className="shrink-0 text-[11px] text-[var(--text-muted)]">{state}</span>
       </div>
-      <ProgressBar percent={percent} tone={status === "paused" ? "paused" : "accent"} />
+      <InspectorBar percent={percent} paused={status === "paused"} />
       <div className="flex items-center justify-between gap-2 text-[11px] text-[var(--text-muted)]">
         <span className="truncate">
           {percent}% · {formatBytes(f.bytesDone)} / {formatBytes(f.bytesTotal)}
           {running && f.etaSecs > 0 && ` · ${formatRemaining(f.etaSecs)}`}
         </span>
-        <OperationControls operation={operation} />
+        <OperationControls operation={operation} small />
       </div>
       {running && currentName !== "" && (
         <div className="truncate text-[11px] text-[var(--text-secondary)]" title={f.currentFile}>

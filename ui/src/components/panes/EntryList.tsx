@@ -1,15 +1,14 @@
 // The entries of a pane over a virtualised list of fixed-height rows: only
-// the rows in view plus 8 above and below exist in the page.
+// the rows in view and a view's height of rows above and below exist in the page.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
 
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { useAppStore } from "../../store";
 import type { ViewMode } from "../../store/paneModel";
-import { dropOnPane, gridColumns, kOverscan, kRowHeights, measuredSize } from "./entryRules";
+import { dropOnPane, gridColumns, kRowHeights, measuredSize, overscanRows, secondaryColumns } from "./entryRules";
 import { EntryRows } from "./EntryRows";
 import { useEntryHandlers } from "./useEntryHandlers";
-import { useElementWidth } from "./useElementWidth";
 import { useFolderItemCounts } from "./useFolderItemCounts";
 
 interface EntryListProps {
@@ -18,11 +17,20 @@ interface EntryListProps {
   mode: ViewMode;
   folder: string;
   filterText: string;
+  /** The list's content width, measured by the pane through `measure`. */
+  width: number;
+  measure: (element: HTMLElement | null) => void;
 }
 
-export function EntryList({ pane, entries, mode, folder, filterText }: EntryListProps) {
-  const scroller = useRef<HTMLDivElement>(null);
-  const width = useElementWidth(scroller, 800);
+export function EntryList({ pane, entries, mode, folder, filterText, width, measure }: EntryListProps) {
+  const scroller = useRef<HTMLDivElement | null>(null);
+  const holdScroller = useCallback(
+    (element: HTMLDivElement | null) => {
+      scroller.current = element;
+      measure(element);
+    },
+    [measure],
+  );
   const listed = useAppStore((s) => s.panes[pane].entries);
   const folderSizes = useAppStore((s) => s.panes[pane].folderSizes);
   const focusedIndex = useAppStore((s) => s.panes[pane].focusedIndex);
@@ -36,7 +44,7 @@ export function EntryList({ pane, entries, mode, folder, filterText }: EntryList
     count: Math.ceil(entries.length / columns),
     getScrollElement: () => scroller.current,
     estimateSize: () => rowHeight,
-    overscan: kOverscan,
+    overscan: overscanRows(window.innerHeight, rowHeight),
     initialRect: { width: 800, height: 600 },
   });
   useEffect(() => {
@@ -88,7 +96,7 @@ export function EntryList({ pane, entries, mode, folder, filterText }: EntryList
 
   return (
     <div
-      ref={scroller}
+      ref={holdScroller}
       className={`min-h-0 flex-1 overflow-auto px-[5.25px] ${paneDrop ? "ring-2 ring-[#8fa7c4] ring-inset" : ""}`}
       data-testid={`entries-${pane}`}
       data-view={mode}
@@ -106,6 +114,7 @@ export function EntryList({ pane, entries, mode, folder, filterText }: EntryList
           entries={entries}
           mode={mode}
           columns={columns}
+          shownColumns={secondaryColumns(width)}
           folder={folder}
           filterText={filterText}
           counts={counts}

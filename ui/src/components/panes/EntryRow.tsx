@@ -20,6 +20,7 @@ interface EntryRowProps {
   facts: SizeFacts;
   showModified: boolean;
   showType: boolean;
+  showSize: boolean;
   top: number;
   height: number;
   handlers: EntryHandlers;
@@ -73,7 +74,8 @@ function EntryRowView(props: EntryRowProps) {
       <span className="flex min-w-0 flex-1 items-center gap-2">
         <span className="truncate">{entry.name}</span>
         <TagDots colors={tags} />
-        {relative && <span className="truncate text-[10px] text-[var(--text-secondary)]">{relative}</span>}
+        {/* The relative folder gives way long before the name does. */}
+        {relative && <span className="min-w-0 shrink-[100] truncate text-[10px] text-[var(--text-secondary)]">{relative}</span>}
       </span>
       {props.showModified && (
         <span className="w-[140px] shrink-0 text-[11px] whitespace-nowrap">{formatDate(entry.modified_ms)}</span>
@@ -83,7 +85,7 @@ function EntryRowView(props: EntryRowProps) {
           {typeText(entry)}
         </span>
       )}
-      <SizeCell entry={entry} facts={facts} selected={selected} />
+      {props.showSize && <SizeCell entry={entry} facts={facts} selected={selected} />}
     </div>
   );
 }

@@ -9,7 +9,6 @@ import type { EntryHandlers, SizeFacts } from "./entryHandlers";
 import { EntryRow } from "./EntryRow";
 import { GridTile } from "./GridTile";
 import type { ItemCounts } from "./useFolderItemCounts";
-import { useWindowWidth } from "./useElementWidth";
 
 interface EntryRowsProps {
   pane: PaneId;
@@ -17,6 +16,8 @@ interface EntryRowsProps {
   entries: FileEntry[];
   mode: ViewMode;
   columns: number;
+  /** The secondary columns that the list's width leaves room for (details and compact). */
+  shownColumns: { modified: boolean; type: boolean; size: boolean };
   folder: string;
   filterText: string;
   counts: ItemCounts;
@@ -31,7 +32,6 @@ export function EntryRows(props: EntryRowsProps) {
   const folderSizes = useAppStore((s) => s.panes[pane].folderSizes);
   const scanning = useAppStore((s) => s.panes[pane].folderScanId !== null && !s.panes[pane].folderScanDone);
   const fileTags = useAppStore((s) => s.fileTags);
-  const windowWidth = useWindowWidth();
   const selected = new Set(selectedPaths);
   const deep = props.filterText.trim().length >= 2;
 
@@ -60,8 +60,9 @@ export function EntryRows(props: EntryRowsProps) {
           {...common(entry, row.index)}
           compact={mode === "compact"}
           relative={deep ? relativeFolder(entry.path, props.folder) : null}
-          showModified={windowWidth >= 640}
-          showType={windowWidth >= 768}
+          showModified={props.shownColumns.modified}
+          showType={props.shownColumns.type}
+          showSize={props.shownColumns.size}
           top={row.start}
           height={row.size}
         />

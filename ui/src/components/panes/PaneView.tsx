@@ -22,8 +22,9 @@ export function PaneView({ pane }: { pane: PaneId }) {
   const splitView = useAppStore((s) => s.splitView);
   const isActive = useAppStore((s) => s.activePane === pane);
   const quickLookPath = useAppStore((s) => s.quickLookPath);
-  const body = useRef<HTMLDivElement>(null);
-  const bodyWidth = useElementWidth(body, 800);
+  // The list's own content width lays out its rows, the column header and
+  // the grid, and gives the Down arrow its step: one width for all of them.
+  const [listWidth, measureList] = useElementWidth(800);
   const tab = activeTab(state);
   const onHome = isHomePath(tab.path);
   const deep = useDeepFilter(tab.filterText, tab.path, onHome);
@@ -31,7 +32,7 @@ export function PaneView({ pane }: { pane: PaneId }) {
     () => visibleEntries(state.entries, tab.filterText, tab.categoryFilter, deep.results),
     [state.entries, tab.filterText, tab.categoryFilter, deep.results],
   );
-  const handleKeyDown = usePaneKeys(pane, visible, tab.viewMode === "grid" ? gridColumns(bodyWidth - 10.5) : 1);
+  const handleKeyDown = usePaneKeys(pane, visible, tab.viewMode === "grid" ? gridColumns(listWidth) : 1);
 
   // Quick Look follows a single selected file of the active pane when the
   // selection moves; a preview opened elsewhere (the search, the duplicates)
@@ -56,8 +57,16 @@ export function PaneView({ pane }: { pane: PaneId }) {
   } else {
     content = (
       <>
-        {tab.viewMode !== "grid" && <ColumnHeader pane={pane} />}
-        <EntryList pane={pane} entries={visible} mode={tab.viewMode} folder={tab.path} filterText={tab.filterText} />
+        {tab.viewMode !== "grid" && <ColumnHeader pane={pane} listWidth={listWidth} />}
+        <EntryList
+          pane={pane}
+          entries={visible}
+          mode={tab.viewMode}
+          folder={tab.path}
+          filterText={tab.filterText}
+          width={listWidth}
+          measure={measureList}
+        />
       </>
     );
   }
@@ -74,7 +83,7 @@ export function PaneView({ pane }: { pane: PaneId }) {
     >
       {splitView && <PaneTabs pane={pane} />}
       <PaneToolbar paneId={pane} compact={splitView && !isActive} />
-      <div ref={body} className="flex min-h-0 flex-1 flex-col">
+      <div className="flex min-h-0 flex-1 flex-col">
         {content}
       </div>
       <PaneFooter pane={pane} visible={visible} deepRunning={deep.running} />

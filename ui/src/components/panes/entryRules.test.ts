@@ -10,7 +10,9 @@ import {
   gridColumns,
   itemCountText,
   openFailureText,
+  overscanRows,
   relativeFolder,
+  secondaryColumns,
   sizeMeterPercent,
   visibleEntries,
 } from "./entryRules";
@@ -100,6 +102,34 @@ describe("folder texts and sizes", () => {
     [180, 2],
     [1300, 8],
   ])("a grid %d px wide has %d columns", (width, columns) => expect(gridColumns(width)).toBe(columns));
+});
+
+describe("list layout by the list's own width", () => {
+  // A pane of a split view in a 620 px window has about 170 px of list; beside
+  // the inspector in a 1220 px window about 340 px; a single pane with the
+  // sidebar about 970 px.
+  it.each([
+    [170, false, false, false],
+    [304, false, false, false],
+    [305, true, false, false],
+    [340, true, false, false],
+    [452, true, false, false],
+    [453, true, true, false],
+    [530, true, true, false],
+    [531, true, true, true],
+    [970, true, true, true],
+  ])("a list %d px wide shows the size %s, Modificado %s and Tipo %s", (width, size, modified, type) =>
+    expect(secondaryColumns(width)).toEqual({ size, modified, type }),
+  );
+
+  it.each([
+    [100, 28, 8],
+    [600, 28, 22],
+    [760, 24, 32],
+    [600, 178, 8],
+  ])("a view %d px tall over rows of %d px draws %d rows beyond each side", (height, row, rows) =>
+    expect(overscanRows(height, row)).toBe(rows),
+  );
 });
 
 describe("drops", () => {

@@ -7,8 +7,41 @@ import { activeTab, type FolderSizeEntry, type Pane, type ViewMode } from "../..
 import type { InternalDrag } from "../../store/slices/ui";
 import type { TransferKind } from "../../store/slices/transfers";
 
-export const kOverscan = 8;
 export const kRowHeights: Record<ViewMode, number> = { details: 28, compact: 24, grid: 178 };
+
+/**
+ * Rows drawn beyond each side of the view: at least 8, and as many as fill a
+ * view of `viewHeight` pixels, so that a fast wheel, which moves the list by
+ * hundreds of pixels between two frames, lands on rows already drawn.
+ */
+export function overscanRows(viewHeight: number, rowHeight: number): number {
+  return Math.max(8, Math.ceil(viewHeight / rowHeight));
+}
+
+// A details or compact row from left to right: its 1 px borders and 8 px
+// padding at each side, the check box, the icon, the name, then the optional
+// "Modificado", "Tipo" and size cells, 8 px apart.
+const kRowFixed = 2 + 16 + 14 + 8 + 17 + 8;
+const kSizeCell = 112 + 8;
+const kModifiedCell = 140 + 8;
+const kTypeCell = 70 + 8;
+const kNameFloor = 120;
+
+/**
+ * Which secondary columns a details or compact list `width` pixels wide shows:
+ * "Tipo" goes first, then "Modificado", then the size, so that the name keeps
+ * 120 px (or, in a list too narrow even for that, all the room there is). The
+ * width is the list's own, so two panes side by side each decide by the room
+ * they have.
+ */
+export function secondaryColumns(width: number): { modified: boolean; type: boolean; size: boolean } {
+  const room = width - kRowFixed - kNameFloor;
+  return {
+    size: room >= kSizeCell,
+    modified: room >= kSizeCell + kModifiedCell,
+    type: room >= kSizeCell + kModifiedCell + kTypeCell,
+  };
+}
 
 /** Tiles per grid row for a list area `width` pixels wide. */
 export function gridColumns(width: number): number {

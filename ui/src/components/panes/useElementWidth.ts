@@ -1,24 +1,17 @@
-// Widths that lay things out: an element's content width and the window's width.
-import { useEffect, useState, type RefObject } from "react";
+// The content width of an element, followed as it changes size. The element
+// comes through the returned callback ref, so one that mounts later (a list
+// that replaces an empty state) is measured too.
+import { useCallback, useEffect, useState } from "react";
 
-export function useElementWidth(ref: RefObject<HTMLElement | null>, initial: number): number {
+export function useElementWidth(initial: number): [number, (element: HTMLElement | null) => void] {
+  const [element, setElement] = useState<HTMLElement | null>(null);
   const [width, setWidth] = useState(initial);
   useEffect(() => {
-    const element = ref.current;
     if (!element) return;
     const observer = new ResizeObserver(([item]) => setWidth(Math.round(item.contentRect.width)));
     observer.observe(element);
     return () => observer.disconnect();
-  }, [ref]);
-  return width;
-}
-
-export function useWindowWidth(): number {
-  const [width, setWidth] = useState(() => window.innerWidth);
-  useEffect(() => {
-    const handleResize = () => setWidth(window.innerWidth);
-    window.addEventListener("resize", handleResize);
-    return () => window.removeEventListener("resize", handleResize);
-  }, []);
-  return width;
+  }, [element]);
+  const measure = useCallback((next: HTMLElement | null) => setElement(next), []);
+  return [width, measure];
 }

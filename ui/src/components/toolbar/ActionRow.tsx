@@ -1,4 +1,6 @@
-// The action row of the full toolbar; labels show only when the toolbar is wide enough.
+// The action row of the full toolbar; labels show only when the toolbar is
+// wide enough, and a toolbar too narrow for every button folds the less used
+// ones into a "more" menu at the row's end.
 import {
   ChartPie,
   ClipboardPaste,
@@ -24,12 +26,16 @@ import { isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab, type ViewMode } from "../../store/paneModel";
 import { ToolButton } from "./ToolButton";
+import { keptActions } from "./toolbarRules";
+import { MoreActions, type FoldableAction } from "./MoreActions";
 
 const kViews: Array<[ViewMode, string, typeof List]> = [
   ["details", "Vista Detalles", List],
   ["compact", "Vista Compacta Power User", Rows3],
   ["grid", "Vista Cuadrícula con Miniaturas", LayoutGrid],
 ];
+
+type Place = "files" | "tools" | "toggles";
 
 export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
@@ -50,14 +56,88 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
   const newItem = (kind: string, defaultValue: string) =>
     store().setInputModal({ kind, paneId, parentPath: path, defaultValue });
 
+  // In row order, each in its place of the row; `rank` 0 gives way first.
+  const foldable: Array<FoldableAction & { rank: number; place: Place }> = [
+    {
+      rank: 4,
+      place: "files",
+      title: "Nuevo archivo",
+      label: from(940, "Archivo"),
+      Icon: FilePlus,
+      run: () => newItem("new_file", "nuevo.txt"),
+    },
+    {
+      rank: 3,
+      place: "tools",
+      title: "Renombrado masivo con Regex y vista previa",
+      label: from(820, "Renombrar lote"),
+      Icon: WandSparkles,
+      run: handleBulkRename,
+    },
+    {
+      rank: 2,
+      place: "tools",
+      title: "Analizar uso de espacio en esta carpeta",
+      label: from(820, "Espacio"),
+      Icon: ChartPie,
+      run: () => store().setDiskUsageRoot(path),
+    },
+    ...(isVirtualPath(path)
+      ? []
+      : [
+          {
+            rank: 1,
+            place: "tools" as const,
+            title: "Buscar archivos duplicados con BLAKE3 (Ctrl+Shift+D)",
+            label: from(940, "Duplicados"),
+            Icon: CopyCheck,
+            run: () => store().setDuplicatesModalRoot(path),
+          },
+        ]),
+    {
+      rank: 0,
+      place: "tools",
+      title: "Abrir en Windows Terminal aquí",
+      label: from(940, "Terminal"),
+      Icon: SquareTerminal,
+      run: () => api.openInTerminal(path).catch((error) => store().pushToast(String(error), "error")),
+    },
+    {
+      rank: 5,
+      place: "toggles",
+      title: "Calcular tamaño real de carpetas en segundo plano",
+      label: from(640, "Tamaños"),
+      Icon: HardDrive,
+      raised: autoFolderSizes,
+      run: () => store().toggleAutoFolderSizes(),
+    },
+    {
+      rank: 6,
+      place: "toggles",
+      title: showHidden ? "Ocultar archivos ocultos (Ctrl+H)" : "Mostrar archivos ocultos (Ctrl+H)",
+      Icon: showHidden ? Eye : EyeOff,
+      raised: showHidden,
+      run: () => store().toggleHidden(),
+    },
+  ];
+  const givingWay = [...foldable].sort((a, b) => a.rank - b.rank);
+  const away = new Set(givingWay.slice(0, foldable.length - keptActions(width, foldable.length)));
+  const shown = (place: Place) =>
+    foldable
+      .filter((action) => action.place === place && !away.has(action))
+      .map(({ title, label, Icon, raised, run }) => (
+        <ToolButton key={title} title={title} label={label} raised={raised} onClick={run}>
+          <Icon size={13} />
+        </ToolButton>
+      ));
+  const folded = foldable.filter((action) => away.has(action));
+
   return (
     <div className="flex h-[28px] items-center gap-0.5 px-2">
       <ToolButton title="Nueva carpeta (Ctrl+Shift+N)" label={from(640, "Nueva carpeta")} onClick={() => newItem("new_folder", "Nueva carpeta")}>
         <FolderPlus size={13} />
       </ToolButton>
-      <ToolButton title="Nuevo archivo" label={from(940, "Archivo")} onClick={() => newItem("new_file", "nuevo.txt")}>
-        <FilePlus size={13} />
-      </ToolButton>
+      {shown("files")}
       <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
       <ToolButton title="Copiar (Ctrl+C)" disabled={!hasSelection} onClick={() => void store().copySelectionToClipboard(paneId, false)}>
         <Copy size={13} />
@@ -69,44 +149,9 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
         <ClipboardPaste size={13} />
       </ToolButton>
       <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
-      <ToolButton title="Renombrado masivo con Regex y vista previa" label={from(820, "Renombrar lote")} onClick={handleBulkRename}>
-        <WandSparkles size={13} />
-      </ToolButton>
-      <ToolButton title="Analizar uso de espacio en esta carpeta" label={from(820, "Espacio")} onClick={() => store().setDiskUsageRoot(path)}>
-        <ChartPie size={13} />
-      </ToolButton>
-      {!isVirtualPath(path) && (
-        <ToolButton
-          title="Buscar archivos duplicados con BLAKE3 (Ctrl+Shift+D)"
-          label={from(940, "Duplicados")}
-          onClick={() => store().setDuplicatesModalRoot(path)}
-        >
-          <CopyCheck size={13} />
-        </ToolButton>
-      )}
-      <ToolButton
-        title="Abrir en Windows Terminal aquí"
-        label={from(940, "Terminal")}
-        onClick={() => api.openInTerminal(path).catch((error) => store().pushToast(String(error), "error"))}
-      >
-        <SquareTerminal size={13} />
-      </ToolButton>
+      {shown("tools")}
       <span className="flex-1" />
-      <ToolButton
-        title="Calcular tamaño real de carpetas en segundo plano"
-        label={from(640, "Tamaños")}
-        raised={autoFolderSizes}
-        onClick={() => store().toggleAutoFolderSizes()}
-      >
-        <HardDrive size={13} />
-      </ToolButton>
-      <ToolButton
-        title={showHidden ? "Ocultar archivos ocultos (Ctrl+H)" : "Mostrar archivos ocultos (Ctrl+H)"}
-        raised={showHidden}
-        onClick={() => store().toggleHidden()}
-      >
-        {showHidden ? <Eye size={13} /> : <EyeOff size={13} />}
-      </ToolButton>
+      {shown("toggles")}
       {kViews.map(([mode, title, Icon]) => (
         <ToolButton key={mode} title={title} raised={tab.viewMode === mode} onClick={() => store().setViewMode(paneId, mode)}>
           <Icon size={13} />
@@ -115,6 +160,7 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
       <ToolButton title="Panel Inspector lateral (Alt+P)" raised={inspectorOpen} onClick={() => store().toggleInspector()}>
         <PanelRight size={13} />
       </ToolButton>
+      {folded.length > 0 && <MoreActions actions={folded} />}
     </div>
   );
 }

@@ -1,11 +1,12 @@
 // Where the pane is: breadcrumbs, or a path field in edit mode, and the pin.
-import { ChevronRight, Cloud, House, Pin, Smartphone } from "lucide-react";
-import { Fragment, useEffect, useRef, useState } from "react";
+import { Cloud, House, Pin, Smartphone } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
 
 import type { PaneId } from "../../bridge/types";
 import { addressSteps, isCloudPath, isHomePath, isPhonePath, isVirtualPath, samePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { Breadcrumbs } from "./Breadcrumbs";
 
 const kFocusDelayMs = 10;
 
@@ -101,24 +102,7 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
           }}
         />
       ) : (
-        <nav className="flex min-w-0 flex-1 items-center gap-0.5 overflow-hidden" aria-label="Ruta">
-          {crumbs.map((crumb, index) => (
-            <Fragment key={crumb.path}>
-              {index > 0 && <ChevronRight size={11} className="shrink-0 opacity-50" />}
-              <button
-                type="button"
-                data-crumb={crumb.path}
-                className={`truncate rounded px-1 hover:bg-[var(--surface-hover)] ${index === crumbs.length - 1 ? "font-semibold" : ""}`}
-                onClick={(event) => {
-                  event.stopPropagation();
-                  void useAppStore.getState().navigate(paneId, crumb.path);
-                }}
-              >
-                {crumb.label}
-              </button>
-            </Fragment>
-          ))}
-        </nav>
+        <Breadcrumbs paneId={paneId} crumbs={crumbs} />
       )}
       {!virtual && (
         <button

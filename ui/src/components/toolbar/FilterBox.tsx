@@ -6,12 +6,12 @@ import type { PaneId } from "../../bridge/types";
 import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
-import { useWindowWidth } from "../panes/useElementWidth";
+import { filterBoxWidth } from "./toolbarRules";
 
-export function FilterBox({ paneId }: { paneId: PaneId }) {
+/** The filter field of a toolbar `toolbarWidth` pixels wide. */
+export function FilterBox({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWidth: number }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
   const setFilterText = useAppStore((s) => s.setFilterText);
-  const wide = useWindowWidth() >= 640;
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -27,7 +27,7 @@ export function FilterBox({ paneId }: { paneId: PaneId }) {
   return (
     <div
       className="flex h-[24.5px] shrink-0 items-center gap-1.5 rounded-md border border-[var(--border-subtle)] bg-[var(--surface-hover)] px-2"
-      style={{ width: wide ? 196 : 154 }}
+      style={{ width: filterBoxWidth(toolbarWidth) }}
     >
       <Funnel size={12} className="shrink-0 text-[var(--text-secondary)]" />
       <input

@@ -1,6 +1,4 @@
 // The toolbar on top of a pane: the home variant, the full one, or the compact top row.
-import { useRef } from "react";
-
 import type { PaneId } from "../../bridge/types";
 import { isHomePath, isTagPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
@@ -15,11 +13,10 @@ import { NavButtons } from "./NavButtons";
 
 export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compact?: boolean }) {
   const path = useAppStore((s) => activeTab(s.panes[paneId]).path);
-  const root = useRef<HTMLDivElement>(null);
-  const width = useElementWidth(root, 800);
+  const [width, measure] = useElementWidth(800);
   const home = isHomePath(path);
   return (
-    <div ref={root} className="shrink-0 border-b border-[var(--border-subtle)]" data-testid={`toolbar-${paneId}`}>
+    <div ref={measure} className="shrink-0 border-b border-[var(--border-subtle)]" data-testid={`toolbar-${paneId}`}>
       <span className="sr-only" data-testid={`pane-path-${paneId}`}>
         {path}
       </span>
@@ -27,13 +24,13 @@ export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compa
         <HomeSearchRow paneId={paneId} />
       ) : (
         <div className="flex h-[38.5px] items-center gap-1 px-2">
-          <NavButtons paneId={paneId} />
+          <NavButtons paneId={paneId} toolbarWidth={width} />
           <AddressBar paneId={paneId} />
-          <FilterBox paneId={paneId} />
+          <FilterBox paneId={paneId} toolbarWidth={width} />
         </div>
       )}
       {!compact && !home && <ActionRow paneId={paneId} width={width} />}
-      {!compact && !home && !isTagPath(path) && <CategoryChips paneId={paneId} />}
+      {!compact && !home && !isTagPath(path) && <CategoryChips paneId={paneId} toolbarWidth={width} />}
     </div>
   );
 }
