@@ -4,9 +4,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
-#include <iostream>
 
 #include "devbridge/session.h"
+#include "runtime/connection_gate.h"
 
 namespace olvane::devbridge {
 namespace {
@@ -14,8 +14,9 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// After an accept failure such as running out of descriptors.
-constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+// Open connections at once: the page's and the tests' browsers keep a few
+// each.
+constexpr std::size_t kMaxConnections = 512;
 
 }  // namespace
 
@@ -31,22 +32,26 @@ struct Server::Shared {
 runtime::Task<void> Server::accept_loop(std::shared_ptr<Shared> shared,
                                         std::shared_ptr<Routes> routes) {
   tcp::acceptor& acceptor = shared->acceptor;
+  runtime::ConnectionGate gate({.max_connections = kMaxConnections});
+  runtime::AcceptBackoff backoff("olvane-devbridge");
   while (acceptor.is_open()) {
     tcp::socket socket(asio::make_strand(shared->io));
     auto [error] = co_await acceptor.async_accept(socket, asio::as_tuple(asio::use_awaitable));
     if (error == asio::error::operation_aborted) break;
     if (error) {
-      std::cerr << "olvane-devbridge: accept failed: " << error.message() << '\n';
-      asio::steady_timer pause(acceptor.get_executor(), kAcceptRetryDelay);
+      asio::steady_timer pause(acceptor.get_executor(), backoff.failed(error));
       co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
       continue;
     }
+    backoff.succeeded();
+    auto place = gate.enter(socket);
+    if (!place) continue;
     // Answers go out whole at once; waiting to coalesce them only adds a
     // delayed-acknowledgement stall to each command's round trip.
-    boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    socket.set_option(tcp::no_delay(true), error);
     const auto executor = socket.get_executor();
-    runtime::spawn_detached(executor, run_session(std::move(socket), routes, shared->fanout));
+    runtime::spawn_detached(
+        executor, run_session(std::move(socket), std::move(*place), routes, shared->fanout));
   }
 }
 

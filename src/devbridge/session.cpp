@@ -48,9 +48,15 @@ bool expects_continue(const RequestHeader& header) {
 
 }  // namespace
 
-runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Routes> routes,
+runtime::Task<void> run_session(asio::ip::tcp::socket socket, runtime::ConnectionPlace entered,
+                                std::shared_ptr<Routes> routes,
                                 std::shared_ptr<EventFanout> fanout) {
+  const auto head_deadline = std::chrono::steady_clock::now() + runtime::kHeadTimeout;
   beast::tcp_stream stream(std::move(socket));
+  // After the stream: an eviction closes the stream only while it exists.
+  runtime::ConnectionPlace place = std::move(entered);
+  place.close_with([&stream] { stream.close(); });
+  bool admitted = false;
   beast::flat_buffer buffer;
   buffer.reserve(kReadRoom);
   for (;;) {
@@ -59,7 +65,10 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Ro
     parser.body_limit(kBodyLimit);
     parser.eager(true);
 
-    stream.expires_after(kIdleTimeout);
+    if (admitted)
+      stream.expires_after(kIdleTimeout);
+    else
+      stream.expires_at(head_deadline);
     auto [header_error, header_size] =
         co_await http::async_read_header(stream, buffer, parser, kAwait);
     // A declared length over the limit fails once every field is parsed
@@ -75,6 +84,8 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, std::shared_ptr<Ro
       co_await write_last(stream, std::move(*refusal));
       break;
     }
+    if (!admitted && !place.admit()) break;
+    admitted = true;
     if (!too_long && !parser.is_done()) {
       if (expects_continue(parser.get())) co_await write_continue(stream, parser.get().version());
       stream.expires_after(kIdleTimeout);

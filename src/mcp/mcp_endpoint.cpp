@@ -18,6 +18,7 @@
 #include "mcp/mcp_settings_file.h"
 #include "mcp/mcp_status.h"
 #include "platform/text_case.h"
+#include "runtime/connection_gate.h"
 
 namespace olvane::mcp {
 namespace {
@@ -29,7 +30,8 @@ using nlohmann::json;
 
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::chrono::seconds kNoProgressTimeout{30};
-constexpr std::chrono::milliseconds kAcceptPause{50};
+// Open connections at once; an AI client needs a few.
+constexpr std::size_t kMaxConnections = 128;
 constexpr std::size_t kWriteChunkBytes = 64 * 1024;
 // Deeper JSON than this is refused as unparsable: copying or writing a value
 // recurses once per level.
@@ -126,14 +128,21 @@ bool presents_token(std::string_view authorization, std::string_view token) {
          CRYPTO_memcmp(presented.data(), token.data(), token.size()) == 0;
 }
 
-runtime::Task<Response> answer(const McpServer& server, const RequestHead& head,
-                               std::string_view body, std::uint16_t local_port) {
-  if (head.origin) co_return refusal(403, "forbidden");
+// The guards' refusal of a request, from its head alone: no Origin, the own
+// Host, the bearer token.
+std::optional<Response> guard_refusal(const McpServer& server, const RequestHead& head,
+                                      std::uint16_t local_port) {
+  if (head.origin) return refusal(403, "forbidden");
   const std::string port = std::to_string(local_port);
   if (head.host != "127.0.0.1:" + port && head.host != "localhost:" + port)
-    co_return refusal(403, "forbidden");
+    return refusal(403, "forbidden");
   if (!presents_token(head.authorization, server.settings_copy().token))
-    co_return refusal(401, "unauthorized", {{"WWW-Authenticate", "Bearer"}});
+    return refusal(401, "unauthorized", {{"WWW-Authenticate", "Bearer"}});
+  return std::nullopt;
+}
+
+runtime::Task<Response> route(const McpServer& server, const RequestHead& head,
+                              std::string_view body) {
   const std::string method = platform::ascii_upper(head.method);
   if (method == "GET" && head.path == "/health") {
     const auto app = server.app();
@@ -175,22 +184,28 @@ runtime::Task<void> write_response(beast::tcp_stream& stream, const Response& re
 }
 
 // Appends one read of at most 4 KiB; false at the end of the stream, on an
-// error or after 30 s without data.
-runtime::Task<bool> read_more(beast::tcp_stream& stream, std::string& received) {
+// error or once the head's deadline passed.
+runtime::Task<bool> read_more(beast::tcp_stream& stream, std::string& received,
+                              std::chrono::steady_clock::time_point deadline) {
   std::array<char, kReadChunkBytes> chunk;
-  stream.expires_after(kNoProgressTimeout);
+  stream.expires_at(deadline);
   auto [error, size] = co_await stream.async_read_some(asio::buffer(chunk), kAwait);
   received.append(chunk.data(), size);
   co_return !error;
 }
 
-runtime::Task<void> handle_mcp_connection(tcp::socket socket, McpServer server) {
+runtime::Task<void> handle_mcp_connection(tcp::socket socket, runtime::ConnectionPlace entered,
+                                          McpServer server) {
+  const auto head_deadline = std::chrono::steady_clock::now() + runtime::kHeadTimeout;
   beast::tcp_stream stream(std::move(socket));
+  // After the stream: an eviction closes the stream only while it exists.
+  runtime::ConnectionPlace place = std::move(entered);
+  place.close_with([&stream] { stream.close(); });
   std::string received;
   received.reserve(kFirstBufferBytes);
   std::optional<std::size_t> head_end;
   while (!head_end) {
-    if (!co_await read_more(stream, received)) co_return;
+    if (!co_await read_more(stream, received, head_deadline)) co_return;
     head_end = find_head_end(received);
     if (!head_end && received.size() > kMaxHeadBytes) {
       co_await write_response(stream, refusal(431, "headers too large"));
@@ -202,6 +217,13 @@ runtime::Task<void> handle_mcp_connection(tcp::socket socket, McpServer server) 
     co_await write_response(stream, refusal(413, "payload too large"));
     co_return;
   }
+  boost::system::error_code local_error;
+  const auto local = stream.socket().local_endpoint(local_error);
+  if (local_error) co_return;
+  // Checked once the head is in, so that a request with the token keeps its
+  // place while its body arrives; the refusal is answered after the body.
+  std::optional<Response> refused = guard_refusal(server, head, local.port());
+  if (!refused && !place.admit()) co_return;
   const std::size_t wanted = *head_end + static_cast<std::size_t>(head.content_length);
   while (received.size() < wanted) {
     std::array<char, kReadChunkBytes> chunk;
@@ -213,10 +235,11 @@ runtime::Task<void> handle_mcp_connection(tcp::socket socket, McpServer server) 
   }
   const std::string_view body =
       std::string_view(received).substr(*head_end, wanted - std::min(wanted, *head_end));
-  boost::system::error_code error;
-  const auto local = stream.socket().local_endpoint(error);
-  if (error) co_return;
-  const Response response = co_await answer(server, head, body, local.port());
+  if (refused) {
+    co_await write_response(stream, *refused);
+    co_return;
+  }
+  const Response response = co_await route(server, head, body);
   co_await write_response(stream, response);
 }
 
@@ -240,18 +263,24 @@ runtime::Task<void> run_server(McpServer server, asio::any_io_executor connectio
   }
   set_running(server, generation, true);
   emit_mcp_status(server);
+  runtime::ConnectionGate gate({.max_connections = kMaxConnections});
+  runtime::AcceptBackoff backoff;
   for (;;) {
     tcp::socket socket(asio::make_strand(connections));
     auto [accept_error] = co_await acceptor->async_accept(socket, kAwait);
     if (stopped->load() || !acceptor->is_open()) break;
     if (accept_error) {
-      // Out of descriptors, for instance: wait a little instead of spinning.
-      asio::steady_timer pause(acceptor->get_executor(), kAcceptPause);
+      // Out of descriptors, for instance: wait instead of spinning.
+      asio::steady_timer pause(acceptor->get_executor(), backoff.failed(accept_error));
       co_await pause.async_wait(kAwait);
       continue;
     }
+    backoff.succeeded();
+    auto place = gate.enter(socket);
+    if (!place) continue;
     const auto executor = socket.get_executor();
-    runtime::spawn_detached(executor, handle_mcp_connection(std::move(socket), server));
+    runtime::spawn_detached(executor,
+                            handle_mcp_connection(std::move(socket), std::move(*place), server));
   }
   set_running(server, generation, false);
   emit_mcp_status(server);

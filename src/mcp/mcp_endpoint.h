@@ -1,8 +1,11 @@
 // The MCP endpoint on 127.0.0.1 at the configured port: one server task that
 // accepts, one task per connection that reads one request (bounded head and
-// body, 30 s at most without progress), checks the guards (no Origin, own
-// Host, bearer token compared in constant time), routes /health and /mcp and
-// closes the connection after its single response.
+// body; the head within a few seconds of the accept, the body with 30 s at
+// most without progress), checks the guards (no Origin, own Host, bearer
+// token compared in constant time), routes /health and /mcp and closes the
+// connection after its single response. At most 128 connections are open at
+// once; a newcomer takes the place of the oldest one whose head did not pass
+// the guards (runtime/connection_gate.h), and a failed accept pauses.
 //
 // start/stop return at once; the server task runs on the application's
 // runtime and reports its bind, failed bind and stop through the running flag

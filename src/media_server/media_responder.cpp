@@ -13,7 +13,6 @@
 #include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "devbridge/access.h"
 #include "devbridge/scheme_reply.h"
 #include "platform/random.h"
+#include "runtime/connection_gate.h"
 
 namespace olvane::media_server {
 namespace {
@@ -33,7 +33,8 @@ using asio::ip::tcp;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 constexpr std::chrono::seconds kIdleTimeout{30};
-constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+// Open connections at once: the window's media elements keep a few.
+constexpr std::size_t kMaxConnections = 128;
 constexpr std::string_view kPrefix = "/media/";
 
 struct MediaSite {
@@ -82,13 +83,22 @@ runtime::Task<void> refuse(beast::tcp_stream& stream, http::status status, unsig
   co_await http::async_write(stream, response, kAwait);
 }
 
-runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaSite> site) {
+runtime::Task<void> run_session(tcp::socket socket, runtime::ConnectionPlace entered,
+                                std::shared_ptr<const MediaSite> site) {
+  const auto head_deadline = std::chrono::steady_clock::now() + runtime::kHeadTimeout;
   beast::tcp_stream stream(std::move(socket));
+  // After the stream: an eviction closes the stream only while it exists.
+  runtime::ConnectionPlace place = std::move(entered);
+  place.close_with([&stream] { stream.close(); });
+  bool admitted = false;
   beast::flat_buffer buffer;
   for (;;) {
     http::request_parser<http::empty_body> parser;
     parser.header_limit(kHeaderLimit);
-    stream.expires_after(kIdleTimeout);
+    if (admitted)
+      stream.expires_after(kIdleTimeout);
+    else
+      stream.expires_at(head_deadline);
     auto [read_error, read_size] = co_await http::async_read(stream, buffer, parser, kAwait);
     if (read_error) break;
     const auto& request = parser.get();
@@ -106,6 +116,8 @@ runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaS
       co_await refuse(stream, http::status::method_not_allowed, version);
       break;
     }
+    if (!admitted && !place.admit()) break;
+    admitted = true;
     bridge::SchemeRequest scheme{
         std::string(request.method_string()), std::move(target->target), {}};
     for (const auto& field : request)
@@ -130,18 +142,22 @@ runtime::Task<void> run_session(tcp::socket socket, std::shared_ptr<const MediaS
 
 runtime::Task<void> accept_loop(asio::io_context& io, std::shared_ptr<tcp::acceptor> acceptor,
                                 std::shared_ptr<const MediaSite> site) {
+  runtime::ConnectionGate gate({.max_connections = kMaxConnections});
+  runtime::AcceptBackoff backoff("olvane: media responder");
   while (acceptor->is_open()) {
     tcp::socket socket(asio::make_strand(io));
     auto [error] = co_await acceptor->async_accept(socket, kAwait);
     if (error == asio::error::operation_aborted) break;
     if (error) {
-      std::cerr << "olvane: media responder: accept failed: " << error.message() << '\n';
-      asio::steady_timer pause(acceptor->get_executor(), kAcceptRetryDelay);
+      asio::steady_timer pause(acceptor->get_executor(), backoff.failed(error));
       co_await pause.async_wait(kAwait);
       continue;
     }
+    backoff.succeeded();
+    auto place = gate.enter(socket);
+    if (!place) continue;
     const auto executor = socket.get_executor();
-    runtime::spawn_detached(executor, run_session(std::move(socket), site));
+    runtime::spawn_detached(executor, run_session(std::move(socket), std::move(*place), site));
   }
 }
 

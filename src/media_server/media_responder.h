@@ -15,6 +15,9 @@
 // A Host header other than 127.0.0.1:<port> or localhost:<port> answers 403,
 // a target outside /media/<token>/ answers 404, a method other than GET and
 // HEAD 405; none of them has a body, and the connection closes after them.
+// A connection's first head must arrive within a few seconds of its accept;
+// at most 128 are open at once, a newcomer taking the place of the oldest
+// one whose first request was not admitted yet (runtime/connection_gate.h).
 //
 // Nothing here blocks: the server runs on the application's runtime until the
 // runtime stops (files are read on the blocking pool).

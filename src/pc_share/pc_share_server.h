@@ -16,6 +16,7 @@
 #include "pc_share/pc_share_config.h"
 #include "preview/thumbnail_cache.h"
 #include "runtime/async_semaphore.h"
+#include "runtime/connection_gate.h"
 #include "runtime/guarded.h"
 #include "search/search_engine.h"
 
@@ -39,13 +40,16 @@ struct PcShareLogEntry {
   std::string detail;
 };
 
-// Bounds of one connection; tests shorten the timeouts.
+// Bounds of the connections; tests shorten the timeouts.
 struct ConnectionLimits {
   // From the accept to the end of the request head, TLS handshake included.
-  std::chrono::milliseconds head_timeout{30000};
+  std::chrono::milliseconds head_timeout = runtime::kHeadTimeout;
   // After the head, the longest wait for any progress of a read or a write.
   std::chrono::milliseconds idle_timeout{30000};
   std::size_t max_connections = 128;
+  // From one address: for Wi-Fi sessions the share listens on the network,
+  // where anyone may open connections; the phone needs only a few at once.
+  std::size_t max_per_address = 32;
 };
 
 struct PcShareServer {
@@ -75,9 +79,7 @@ struct PcShareServer {
   search::SearchEngine search;
   cloud::CloudManager cloud;
 
-  // Connections open now, across every listener of this state.
-  std::shared_ptr<std::atomic<std::size_t>> open_connections =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  // Each listener starts from the limits in force at its start.
   std::shared_ptr<const ConnectionLimits> limits = std::make_shared<const ConnectionLimits>();
   // Held by every synchronisation with the phone from start to end, so two of
   // them never interleave their stop, start and pairing. The stop takes no lock.

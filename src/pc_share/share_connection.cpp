@@ -32,11 +32,14 @@ auto progress_step(ShareConnection::ProgressClock& progress) {
 
 }  // namespace
 
-ShareConnection::ShareConnection(asio::ip::tcp::socket socket, asio::ssl::context& tls,
-                                 const ConnectionLimits& limits)
+ShareConnection::ShareConnection(asio::ip::tcp::socket socket, runtime::ConnectionPlace place,
+                                 asio::ssl::context& tls, const ConnectionLimits& limits)
     : stream_(boost::beast::tcp_stream(std::move(socket)), tls),
       limits_(limits),
-      head_deadline_(std::chrono::steady_clock::now() + limits.head_timeout) {}
+      head_deadline_(std::chrono::steady_clock::now() + limits.head_timeout),
+      place_(std::move(place)) {
+  place_.close_with([this] { stream_.next_layer().close(); });
+}
 
 void ShareConnection::arm_deadline() {
   auto& tcp = stream_.next_layer();

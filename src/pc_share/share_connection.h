@@ -2,7 +2,9 @@
 // buffer of the head and the body, and its deadlines. The handshake and the
 // head share one deadline from the accept; after it, each read or write may
 // wait at most the idle timeout for progress (give or take an eighth of it).
-// A timed-out operation closes the socket and fails.
+// A timed-out operation closes the socket and fails, and so does every
+// operation once the connection lost its place to a newcomer (see
+// runtime/connection_gate.h).
 //
 // Used by one connection task at a time.
 #pragma once
@@ -20,6 +22,7 @@
 
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_request.h"
+#include "runtime/connection_gate.h"
 #include "runtime/runtime.h"
 
 namespace olvane::pc_share {
@@ -43,8 +46,11 @@ class ShareConnection {
     std::atomic<std::chrono::steady_clock::rep> at_;
   };
 
-  ShareConnection(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
-                  const ConnectionLimits& limits);
+  // On the socket's strand.
+  ShareConnection(boost::asio::ip::tcp::socket socket, runtime::ConnectionPlace place,
+                  boost::asio::ssl::context& tls, const ConnectionLimits& limits);
+  ShareConnection(const ShareConnection&) = delete;
+  ShareConnection& operator=(const ShareConnection&) = delete;
 
   // The TLS handshake, within the head's deadline.
   runtime::Task<bool> handshake();
@@ -56,6 +62,9 @@ class ShareConnection {
   runtime::Task<LineRead> read_line(std::string& line);
   // The head is read: from now on the idle timeout applies.
   void head_done() { head_read_ = true; }
+  // The request carries the session token: the connection keeps its place.
+  // False when it lost it already; the connection is closing.
+  [[nodiscard]] bool admit() { return place_.admit(); }
 
   // Fills `out` with body bytes, buffered ones first; the count read (fewer
   // only at the end of the stream), or the error.
@@ -86,6 +95,8 @@ class ShareConnection {
   bool idle_armed_ = false;
   std::chrono::steady_clock::time_point idle_armed_at_;
   ReadBuffer buffer_;
+  // Last: leaves before the stream it closes on an eviction goes.
+  runtime::ConnectionPlace place_;
 };
 
 }  // namespace olvane::pc_share

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "pc_share/share_session.h"
+#include "runtime/connection_gate.h"
 
 namespace olvane::pc_share {
 namespace {
@@ -18,7 +19,6 @@ using asio::ip::tcp;
 
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::chrono::milliseconds kStopCheck{500};
-constexpr std::chrono::milliseconds kAcceptPause{50};
 constexpr int kAcceptsPerWake = 64;
 
 bool is_current(const PcShareServer& server, std::uint64_t generation) {
@@ -37,6 +37,9 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
                                           PcShareServer server, bridge::AppHandle app,
                                           std::uint64_t generation) {
   const auto connections = app.runtime().executor();
+  runtime::ConnectionGate gate({.max_connections = server.limits->max_connections,
+                                .max_per_address = server.limits->max_per_address});
+  runtime::AcceptBackoff backoff;
   asio::steady_timer timer(listener.get_executor());
   boost::system::error_code error;
   listener.non_blocking(true, error);
@@ -53,17 +56,16 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
       tcp::socket socket = listener.accept(asio::make_strand(connections), error);
       if (error == asio::error::would_block || error == asio::error::try_again) break;
       if (error) {
-        timer.expires_after(kAcceptPause);
+        timer.expires_after(backoff.failed(error));
         co_await timer.async_wait(kAwait);
         break;
       }
-      if (server.open_connections->fetch_add(1) >= server.limits->max_connections) {
-        --*server.open_connections;
-        socket.close(error);
-        continue;
-      }
+      backoff.succeeded();
+      auto place = gate.enter(socket);
+      if (!place) continue;
       const auto executor = socket.get_executor();
-      runtime::spawn_detached(executor, serve_connection(std::move(socket), tls, server, app));
+      runtime::spawn_detached(
+          executor, serve_connection(std::move(socket), std::move(*place), tls, server, app));
     }
   }
   listener.close(error);

@@ -1,9 +1,11 @@
 // The share's listener task: accepts while its server is the running one,
 // checking at least every 500 ms, and hands each connection to a task of its
-// own. At most `ConnectionLimits::max_connections` connections are open at
-// once (more are closed at the accept); a failed accept (out of descriptors,
-// for instance) pauses 50 ms instead of spinning. The port is released when
-// the task ends.
+// own. Its connections keep to the `ConnectionLimits` in force at its start,
+// in total and per peer address: a newcomer takes the place of the oldest
+// connection that has not shown the session token yet, and is closed at the
+// accept only when every place is held by connections that did. A failed
+// accept (out of descriptors, for instance) pauses, longer while it goes on,
+// instead of spinning. The port is released when the task ends.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>

@@ -33,18 +33,6 @@ Task<HeadOutcome> read_head(ShareConnection& connection, HeadBuilder& builder) {
   }
 }
 
-// Leaves its place among the open connections when the task ends.
-struct ConnectionSlot {
-  explicit ConnectionSlot(std::shared_ptr<std::atomic<std::size_t>> open)
-      : open_(std::move(open)) {}
-  ~ConnectionSlot() { --*open_; }
-  ConnectionSlot(const ConnectionSlot&) = delete;
-  ConnectionSlot& operator=(const ConnectionSlot&) = delete;
-
- private:
-  std::shared_ptr<std::atomic<std::size_t>> open_;
-};
-
 }  // namespace
 
 bool token_matches(std::string_view server_token, std::string_view presented) {
@@ -68,6 +56,7 @@ Task<Result<void>> handle_request(ShareConnection& connection, const PcShareServ
   const std::string token = info ? info->token : std::string();
   if (!token_matches(token, request.header("x-olvane-token").value_or("")))
     co_return co_await send_error(connection, 403, kTokenRefused);
+  if (!connection.admit()) co_return Result<void>{};
   const PcShareConfig config = server.settings_copy();
   if (!config.enabled) co_return co_await send_error(connection, 403, kShareDisabled);
 
@@ -77,11 +66,10 @@ Task<Result<void>> handle_request(ShareConnection& connection, const PcShareServ
   co_return co_await route->handler(context);
 }
 
-Task<void> serve_connection(boost::asio::ip::tcp::socket socket,
+Task<void> serve_connection(boost::asio::ip::tcp::socket socket, runtime::ConnectionPlace place,
                             std::shared_ptr<boost::asio::ssl::context> tls, PcShareServer server,
                             bridge::AppHandle app) {
-  ConnectionSlot slot(server.open_connections);
-  ShareConnection connection(std::move(socket), *tls, *server.limits);
+  ShareConnection connection(std::move(socket), std::move(place), *tls, *server.limits);
   if (!co_await connection.handshake()) co_return;
   (void)co_await handle_request(connection, server, app);
   co_await connection.close();

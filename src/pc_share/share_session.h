@@ -30,8 +30,9 @@ runtime::Task<Result<void>> handle_request(ShareConnection& connection, const Pc
                                            const bridge::AppHandle& app);
 
 // The task of one accepted connection; holds its place among the open ones
-// until it ends.
+// until it ends, and keeps it for good once its request shows the token.
 runtime::Task<void> serve_connection(boost::asio::ip::tcp::socket socket,
+                                     runtime::ConnectionPlace place,
                                      std::shared_ptr<boost::asio::ssl::context> tls,
                                      PcShareServer server, bridge::AppHandle app);
 

@@ -239,22 +239,55 @@ class Bounds(unittest.TestCase):
                                 pass
                 self.assertLess(time.monotonic() - started, 5)
 
-    def test_connections_past_the_bound_are_closed_at_accept(self):
+    def test_a_connection_past_the_bound_takes_the_place_of_the_oldest_idle_one(self):
         held = [socket.create_connection(("127.0.0.1", PORT), timeout=10) for _ in range(6)]
         try:
             time.sleep(0.2)
-            with socket.create_connection(("127.0.0.1", PORT), timeout=10) as extra:
-                started = time.monotonic()
-                try:
-                    self.assertEqual(extra.recv(10), b"")
-                except ConnectionResetError:
-                    pass
-                self.assertLess(time.monotonic() - started, 1)
+            extra = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+            held.append(extra)
+            started = time.monotonic()
+            try:
+                self.assertEqual(held[0].recv(10), b"")
+            except ConnectionResetError:
+                pass
+            self.assertLess(time.monotonic() - started, 1)
+            self.assertEqual(get("/pc-api/ping")[0], 200)
         finally:
             for conn in held:
                 conn.close()
-        time.sleep(0.3)
-        self.assertEqual(get("/pc-api/ping")[0], 200)
+
+
+class IdleFlood(unittest.TestCase):
+    """Connections that never start TLS, more of them than the share has
+    places, from the phone's own address (as over USB) and from another one,
+    while the phone pings with its token: every ping is answered."""
+
+    IDLE = 300
+    PINGS = 20
+
+    def setUp(self):
+        self.host = Host()
+        self.port, self.token, _ = self.host.start()
+
+    def tearDown(self):
+        self.host.close()
+
+    def test_the_paired_phone_is_answered_through_idle_connections(self):
+        ping = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {self.token}\r\n\r\n".encode()
+        for source in ("127.0.0.1", "127.0.0.2"):
+            with self.subTest(idle_from=source):
+                idle = []
+                try:
+                    for _ in range(self.IDLE):
+                        idle.append(socket.create_connection(("127.0.0.1", self.port),
+                                                             timeout=10,
+                                                             source_address=(source, 0)))
+                    time.sleep(0.3)
+                    statuses = [exchange(ping, port=self.port)[0] for _ in range(self.PINGS)]
+                    self.assertEqual(statuses, [200] * self.PINGS)
+                finally:
+                    for conn in idle:
+                        conn.close()
 
 
 def refused(host, port):

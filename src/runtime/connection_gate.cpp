@@ -1,0 +1,196 @@
+#include "runtime/connection_gate.h"
+
+#include <algorithm>
+#include <boost/asio/post.hpp>
+#include <iostream>
+#include <list>
+#include <map>
+#include <mutex>
+
+#include "platform/descriptor_limit.h"
+
+namespace olvane::runtime {
+
+using Entry = ConnectionPlace::Entry;
+using Waiting = std::list<std::shared_ptr<Entry>>;
+
+struct ConnectionGate::State {
+  explicit State(GateLimits limits) : limits(limits) {}
+
+  const GateLimits limits;
+  // Under the process lock.
+  std::size_t open = 0;
+  std::map<boost::asio::ip::address, std::size_t> open_by_address;
+};
+
+struct ConnectionPlace::Entry {
+  Entry(std::shared_ptr<ConnectionGate::State> gate, boost::asio::ip::address peer,
+        boost::asio::any_io_executor strand)
+      : gate(std::move(gate)), peer(std::move(peer)), strand(std::move(strand)) {}
+
+  const std::shared_ptr<ConnectionGate::State> gate;
+  const boost::asio::ip::address peer;
+  const boost::asio::any_io_executor strand;
+  // Under the process lock.
+  bool counted = true;  // holds its place: neither evicted nor left
+  bool waiting = true;  // not admitted, in the waiting list
+  Waiting::iterator in_waiting;
+  // On the strand only.
+  bool evicted = false;
+  std::function<void()> close;
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstAcceptPause{50};
+constexpr std::chrono::milliseconds kLongestAcceptPause{1000};
+
+// Every gate's connections; one lock for all, as they share one limit.
+struct Process {
+  std::mutex mutex;
+  std::size_t open = 0;
+  Waiting waiting;  // unadmitted connections, oldest first
+};
+
+// Never destroyed: sessions may still leave their places while the process
+// exits.
+Process& process() {
+  static Process* const instance = new Process;
+  return *instance;
+}
+
+std::size_t connection_ceiling() { return platform::descriptor_limit() / 2; }
+
+// Under the process lock.
+void stop_waiting(Process& all, Entry& entry) {
+  if (!entry.waiting) return;
+  entry.waiting = false;
+  all.waiting.erase(entry.in_waiting);
+}
+
+// Under the process lock.
+void uncount(Process& all, Entry& entry) {
+  entry.counted = false;
+  stop_waiting(all, entry);
+  --all.open;
+  --entry.gate->open;
+  const auto at = entry.gate->open_by_address.find(entry.peer);
+  if (--at->second == 0) entry.gate->open_by_address.erase(at);
+}
+
+// Under the process lock: the oldest unadmitted connection that `fits`.
+template <class Fits>
+std::shared_ptr<Entry> oldest_waiting(Process& all, Fits fits) {
+  const auto at =
+      std::find_if(all.waiting.begin(), all.waiting.end(),
+                   [&fits](const std::shared_ptr<Entry>& entry) { return fits(*entry); });
+  return at == all.waiting.end() ? nullptr : *at;
+}
+
+// Under the process lock: frees `victim`'s place now; its socket closes on
+// its strand.
+void evict(Process& all, const std::shared_ptr<Entry>& victim) {
+  uncount(all, *victim);
+  boost::asio::post(victim->strand, [victim] {
+    victim->evicted = true;
+    if (victim->close) victim->close();
+  });
+}
+
+}  // namespace
+
+ConnectionGate::ConnectionGate(GateLimits limits) : state_(std::make_shared<State>(limits)) {}
+
+std::optional<ConnectionPlace> ConnectionGate::enter(const boost::asio::ip::address& peer,
+                                                     const boost::asio::any_io_executor& strand) {
+  const std::size_t ceiling = connection_ceiling();
+  Process& all = process();
+  std::lock_guard lock(all.mutex);
+  const auto from_peer = state_->open_by_address.find(peer);
+  const std::size_t open_from_peer =
+      from_peer == state_->open_by_address.end() ? 0 : from_peer->second;
+  std::shared_ptr<Entry> victim;
+  bool full = true;
+  if (open_from_peer >= state_->limits.max_per_address) {
+    victim = oldest_waiting(
+        all, [&](const Entry& entry) { return entry.gate == state_ && entry.peer == peer; });
+  } else if (state_->open >= state_->limits.max_connections) {
+    victim = oldest_waiting(all, [&](const Entry& entry) { return entry.gate == state_; });
+  } else if (all.open >= ceiling) {
+    victim = oldest_waiting(all, [](const Entry&) { return true; });
+  } else {
+    full = false;
+  }
+  if (full && !victim) return std::nullopt;
+  if (victim) evict(all, victim);
+
+  auto entry = std::make_shared<Entry>(state_, peer, strand);
+  ++all.open;
+  ++state_->open;
+  ++state_->open_by_address[peer];
+  entry->in_waiting = all.waiting.insert(all.waiting.end(), entry);
+  return ConnectionPlace(std::move(entry));
+}
+
+std::optional<ConnectionPlace> ConnectionGate::enter(boost::asio::ip::tcp::socket& socket) {
+  boost::system::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  std::optional<ConnectionPlace> place;
+  if (!error) place = enter(peer.address(), socket.get_executor());
+  if (!place) socket.close(error);
+  return place;
+}
+
+ConnectionPlace::ConnectionPlace(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
+
+ConnectionPlace& ConnectionPlace::operator=(ConnectionPlace&& other) noexcept {
+  if (this != &other) {
+    leave();
+    entry_ = std::move(other.entry_);
+  }
+  return *this;
+}
+
+ConnectionPlace::~ConnectionPlace() { leave(); }
+
+void ConnectionPlace::leave() {
+  if (!entry_) return;
+  // Set only on the strand, where this runs once it was set.
+  if (entry_->close) entry_->close = nullptr;
+  Process& all = process();
+  std::lock_guard lock(all.mutex);
+  if (entry_->counted) uncount(all, *entry_);
+  entry_.reset();
+}
+
+void ConnectionPlace::close_with(std::function<void()> close) {
+  if (entry_->evicted) {
+    close();
+    return;
+  }
+  entry_->close = std::move(close);
+}
+
+bool ConnectionPlace::admit() {
+  Process& all = process();
+  std::lock_guard lock(all.mutex);
+  if (!entry_->counted) return false;
+  stop_waiting(all, *entry_);
+  return true;
+}
+
+AcceptBackoff::AcceptBackoff(std::string log_name) : log_name_(std::move(log_name)) {}
+
+std::chrono::milliseconds AcceptBackoff::failed(const boost::system::error_code& error) {
+  if (pause_ == std::chrono::milliseconds::zero()) {
+    if (!log_name_.empty())
+      std::cerr << log_name_ << ": accept failed: " << error.message()
+                << " (accepting again in a moment; further failures not logged)\n";
+    pause_ = kFirstAcceptPause;
+  } else {
+    pause_ = std::min(pause_ * 2, kLongestAcceptPause);
+  }
+  return pause_;
+}
+
+}  // namespace olvane::runtime
