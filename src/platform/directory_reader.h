@@ -51,9 +51,9 @@ struct ReadOptions {
   UnreadableEntries unreadable = UnreadableEntries::kKeep;
 };
 
-// The entries of `posix_dir` in the order the file system returns them, "."
-// and ".." left out. Fails with the errno of opening the folder (ENOENT,
-// ENOTDIR, EACCES, ...).
+// The entries of `posix_dir` (a path of any length, see long_path.h) in the
+// order the file system returns them, "." and ".." left out. Fails with the
+// errno of opening the folder (ENOENT, ENOTDIR, EACCES, ...).
 [[nodiscard]] OsResult<std::vector<DirEntry>> read_directory(const std::string& posix_dir,
                                                              const ReadOptions& options);
 

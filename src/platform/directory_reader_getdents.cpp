@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/directory_reader.h"
+#include "platform/long_path.h"
 
 namespace olvane::platform {
 namespace {
@@ -16,20 +17,6 @@ namespace {
 constexpr std::size_t kBufferBytes = 128 * 1024;
 // Below this many entries statx runs on the calling thread.
 constexpr std::size_t kParallelStatFrom = 2048;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Pending {
   DirEntry entry;
@@ -86,8 +73,9 @@ OsResult<std::vector<DirEntry>> read_directory(const std::string& posix_dir,
 OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
                                                   const ReadOptions& options) {
   // A descriptor of its own: reading moves the position of an open folder.
-  UniqueFd dir(::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return last_os_error();
+  auto opened = open_long_path(dir_fd, name, O_RDONLY | O_DIRECTORY);
+  if (!opened) return tl::unexpected(opened.error());
+  const UniqueFd dir = std::move(*opened);
 
   std::vector<Pending> items;
   items.reserve(256);
@@ -127,13 +115,13 @@ OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
 }
 
 bool has_at_least_entries(const std::string& posix_dir, std::size_t count) {
-  UniqueFd dir(::open(posix_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return false;
+  const auto dir = open_long_path(AT_FDCWD, posix_dir, O_RDONLY | O_DIRECTORY);
+  if (!dir) return false;
   constexpr std::size_t kProbeBytes = 32 * 1024;
   const auto buffer = std::make_unique<char[]>(kProbeBytes);
   std::size_t seen = 0;
   while (seen < count) {
-    const ssize_t filled = getdents64(dir.get(), buffer.get(), kProbeBytes);
+    const ssize_t filled = getdents64(dir->get(), buffer.get(), kProbeBytes);
     if (filled <= 0) return false;
     for (ssize_t offset = 0; offset < filled && seen < count;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);

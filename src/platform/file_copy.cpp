@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/directory_reader.h"
+#include "platform/long_path.h"
 #include "platform/random.h"
 
 namespace olvane::platform {
@@ -133,9 +134,9 @@ OpenFolder::~OpenFolder() {
 }
 
 OsResult<OpenFolder> OpenFolder::open(const std::string& posix_path) {
-  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return last_os_error();
-  return OpenFolder(fd);
+  auto opened = open_long_path(AT_FDCWD, posix_path, O_RDONLY | O_DIRECTORY);
+  if (!opened) return tl::unexpected(opened.error());
+  return OpenFolder(opened->release());
 }
 
 OsResult<OpenFolder> OpenFolder::open_at(const OpenFolder& parent, const std::string& name) {
@@ -282,8 +283,9 @@ SourceFile::~SourceFile() {
 }
 
 OsResult<SourceFile> SourceFile::open(const std::string& posix_path) {
-  const int fd = ::open(posix_path.c_str(), kOpenSourceFlags);
-  if (fd < 0) return last_os_error();
+  auto opened = open_long_path(AT_FDCWD, posix_path, kOpenSourceFlags);
+  if (!opened) return tl::unexpected(opened.error());
+  const int fd = opened->release();
   const auto size = regular_file_size(fd);
   if (!size) {
     ::close(fd);

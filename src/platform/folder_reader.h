@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/result.h"
+#include "platform/unique_fd.h"
 
 namespace olvane::platform {
 
@@ -43,12 +44,16 @@ struct FolderItem {
 
 class FolderReader {
  public:
-  // Opens `posix_path` for listing. The folder itself may be a link or a
-  // mount point (the start of a walk is always entered) unless
-  // `follow_link` is false, when a link fails with ELOOP. Fails with the
-  // errno of open (ENOENT, ENOTDIR, EACCES, ...).
+  // Opens `posix_path` (of any length, see long_path.h) for listing. The
+  // folder itself may be a link or a mount point (the start of a walk is
+  // always entered) unless `follow_link` is false, when a link fails with
+  // ELOOP. Fails with the errno of open (ENOENT, ENOTDIR, EACCES, ...).
   [[nodiscard]] static OsResult<FolderReader> open(const std::string& posix_path,
                                                    bool follow_link = true);
+
+  // Opens the folder `name` inside the open folder `parent_fd`; a link there
+  // is not followed and fails. Fails with the errno of openat.
+  [[nodiscard]] static OsResult<FolderReader> open_at(int parent_fd, const std::string& name);
 
   FolderReader(FolderReader&& other) noexcept;
   FolderReader& operator=(FolderReader&& other) noexcept;
@@ -61,9 +66,14 @@ class FolderReader {
   // an entry whose metadata cannot be read otherwise is skipped too.
   [[nodiscard]] bool next(FolderItem& item);
 
+  // Gives up the open folder, for opening the folders in it with open_at;
+  // the reader then lists nothing more.
+  [[nodiscard]] UniqueFd take_folder();
+
  private:
   struct Batch;
   FolderReader(int fd, std::uint64_t device);
+  [[nodiscard]] static OsResult<FolderReader> from(UniqueFd folder);
 
   int fd_ = -1;
   std::uint64_t device_ = 0;

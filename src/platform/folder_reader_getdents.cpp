@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/folder_reader.h"
+#include "platform/long_path.h"
 
 namespace olvane::platform {
 
@@ -46,17 +47,26 @@ ItemKind link_kind(int dir_fd, const char* name) {
 }  // namespace
 
 OsResult<FolderReader> FolderReader::open(const std::string& posix_path, bool follow_link) {
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-  const int fd = ::open(posix_path.c_str(), flags);
-  if (fd < 0) return last_os_error();
-  struct statx self {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &self) != 0) {
-    const auto error = last_os_error();
-    ::close(fd);
-    return error;
-  }
-  return FolderReader(fd, device_of(self));
+  const int flags = O_RDONLY | O_DIRECTORY | (follow_link ? 0 : O_NOFOLLOW);
+  auto opened = open_long_path(AT_FDCWD, posix_path, flags);
+  if (!opened) return tl::unexpected(opened.error());
+  return from(std::move(*opened));
 }
+
+OsResult<FolderReader> FolderReader::open_at(int parent_fd, const std::string& name) {
+  UniqueFd folder(
+      ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) return last_os_error();
+  return from(std::move(folder));
+}
+
+OsResult<FolderReader> FolderReader::from(UniqueFd folder) {
+  struct statx self {};
+  if (::statx(folder.get(), "", AT_EMPTY_PATH, STATX_TYPE, &self) != 0) return last_os_error();
+  return FolderReader(folder.release(), device_of(self));
+}
+
+UniqueFd FolderReader::take_folder() { return UniqueFd(std::exchange(fd_, -1)); }
 
 FolderReader::FolderReader(int fd, std::uint64_t device)
     : fd_(fd), device_(device), batch_(std::make_unique<Batch>()) {}

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/long_path.h"
 #include "platform/readable_file.h"
 
 namespace olvane::platform {
@@ -18,12 +19,15 @@ int refusal_for(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 }  // namespace
 
 OsResult<ReadableFile> ReadableFile::open(const std::string& posix_path) {
+  const auto reached = reach_long_path(AT_FDCWD, posix_path);
+  if (!reached) return tl::unexpected(reached.error());
+  const char* name = reached->rest.c_str();
   struct stat before {};
-  if (::stat(posix_path.c_str(), &before) != 0) return last_os_error();
+  if (::fstatat(reached->folder, name, &before, 0) != 0) return last_os_error();
   if (!S_ISREG(before.st_mode)) return os_error(refusal_for(before.st_mode));
   // O_NONBLOCK: should the name become a FIFO between the stat and the open,
   // the open still returns at once and the fstat below refuses it.
-  const int fd = ::open(posix_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::openat(reached->folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return last_os_error();
   ReadableFile file(fd);
   struct stat opened {};

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/long_path.h"
 #include "platform/tree_walker.h"
 #include "platform/unique_fd.h"
 #include "platform/volumes.h"
@@ -192,9 +193,9 @@ class Walk {
       if (job) {
         WalkFolder folder;
         folder.depth = job->depth;
-        UniqueFd dir(::openat(start_fd_, job->relative.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (dir.get() >= 0) read_names(dir.get(), buffer.get(), folder);
+        UniqueFd dir = open_long_path(start_fd_, job->relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
+                           .value_or(UniqueFd());
+        if (dir.valid()) read_names(dir.get(), buffer.get(), folder);
         folder.relative = std::move(job->relative);
         add_folder(std::move(folder), std::move(dir));
       } else {
@@ -285,8 +286,9 @@ bool inside_pseudo_file_system(const std::string& posix) {
 
 OsResult<void> walk_tree(const std::string& posix_start, const WalkOptions& options,
                          const ChildFilter& filter, const FolderSink& sink) {
-  const UniqueFd start(::open(posix_start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (start.get() < 0) return last_os_error();
+  auto opened = open_long_path(AT_FDCWD, posix_start, O_RDONLY | O_DIRECTORY);
+  if (!opened) return tl::unexpected(opened.error());
+  const UniqueFd start = std::move(*opened);
   if (inside_pseudo_file_system(posix_start)) return {};
   if (filter) {
     WalkFolder self;
