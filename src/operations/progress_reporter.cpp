@@ -13,18 +13,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void add_folder_totals(const std::string& posix_folder, Totals& totals) {
+// Adds up the files below `posix_top`. Folders wait on a stack, so a tree of
+// any depth costs no call depth.
+void add_folder_totals(const std::string& posix_top, Totals& totals) {
   platform::ReadOptions options;
   options.unreadable = platform::UnreadableEntries::kKeep;
-  auto entries = platform::read_directory(posix_folder, options);
-  if (!entries) return;
-  for (const auto& entry : *entries) {
-    if (entry.is_symlink) continue;
-    if (entry.is_dir) {
-      add_folder_totals(posix_folder + "/" + entry.name, totals);
-    } else {
-      ++totals.files;
-      if (entry.has_metadata) totals.bytes = saturating_add(totals.bytes, entry.stat.size);
+  std::vector<std::string> folders{posix_top};
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    auto entries = platform::read_directory(folder, options);
+    if (!entries) continue;
+    for (const auto& entry : *entries) {
+      if (entry.is_symlink) continue;
+      if (entry.is_dir) {
+        folders.push_back(folder + "/" + entry.name);
+      } else {
+        ++totals.files;
+        if (entry.has_metadata) totals.bytes = saturating_add(totals.bytes, entry.stat.size);
+      }
     }
   }
 }

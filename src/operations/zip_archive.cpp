@@ -160,26 +160,47 @@ class ArchiveWriter {
   DosTime when_;
 };
 
-// Adds the folder `posix` as `name` + "/" and everything below it; links are
-// left out, and so is the archive being written.
+// A folder that waits to be archived: where it lies and its entry name.
+struct PendingFolder {
+  std::string posix;
+  std::string name;
+};
+
+// Adds the folder `posix` as `name` + "/" and everything below it. Folders
+// wait on a stack, so a tree of any depth costs no call depth. Links are left
+// out, and so is the archive being written; a folder or an entry that cannot
+// be read fails the run rather than leaving its files out of the archive.
 Result<void> add_folder_tree(ArchiveWriter& writer, const OperationControl& control,
                              const std::string& posix, const std::string& name,
                              const std::string& archive_posix) {
-  if (auto checked = control_check(control); !checked) return checked;
-  writer.add_folder(name + "/");
+  std::vector<PendingFolder> pending{{posix, name}};
   platform::ReadOptions options;
-  auto entries = platform::read_directory(posix, options);
-  if (!entries) return {};
-  for (const auto& entry : *entries) {
+  options.detail = platform::EntryDetail::kTypes;
+  while (!pending.empty()) {
+    const PendingFolder folder = std::move(pending.back());
+    pending.pop_back();
     if (auto checked = control_check(control); !checked) return checked;
-    const std::string child = posix + "/" + entry.name;
-    const std::string child_name = name + "/" + platform::windows_name(entry.name);
-    if (entry.is_symlink || child == archive_posix) continue;
-    if (entry.is_dir) {
-      if (auto added = add_folder_tree(writer, control, child, child_name, archive_posix); !added)
-        return added;
-    } else if (entry.has_metadata && entry.stat.kind == platform::FileKind::kFile) {
-      if (auto added = writer.add_file(child, child_name, entry.stat.size); !added) return added;
+    writer.add_folder(folder.name + "/");
+    const auto open = platform::OpenFolder::open(folder.posix);
+    if (!open) return fail(io_error_text(open.error()));
+    const auto entries = platform::read_directory_at(open->descriptor(), ".", options);
+    if (!entries) return fail(io_error_text(entries.error()));
+    for (const auto& entry : *entries) {
+      if (auto checked = control_check(control); !checked) return checked;
+      const auto itself =
+          platform::stat_at(open->descriptor(), entry.name.c_str(), platform::FollowLinks::kNo);
+      if (!itself) {
+        if (itself.error() == std::errc::no_such_file_or_directory) continue;  // gone meanwhile
+        return fail(io_error_text(itself.error()));
+      }
+      std::string child = folder.posix + "/" + entry.name;
+      if (child == archive_posix) continue;
+      std::string child_name = folder.name + "/" + platform::windows_name(entry.name);
+      if (itself->kind == platform::FileKind::kDirectory) {
+        pending.push_back({std::move(child), std::move(child_name)});
+      } else if (itself->kind == platform::FileKind::kFile) {
+        if (auto added = writer.add_file(child, child_name, itself->size); !added) return added;
+      }
     }
   }
   return {};
