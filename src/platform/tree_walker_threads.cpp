@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -27,16 +28,22 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr unsigned kStatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 
+// An open folder kept while the folders in it wait to be opened by name, or
+// its entries wait for their metadata.
+using SharedFolder = std::shared_ptr<const UniqueFd>;
+
 struct Job {
   std::string relative;
   std::size_t depth = 0;
+  SharedFolder parent;      // the folder holding it, when one is kept
+  std::size_t name_at = 0;  // where its own name starts in `relative`
 };
 
 // A folder whose names were read and whose entries still wait for their
 // metadata; the folder stays open for the statx calls relative to it.
 struct Unread {
   WalkFolder folder;
-  UniqueFd dir;
+  SharedFolder dir;
 };
 
 bool is_dot_or_dot_dot(const char* name) {
@@ -90,7 +97,7 @@ void read_metadata(Unread& unread) {
   for (WalkEntry& entry : folder.entries) {
     struct statx info {};
     const char* name = folder.names.data() + entry.name_offset;
-    if (::statx(unread.dir.get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatFields,
+    if (::statx(unread.dir->get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatFields,
                 &info) == 0) {
       entry.has_metadata = true;
       entry.size = info.stx_size;
@@ -144,6 +151,9 @@ class Walk {
       if (mount.mount_point.starts_with(below)) mount_points_.insert(mount.mount_point);
   }
 
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
   // Filters a folder whose names were read and queues its children, then the
   // folder itself: as a result, or as unread while it waits for metadata.
   void add_folder(WalkFolder folder, UniqueFd dir) {
@@ -153,14 +163,20 @@ class Walk {
       if (!entry.is_dir) continue;
       std::string relative = join_relative(folder.relative, folder.name(entry));
       if (is_mount_point(relative)) continue;
-      children.push_back({std::move(relative), folder.depth + 1});
+      const std::size_t name_at = relative.size() - entry.name_len;
+      children.push_back({std::move(relative), folder.depth + 1, nullptr, name_at});
     }
-    const bool needs_metadata = options_.metadata && dir.get() >= 0 && !folder.entries.empty();
+    const bool needs_metadata = options_.metadata && dir.valid() && !folder.entries.empty();
+    const bool is_kept_for_children = dir.valid() && !children.empty() && held_ < kHeldFolders;
+    SharedFolder kept;
+    if (needs_metadata || is_kept_for_children) kept = hold(std::move(dir));
+    if (is_kept_for_children)
+      for (Job& child : children) child.parent = kept;
     std::lock_guard lock(mutex_);
     pending_ += children.size();
     for (Job& child : children) jobs_.push_back(std::move(child));
     if (needs_metadata) {
-      unread_.push_back({std::move(folder), std::move(dir)});
+      unread_.push_back({std::move(folder), std::move(kept)});
     } else {
       results_.push_back(std::move(folder));
       --pending_;
@@ -193,8 +209,7 @@ class Walk {
       if (job) {
         WalkFolder folder;
         folder.depth = job->depth;
-        UniqueFd dir = open_long_path(start_fd_, job->relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
-                           .value_or(UniqueFd());
+        UniqueFd dir = open_job(*job);
         if (dir.valid()) read_names(dir.get(), buffer.get(), folder);
         folder.relative = std::move(job->relative);
         add_folder(std::move(folder), std::move(dir));
@@ -249,6 +264,29 @@ class Walk {
 
  private:
   static constexpr std::size_t kMaxUnread = 32;  // folders held open while they wait
+  // Folders kept open at once for opening the folders in them by name; the
+  // folders below more of them than this are opened by their path.
+  static constexpr std::size_t kHeldFolders = 64;
+
+  // A folder is opened by its name in its kept parent, which the kernel then
+  // does not reach again through the whole path; otherwise by its path
+  // below the start folder, whatever its length.
+  UniqueFd open_job(Job& job) const {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+    if (!job.parent) return open_long_path(start_fd_, job.relative, kFlags).value_or(UniqueFd());
+    UniqueFd dir(
+        ::openat(job.parent->get(), job.relative.c_str() + job.name_at, kFlags | O_CLOEXEC));
+    job.parent.reset();  // the parent closes once its last folder is open
+    return dir;
+  }
+
+  SharedFolder hold(UniqueFd dir) {
+    ++held_;
+    return SharedFolder(new UniqueFd(std::move(dir)), [this](const UniqueFd* folder) {
+      --held_;
+      delete folder;
+    });
+  }
 
   void finish(WalkFolder folder) {
     std::lock_guard lock(mutex_);
@@ -267,6 +305,7 @@ class Walk {
   const WalkOptions& options_;
   const ChildFilter& filter_;
   std::unordered_set<std::string> mount_points_;  // those below the start folder
+  std::atomic<std::size_t> held_{0};              // folders kept open (SharedFolder)
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable result_ready_;

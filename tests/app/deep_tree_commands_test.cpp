@@ -82,7 +82,7 @@ class DeepTreeCommands : public ::testing::Test {
   json call_ok(const std::string& command, const std::string& args) {
     const auto reply = app_.call(command, args);
     EXPECT_TRUE(reply && reply->ok) << command << ": " << (reply ? reply->body : "no reply");
-    return reply && reply->ok ? json::parse(reply->body) : json();
+    return reply && reply->ok ? json::parse(reply->body) : json::object();
   }
 
   // compress_zip of the tree: its final status, then whether python3's
@@ -101,7 +101,9 @@ class DeepTreeCommands : public ::testing::Test {
     const bool held =
         testing::run_quietly("python3 '" + (root_.path() / "judge.py").string() + "' '" +
                              (root_.path() / "deep.zip").string() + "' '" + leaf + "'") == 0;
-    return final_event.value("status", "no final event") + (held ? ", leaf.txt archived" : "");
+    const std::string status = final_event.is_null() ? std::string("no final event")
+                                                     : final_event["status"].get<std::string>();
+    return status + (held ? ", leaf.txt archived" : "");
   }
 
   std::string totals() {
