@@ -1,7 +1,9 @@
 // The folder-totals walk that the disk usage tree and the folder-size scans
 // share: everything under one folder counted from the folder listings alone
 // (no file is opened), depth first on an explicit stack, so deep trees cost
-// no call depth.
+// no call depth. A subfolder is opened by its name in its parent, held open
+// meanwhile, so no path is too long to reach and the kernel does not walk a
+// whole path again for every folder.
 //
 // Links are never followed: a link to a folder is neither entered nor
 // counted, a link to a file counts as a file of size 0. A folder on another

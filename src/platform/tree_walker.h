@@ -5,9 +5,10 @@
 // to the calling thread, which consumes them one folder at a time, in no fixed
 // order. A folder's names share one text; nothing is allocated per entry.
 //
-// Folders are opened relative to the open start folder, through
-// long_path.h when their path below it is longer than PATH_MAX, so a tree of
-// any depth is walked to its bottom.
+// A folder is opened by its name in its parent, which stays open until its
+// subfolders are; while too many folders are kept open, by its path below the
+// open start folder, of any length (long_path.h). A tree of any depth is
+// walked to its bottom.
 //
 // What is entered: the start folder and every folder below it that survives
 // the child filter, except symbolic links (never followed), mount points
