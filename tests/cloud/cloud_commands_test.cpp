@@ -104,14 +104,13 @@ std::uint64_t resident_bytes() {
 }
 
 TEST_F(CloudCommandsTest, AccountRepliesWithoutTheAccountAreRefused) {
-  // 2 million levels: built as values, they would take well over 100 MB.
-  const std::size_t depth = 2'000'000;
-  const std::string nested = std::string(depth, '[') + std::string(depth, ']');
   struct Case {
     std::string provider, body, text;
+    int nested = 0;  // the body is this many "[" then as many "]"
   };
   const Case cases[] = {
-      {"gdrive", nested, "JSON anidado a más de 512 niveles"},
+      // 2 million levels: built as values, they would take well over 100 MB.
+      {"gdrive", "", "JSON anidado a más de 512 niveles", 2'000'000},
       {"onedrive", "{\"owner\":" + std::string(600, '[') + std::string(600, ']') + "}",
        "JSON anidado a más de 512 niveles"},
       {"gdrive", "[]", "Respuesta inválida de Google Drive: faltan los datos de la cuenta"},
@@ -123,9 +122,9 @@ TEST_F(CloudCommandsTest, AccountRepliesWithoutTheAccountAreRefused) {
   };
   const std::uint64_t before = resident_bytes();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body.substr(0, 40));
+    SCOPED_TRACE(c.nested > 0 ? "nested" : c.body.substr(0, 40));
     const std::string path = c.provider == "gdrive" ? "/drive/v3/about" : "/v1.0/me/drive";
-    fake_.script({{"path", path}, {"body", c.body}});
+    fake_.script({{"path", path}, {"body", c.body}, {"nested", c.nested}});
     auto [ok, text] =
         call("cloud_connect_token",
              {{"provider", c.provider}, {"accessToken", "tok"}, {"rememberSession", false}});

@@ -146,7 +146,7 @@ TEST_F(PhoneToCloud, RefusesBeforeUploading) {
 }
 
 TEST_F(PhoneToCloud, OnlyTheBodyTheManifestDeclaresIsUploaded) {
-  const std::string discarded = " bytes anunciados para 'c.txt': la descarga se descartó";
+  const std::string discarded = " bytes anunciados para 'a b/c.txt': la descarga se descartó";
   struct Case {
     std::string name;
     json answer;  // the phone's answer to the download
