@@ -3,7 +3,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "cloud/cloud_json.h"
+#include "cloud/cloud_account_details.h"
 #include "cloud/cloud_manager.h"
 #include "platform/text_case.h"
 
@@ -13,20 +13,6 @@ namespace {
 constexpr std::uint64_t kPastedTokenLifetime = 3500;
 
 std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
-
-void take_details(CloudSession& session, const nlohmann::json& details) {
-  if (session.provider == CloudProvider::kGdrive) {
-    session.display_name = json_text(details, {"user", "displayName"});
-    session.email = json_text(details, {"user", "emailAddress"});
-    session.used_bytes = json_decimal_text(details, {"storageQuota", "usage"});
-    session.total_bytes = json_decimal_text(details, {"storageQuota", "limit"});
-    return;
-  }
-  session.display_name = json_text(details, {"owner", "user", "displayName"});
-  session.email = json_text(details, {"owner", "user", "email"});
-  session.used_bytes = json_unsigned(details, {"quota", "used"}).value_or(0);
-  session.total_bytes = json_unsigned(details, {"quota", "total"}).value_or(0);
-}
 
 }  // namespace
 
@@ -49,13 +35,12 @@ runtime::Task<Result<void>> fetch_account_info(const net::HttpClient& http,
     co_return fail("Error conectando con " + label(session.provider) + ": " + reply.error());
   if (!reply->is_success())
     co_return fail(label(session.provider) + " rechazó el acceso: " + reply->body);
-  nlohmann::json details;
-  try {
-    details = nlohmann::json::parse(reply->body);
-  } catch (const nlohmann::json::exception& error) {
-    co_return fail(error.what());
-  }
-  take_details(session, details);
+  auto details = read_account_details(session.provider, reply->body);
+  if (!details) co_return tl::unexpected(std::move(details.error()));
+  session.display_name = std::move(details->display_name);
+  session.email = std::move(details->email);
+  session.used_bytes = details->used_bytes;
+  session.total_bytes = details->total_bytes;
   co_return Result<void>();
 }
 

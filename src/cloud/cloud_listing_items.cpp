@@ -4,6 +4,7 @@
 
 #include "cloud/cloud_item_fields.h"
 #include "cloud/cloud_json.h"
+#include "json/bounded_parse.h"
 
 namespace olvane::cloud {
 namespace {
@@ -57,15 +58,11 @@ std::string cloud_path_of(CloudProvider provider, std::string_view id) {
 
 Result<ListedItems> parse_listed_items(CloudProvider provider, const std::string& folder_id,
                                        std::string_view body) {
-  nlohmann::json answer;
-  try {
-    answer = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::exception& error) {
-    return fail(error.what());
-  }
+  const auto answer = json::parse_bounded(body);
+  if (!answer) return tl::unexpected(answer.error());
   ListedItems listed;
   const char* array_key = provider == CloudProvider::kGdrive ? "files" : "value";
-  const nlohmann::json* items = json_member(answer, {array_key});
+  const nlohmann::json* items = json_member(*answer, {array_key});
   if (!items || !items->is_array()) return listed;
   listed.entries.reserve(items->size());
   listed.nodes.reserve(items->size());

@@ -9,6 +9,7 @@
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_oauth_listener.h"
 #include "cloud/cloud_pkce.h"
+#include "json/bounded_parse.h"
 #include "net/url_encoding.h"
 #include "platform/text_case.h"
 
@@ -71,12 +72,9 @@ std::string refusal_of(const nlohmann::json& body) {
 // The session the token reply gives, before its account details.
 Result<CloudSession> session_from_reply(const Flow& flow, const net::HttpResponse& reply,
                                         bool remember) {
-  nlohmann::json body;
-  try {
-    body = nlohmann::json::parse(reply.body);
-  } catch (const nlohmann::json::exception& error) {
-    return fail(std::string("Respuesta OAuth inválida: ") + error.what());
-  }
+  const auto parsed = json::parse_bounded(reply.body);
+  if (!parsed) return fail("Respuesta OAuth inválida: " + parsed.error().text);
+  const nlohmann::json& body = *parsed;
   if (!reply.is_success()) return fail("OAuth rechazado: " + refusal_of(body));
   std::optional<std::string> access = json_text(body, {"access_token"});
   if (!access) return fail("No se recibió access_token");

@@ -1,4 +1,4 @@
-#include "cloud/cloud_provider.h"
+#include "cloud/cloud_provider_kind.h"
 
 namespace olvane::cloud {
 

@@ -1,6 +1,5 @@
-// CloudProvider: the two cloud drives an account can be connected to. The
-// wire names ("gdrive", "onedrive") are ArgEnum<CloudProvider>::kVariants in
-// enumerator order; provider_label gives the name messages show.
+// CloudProvider as command arguments read it: the wire names ("gdrive",
+// "onedrive") are ArgEnum<CloudProvider>::kVariants in enumerator order.
 #pragma once
 
 #include <array>
@@ -8,13 +7,6 @@
 
 #include "bridge/arg_convert.h"
 #include "cloud/cloud_provider_kind.h"
-
-namespace olvane::cloud {
-
-// "Google Drive" or "OneDrive".
-[[nodiscard]] std::string_view provider_label(CloudProvider provider);
-
-}  // namespace olvane::cloud
 
 namespace olvane::bridge {
 

@@ -1,9 +1,15 @@
 // CloudProvider alone: the two cloud drives an account can be connected to,
-// for code that names a provider without reading it from command arguments.
+// for code that names a provider without reading it from command arguments,
+// and the name messages show.
 #pragma once
+
+#include <string_view>
 
 namespace olvane::cloud {
 
 enum class CloudProvider { kGdrive, kOnedrive };
+
+// "Google Drive" or "OneDrive".
+[[nodiscard]] std::string_view provider_label(CloudProvider provider);
 
 }  // namespace olvane::cloud

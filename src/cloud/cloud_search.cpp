@@ -6,6 +6,7 @@
 #include "cloud/cloud_item_fields.h"
 #include "cloud/cloud_json.h"
 #include "cloud/cloud_listing_items.h"
+#include "json/bounded_parse.h"
 #include "platform/text_case.h"
 
 namespace olvane::cloud {
@@ -66,14 +67,10 @@ runtime::Task<Result<std::vector<CloudFound>>> search_cloud_names(const CloudMan
     co_return fail(label + " error (" + net::status_text(reply->status) + "): " + reply->body);
   std::vector<CloudFound> results;
   if (!reply->is_success()) co_return results;
-  nlohmann::json answer;
-  try {
-    answer = nlohmann::json::parse(reply->body);
-  } catch (const nlohmann::json::exception& error) {
-    co_return fail(error.what());
-  }
+  const auto answer = json::parse_bounded(reply->body);
+  if (!answer) co_return tl::unexpected(answer.error());
   const nlohmann::json* items =
-      json_member(answer, {provider == CloudProvider::kGdrive ? "files" : "value"});
+      json_member(*answer, {provider == CloudProvider::kGdrive ? "files" : "value"});
   if (!items || !items->is_array()) co_return results;
   std::unique_lock lock(manager.nodes->mutex);
   for (const nlohmann::json& item : *items) {

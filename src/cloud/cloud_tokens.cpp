@@ -5,6 +5,7 @@
 
 #include "cloud/cloud_json.h"
 #include "cloud/cloud_manager.h"
+#include "json/bounded_parse.h"
 #include "net/url_encoding.h"
 #include "platform/text_case.h"
 
@@ -60,16 +61,12 @@ runtime::Task<Result<std::string>> CloudManager::refresh_session(CloudProvider p
   if (!reply->is_success())
     co_return fail("Tu sesión de " + label(provider) +
                    " expiró o fue revocada. Haz clic en Reconectar para iniciar sesión de nuevo.");
-  nlohmann::json body;
-  try {
-    body = nlohmann::json::parse(reply->body);
-  } catch (const nlohmann::json::exception& error) {
-    co_return fail(error.what());
-  }
-  std::optional<std::string> token = json_text(body, {"access_token"});
+  const auto body = json::parse_bounded(reply->body);
+  if (!body) co_return tl::unexpected(body.error());
+  std::optional<std::string> token = json_text(*body, {"access_token"});
   if (!token) co_return fail("No se pudo renovar el token");
-  const std::uint64_t lifetime = json_unsigned(body, {"expires_in"}).value_or(kDefaultLifetime);
-  const std::optional<std::string> new_refresh = json_text(body, {"refresh_token"});
+  const std::uint64_t lifetime = json_unsigned(*body, {"expires_in"}).value_or(kDefaultLifetime);
+  const std::optional<std::string> new_refresh = json_text(*body, {"refresh_token"});
   {
     std::unique_lock lock(sessions->mutex);
     if (auto found = sessions->value.find(provider); found != sessions->value.end()) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "json/bounded_parse.h"
 #include "mcp/mcp_http.h"
 #include "mcp/mcp_jsonrpc.h"
 #include "mcp/mcp_settings_file.h"
@@ -33,9 +34,6 @@ constexpr std::chrono::seconds kNoProgressTimeout{30};
 // Open connections at once; an AI client needs a few.
 constexpr std::size_t kMaxConnections = 128;
 constexpr std::size_t kWriteChunkBytes = 64 * 1024;
-// Deeper JSON than this is refused as unparsable: copying or writing a value
-// recurses once per level.
-constexpr std::size_t kMaxJsonDepth = 512;
 
 struct Response {
   unsigned status = 200;
@@ -53,35 +51,11 @@ void set_running(const McpServer& server, std::uint64_t generation, bool running
   if (server.control->value.generation == generation) server.running->store(running);
 }
 
-// Stops at the first level past the limit; any other text parses through.
-class DepthCheck : public nlohmann::json_sax<json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool end_array() override { return --depth_, true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  std::size_t depth_ = 0;
-};
-
+// The message, or none when it is not JSON or nests too deep.
 std::optional<json> parse_body(std::string_view body) {
-  DepthCheck check;
-  if (!json::sax_parse(body, &check)) return std::nullopt;
-  json value = json::parse(body, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  auto message = ::olvane::json::parse_bounded(body);
+  if (!message) return std::nullopt;
+  return std::move(*message);
 }
 
 std::string compact(const json& value) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
 
+#include "json/bounded_parse.h"
 #include "mirtal/adb_bridge.h"
 #include "mirtal/local_host.h"
 #include "mirtal/phone_api.h"
@@ -63,10 +64,9 @@ runtime::Task<Result<PhoneInfo>> probe_phone(const net::HttpClient& http, const 
     co_return fail("PIN incorrecto. Revisa el código de 6 dígitos en Mirtal Companion.");
   if (!response->is_success())
     co_return fail("Mirtal devolvió error HTTP " + net::status_text(response->status));
-  const auto body = nlohmann::json::parse(response->body, nullptr, false);
-  if (body.is_discarded())
-    co_return fail("Respuesta inválida de Mirtal: la respuesta no es JSON válido");
-  co_return read_phone_info(body);
+  const auto body = json::parse_bounded(response->body);
+  if (!body) co_return fail("Respuesta inválida de Mirtal: la respuesta no es JSON válido");
+  co_return read_phone_info(*body);
 }
 
 }  // namespace

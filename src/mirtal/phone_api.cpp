@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
 
+#include "json/bounded_parse.h"
 #include "mirtal/manifest_reader.h"
 #include "mirtal/mirtal_manager.h"
 #include "mirtal/phone_client.h"
@@ -29,9 +30,9 @@ runtime::Task<void> refresh_session_sizes(const MirtalManager& manager,
   request.body_limit = kInfoBodyLimit;
   const auto response = co_await manager.http->send(std::move(request));
   if (!response) co_return;
-  const auto body = nlohmann::json::parse(response->body, nullptr, false);
-  if (!body.is_object()) co_return;
-  const PhoneInfo info = read_phone_info(body);
+  const auto body = json::parse_bounded(response->body);
+  if (!body || !body->is_object()) co_return;
+  const PhoneInfo info = read_phone_info(*body);
   std::unique_lock lock(manager.session->mutex);
   if (!manager.session->value) co_return;
   MirtalSession& stored = *manager.session->value;
@@ -84,22 +85,39 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
   auto file = find_manifest_file(manager, id);
   if (!file) co_return fail("Archivo no encontrado en el manifiesto del móvil");
 
+  // The body is held to the size the manifest declares: bytes past it are
+  // never passed on, and an answer that keeps sending is cut off once it has
+  // sent more past the size than a refusal's body may hold (a refusal's body
+  // comes here too, and its status must still be told).
+  const std::uint64_t declared = file->size_bytes;
   Sha256Stream hash;
   std::uint64_t received = 0;
+  std::uint64_t beyond = 0;
   std::optional<std::string> sink_failure;
   net::HttpRequest request =
       phone_request("GET", session->base_url, "/api/download?id=" + preview::percent_encode_all(id),
                     session->pin);
   request.body_limit = std::numeric_limits<std::uint64_t>::max();
   request.sink = [&](std::string_view chunk) {
-    received += chunk.size();
-    hash.update(chunk);
-    sink_failure = sink(chunk);
-    return !sink_failure;
+    const std::uint64_t room = declared - received;
+    if (chunk.size() > room) {
+      beyond += chunk.size() - room;
+      chunk = chunk.substr(0, static_cast<std::size_t>(room));
+    }
+    if (!chunk.empty()) {
+      received += chunk.size();
+      hash.update(chunk);
+      sink_failure = sink(chunk);
+    }
+    return !sink_failure && beyond <= kRefusalBodyLimit;
   };
   const auto response = co_await manager.http->send(std::move(request));
   if (sink_failure) co_return fail(std::move(*sink_failure));
+  const std::string discarded =
+      " bytes anunciados para '" + file->name + "': la descarga se descartó";
+  const std::string too_long = "El móvil envió más de los " + std::to_string(declared) + discarded;
   if (!response) {
+    if (beyond > 0) co_return fail(too_long);
     // Once bytes have arrived, the failure is the body's, told as it is.
     if (received > 0) co_return fail(response.error());
     co_return fail("Error descargando '" + file->name + "' del móvil: " + response.error());
@@ -107,10 +125,17 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
   if (!response->is_success())
     co_return fail("El móvil devolvió HTTP " + net::status_text(response->status) +
                    " al descargar '" + file->name + "'");
+  if (beyond > 0) co_return fail(too_long);
+  if (received < declared)
+    co_return fail("El móvil envió " + std::to_string(received) + " de los " +
+                   std::to_string(declared) + discarded);
   std::string digest = hash.hex_digest();
   const auto expected = response->header("x-file-sha256");
-  if (expected && !expected->empty() && net::is_valid_header_value(*expected) &&
-      !same_digest(digest, *expected))
+  const bool header_differs = expected && !expected->empty() &&
+                              net::is_valid_header_value(*expected) &&
+                              !same_digest(digest, *expected);
+  const bool manifest_differs = !file->sha256.empty() && !same_digest(digest, file->sha256);
+  if (header_differs || manifest_differs)
     co_return fail("Integridad SHA-256 fallida para '" + file->name +
                    "': la descarga se descartó por seguridad");
   co_return PhoneDownload{std::move(*file), std::move(digest), received};

@@ -34,14 +34,18 @@ struct PhoneDownload {
   std::uint64_t size = 0;
 };
 
-// Downloads the manifest file `id` into `sink`, hashing as the bytes arrive,
-// and checks the digest against "x-file-sha256" when the phone sends one.
-// On any failure the caller drops what the sink received (an integrity
-// failure included: those bytes must never be used). Fails with "El móvil
-// Mirtal no está conectado", "Archivo no encontrado en el manifiesto del
-// móvil", "Error descargando '{}' del móvil: {}", "El móvil devolvió HTTP {}
-// al descargar '{}'", the sink's text, or "Integridad SHA-256 fallida para
-// '{}': la descarga se descartó por seguridad".
+// Downloads the manifest file `id` into `sink`, hashing as the bytes arrive:
+// the sink never gets more than the manifest's size, and the body must be
+// that size exactly; the digest must match "x-file-sha256" when the phone
+// sends one and the manifest's sha256 when it has one. On any failure the
+// caller drops what the sink received (an integrity failure included: those
+// bytes must never be used). Fails with "El móvil Mirtal no está
+// conectado", "Archivo no encontrado en el manifiesto del móvil", "Error
+// descargando '{}' del móvil: {}", "El móvil devolvió HTTP {} al descargar
+// '{}'", the sink's text, "El móvil envió más de los {size} bytes anunciados
+// para '{}': la descarga se descartó", "El móvil envió {n} de los {size}
+// bytes anunciados para '{}': la descarga se descartó", or "Integridad
+// SHA-256 fallida para '{}': la descarga se descartó por seguridad".
 runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, std::string id,
                                                          DownloadSink sink);
 

@@ -20,16 +20,62 @@ constexpr std::size_t kMaxNameCharacters = 150;
 
 constexpr std::array<std::string_view, 3> kProtectedEndings = {"\\windows", "\\programdata",
                                                                "\\appdata"};
-// Parts found anywhere in the path; each starts at a backslash.
-constexpr std::array<std::string_view, 18> kProtectedParts = {
-    "\\windows\\",       "\\programdata\\", "\\system volume information",
-    "\\$recycle.bin",    "\\appdata\\",     "\\.ssh",
-    "\\.gnupg",          "\\.aws",          "\\.config",
-    "\\.local",          "\\.cache",        "\\.mozilla",
-    "\\.kube",           "\\.docker",       "\\.pki",
-    "\\.password-store", "\\.netrc",        "\\.git-credentials"};
-static_assert(std::all_of(kProtectedParts.begin(), kProtectedParts.end(),
-                          [](std::string_view part) { return part.starts_with('\\'); }));
+// Parts found anywhere in the path, on the lower-cased text; each starts at a
+// backslash. The system folders, the folders of this program and of the
+// desktop, then the credential stores and command histories of common tools.
+constexpr std::string_view kProtectedParts[] = {
+    "\\windows\\",
+    "\\programdata\\",
+    "\\system volume information",
+    "\\$recycle.bin",
+    "\\appdata\\",
+    "\\.config",
+    "\\.local",
+    "\\.cache",
+    "\\.mozilla",
+    "\\.pki",
+    // Keys, tokens and passwords.
+    "\\.ssh",
+    "\\.gnupg",
+    "\\.aws",
+    "\\.azure",
+    "\\.kube",
+    "\\.docker",
+    "\\.password-store",
+    "\\.netrc",
+    "\\.git-credentials",
+    "\\.npmrc",
+    "\\.pypirc",
+    "\\.pgpass",
+    "\\.xauthority",
+    "\\.iceauthority",
+    "\\.vault-token",
+    "\\.cargo\\credentials",
+    "\\.m2\\settings.xml",
+    "\\.gem\\credentials",
+    "\\.terraform.d",
+    "\\.terraformrc",
+    "\\.s3cfg",
+    "\\.boto",
+    // Command histories, which keep passwords typed on command lines.
+    "\\.bash_history",
+    "\\.zsh_history",
+    "\\.sh_history",
+    "\\.histfile",
+    "\\.python_history",
+    "\\.node_repl_history",
+    "\\.mysql_history",
+    "\\.psql_history",
+    "\\.sqlite_history",
+    "\\.rediscli_history",
+    "\\.lesshst",
+};
+static_assert(std::all_of(std::begin(kProtectedParts), std::end(kProtectedParts),
+                          [](std::string_view part) {
+                            return part.starts_with('\\') &&
+                                   std::none_of(part.begin(), part.end(),
+                                                [](char c) { return c >= 'A' && c <= 'Z'; });
+                          }));
 // The vault's file name, found anywhere in the path.
 constexpr std::string_view kVaultName = "cloud_vault.dpapi";
 // System folders of the POSIX side, with everything under them.

@@ -1,10 +1,10 @@
 // What the paired phone may reach: every local path it names is canonicalised
 // and held to a deny-list of system and secret places (the Windows ones, and
-// on Linux the kernel and system folders, the dot folders that keep
-// credentials, the XDG data, configuration and cache folders and this
-// program's data folder) and to the scope the user chose: the usable drives,
-// or the configured folders (compared byte for byte, the drive letter
-// aside). Only absolute drive-letter paths are taken.
+// on Linux the kernel and system folders, the credential files and folders
+// and the command histories of common tools, the XDG data, configuration and
+// cache folders and this program's data folder) and to the scope the user
+// chose: the usable drives, or the configured folders (compared byte for
+// byte, the drive letter aside). Only absolute drive-letter paths are taken.
 //
 // Files are reached only through `open_allowed`, which opens what was checked
 // without following a last link and checks the descriptor's real path again,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "cloud/cloud_fixture.h"
@@ -92,6 +93,48 @@ TEST_F(CloudCommandsTest, PastedTokens) {
   EXPECT_FALSE(rejected_ok);
   EXPECT_EQ(rejected, R"(Google Drive rechazó el acceso: {"error":"bad"})");
   EXPECT_FALSE(stored(CloudProvider::kGdrive));
+}
+
+// The resident memory of this process, in bytes.
+std::uint64_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+TEST_F(CloudCommandsTest, AccountRepliesWithoutTheAccountAreRefused) {
+  struct Case {
+    std::string provider, body, text;
+    int nested = 0;  // the body is this many "[" then as many "]"
+  };
+  const Case cases[] = {
+      // 2 million levels: built as values, they would take well over 100 MB.
+      {"gdrive", "", "JSON anidado a más de 512 niveles", 2'000'000},
+      {"onedrive", "{\"owner\":" + std::string(600, '[') + std::string(600, ']') + "}",
+       "JSON anidado a más de 512 niveles"},
+      {"gdrive", "[]", "Respuesta inválida de Google Drive: faltan los datos de la cuenta"},
+      {"gdrive", "{\"storageQuota\":{\"usage\":\"5\"}}",
+       "Respuesta inválida de Google Drive: faltan los datos de la cuenta"},
+      {"onedrive", "{\"owner\":null,\"quota\":{\"used\":5}}",
+       "Respuesta inválida de OneDrive: faltan los datos de la cuenta"},
+      {"onedrive", "\"drive\"", "Respuesta inválida de OneDrive: faltan los datos de la cuenta"},
+  };
+  const std::uint64_t before = resident_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nested > 0 ? "nested" : c.body.substr(0, 40));
+    const std::string path = c.provider == "gdrive" ? "/drive/v3/about" : "/v1.0/me/drive";
+    fake_.script({{"path", path}, {"body", c.body}, {"nested", c.nested}});
+    auto [ok, text] =
+        call("cloud_connect_token",
+             {{"provider", c.provider}, {"accessToken", "tok"}, {"rememberSession", false}});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_FALSE(stored(CloudProvider::kGdrive));
+  EXPECT_FALSE(stored(CloudProvider::kOnedrive));
+  const std::uint64_t after = resident_bytes();
+  EXPECT_LT(after, before + (50ull << 20)) << before << " -> " << after;
 }
 
 TEST_F(CloudCommandsTest, DisconnectDropsOneProviderAndBothCaches) {

@@ -35,10 +35,11 @@ class PhoneToCloud : public testing::CloudAppTest {
     phones().session->value = session;
     plant(this->session(CloudProvider::kGdrive, "drive-token"));
     plant(this->session(CloudProvider::kOnedrive, "graph-token"));
-    serve("a b/c.txt", "", 0);
+    serve("a b/c.txt", "");
   }
   MirtalManager& phones() { return *app_->app().states().find<MirtalManager>(); }
-  void serve(const std::string& name, const std::string& mime, std::uint64_t claimed_size) {
+  void serve(const std::string& name, const std::string& mime,
+             std::uint64_t claimed_size = std::string_view(kBytes).size()) {
     ManifestFile file;
     file.id = "f1";
     file.name = name;
@@ -79,7 +80,7 @@ TEST_F(PhoneToCloud, DriveGetsMetadataThenTheFile) {
 }
 
 TEST_F(PhoneToCloud, OneDriveTakesTheRootOrTheItemForm) {
-  serve("a b/c.txt", "text/plain", 0);
+  serve("a b/c.txt", "text/plain");
   const std::pair<const char*, const char*> cases[] = {
       {"onedrive://", "/v1.0/me/drive/root:/a%20b%2Fc%2Etxt:/content"},
       {"onedrive://root", "/v1.0/me/drive/root:/a%20b%2Fc%2Etxt:/content"},
@@ -121,7 +122,7 @@ TEST_F(PhoneToCloud, RefusesBeforeUploading) {
   }
   EXPECT_EQ(phone_.requests_to("/api/download").size(), std::size(bad_destinations));
 
-  serve("x.txt", "text/plain\r\nX-Injected: 1", 0);
+  serve("x.txt", "text/plain\r\nX-Injected: 1");
   const auto [drive_ok, drive_text] = transfer({"mirtal://file/f1"}, "gdrive://root");
   EXPECT_FALSE(drive_ok);
   EXPECT_EQ(drive_text, R"(tipo MIME no válido: "text/plain)"
@@ -142,6 +143,31 @@ TEST_F(PhoneToCloud, RefusesBeforeUploading) {
 
   phones().session->value.reset();
   EXPECT_EQ(transfer({"C:\\a.txt", "mirtal://root"}, "no es nube"), std::pair(true, json(0)));
+}
+
+TEST_F(PhoneToCloud, OnlyTheBodyTheManifestDeclaresIsUploaded) {
+  const std::string discarded = " bytes anunciados para 'a b/c.txt': la descarga se descartó";
+  struct Case {
+    std::string name;
+    json answer;  // the phone's answer to the download
+    std::string error;
+  };
+  const Case cases[] = {
+      {"endless", {{"endless", true}}, "El móvil envió más de los 20" + discarded},
+      {"shorter", {{"body", "bytes"}, {"unsized", true}}, "El móvil envió 5 de los 20" + discarded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json answer = c.answer;
+    answer["path"] = "/api/download";
+    phone_.route(answer);
+    EXPECT_EQ(transfer({"mirtal://file/f1"}, "gdrive://root"), std::pair(false, json(c.error)));
+  }
+  EXPECT_TRUE(fake_.requests_to("/upload/drive/v3/files").empty());
+  // Cut off after little more than the 20 bytes, never held whole.
+  const std::uint64_t sent = phone_.endless_sent();
+  EXPECT_GT(sent, 0u);
+  EXPECT_LT(sent, 64ull << 20);
 }
 
 }  // namespace

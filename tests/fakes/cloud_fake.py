@@ -9,8 +9,9 @@ other's items, scripted replies or request log. Control routes live under
 /s/<session>/_control/:
 
   POST script     {"method", "path", "query_has", "status", "headers", "body",
-                   "times", "delay_ms"}: the next matching requests get this
-                   reply (times -1: all of them); scripts win over the routes.
+                   "nested", "times", "delay_ms"}: the next matching requests
+                   get this reply (times -1: all of them; "nested": N makes
+                   the body N "[" then N "]"); scripts win over the routes.
   POST drive      a list of Drive file objects (with "parents") to serve
   POST graph      a list of Graph items (with "parentReference": {"id"})
   POST about      {"drive": object, "graph": object}: account details
@@ -276,6 +277,8 @@ class Handler(BaseHTTPRequestHandler):
             raw = script.get("body", "")
             if not isinstance(raw, str):
                 raw = json.dumps(raw)
+            if script.get("nested"):
+                raw = "[" * script["nested"] + "]" * script["nested"]
             headers = [tuple(h) for h in script.get("headers", [])]
             return self.reply(script.get("status", 200), raw, headers)
         params = urllib.parse.parse_qs(query, keep_blank_values=True)

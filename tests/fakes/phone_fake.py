@@ -10,11 +10,16 @@ the defaults below. Control routes, never logged:
   POST /_control/route  {"method", "path", "query" (optional, exact),
                          "status", "headers": [[name, value]], "body" (text),
                          "body_b64", "file" (a path sent with sendfile),
-                         "delay_ms", "length" (Content-Length to claim)}
+                         "delay_ms", "length" (Content-Length to claim),
+                         "unsized" (no Content-Length: the body ends when
+                         the connection closes), "endless" (unsized, the
+                         body repeated until the client hangs up, at most
+                         256 MiB or 60 s)}
                         replaces the answer of that method, path and query
   GET  /_control/log    the log as a JSON array
   POST /_control/clear  empties the log
   GET  /_control/peak   the largest number of downloads served at once
+  GET  /_control/sent   the body bytes of the last endless answer
 
 Started with --pin, every /api/... request whose x-mirtal-pin differs is
 answered 401 (and logged) before any route.
@@ -45,6 +50,9 @@ LOCK = threading.Lock()
 PIN = None
 ACTIVE_DOWNLOADS = 0
 PEAK_DOWNLOADS = 0
+ENDLESS_SENT = 0
+ENDLESS_SECONDS = 60
+ENDLESS_BYTES = 256 << 20
 
 DEFAULT_INFO = {"device": "Fake Phone", "android": "14", "totalBytes": 1000,
                 "usedBytes": 600, "freeBytes": 400, "fileCount": 0}
@@ -118,6 +126,9 @@ class Handler(BaseHTTPRequestHandler):
         if method == "GET" and what == "peak":
             with LOCK:
                 return self.reply(200, json.dumps({"peak": PEAK_DOWNLOADS}).encode())
+        if method == "GET" and what == "sent":
+            with LOCK:
+                return self.reply(200, json.dumps({"sent": ENDLESS_SENT}).encode())
         _, _, body = self.read_body()
         if what == "clear":
             with LOCK:
@@ -183,8 +194,39 @@ class Handler(BaseHTTPRequestHandler):
         if "body_b64" in route:
             body = base64.b64decode(route["body_b64"])
         headers = [tuple(pair) for pair in route.get("headers", [])]
+        if route.get("endless"):
+            return self.reply_endless(route.get("status", 200), body or b"x", headers)
+        if route.get("unsized"):
+            return self.reply_unsized(route.get("status", 200), body, headers)
         self.reply(route.get("status", 200), body, headers, route.get("length"),
                    route.get("file"))
+
+    def reply_unsized(self, status, body, headers):
+        self.send_response_only(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def reply_endless(self, status, piece, headers):
+        global ENDLESS_SENT
+        self.reply_unsized(status, b"", headers)
+        chunk = piece * max(1, (64 * 1024) // len(piece))
+        sent = 0
+        deadline = time.monotonic() + ENDLESS_SECONDS
+        try:
+            while time.monotonic() < deadline and sent < ENDLESS_BYTES:
+                self.wfile.write(chunk)
+                sent += len(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        with LOCK:
+            ENDLESS_SENT = sent
 
     def do_GET(self):
         self.handle_any("GET")

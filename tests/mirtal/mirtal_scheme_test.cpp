@@ -108,7 +108,7 @@ TEST_F(MirtalScheme, ThumbnailsOfPillowPictures) {
       {"tall", "tall.png", 0, "JPEG 1x320 75", true},
       {"photo", "photo.jpg", 0, "JPEG 320x240 75", true},
       {"damaged", "damaged.jpg", 0, "", true},
-      {"at16", "wide.jpg", kThumbnailSourceMax, "JPEG 320x160 75", true},
+      {"at16", "wide16.jpg", 0, "JPEG 320x160 75", true},
       {"over16", "wide.jpg", kThumbnailSourceMax + 1, "", false},
       {"empty", "wide.jpg", 0, "", false},
       // Sends more than it claims: a picture padded past the bound.
@@ -117,6 +117,9 @@ TEST_F(MirtalScheme, ThumbnailsOfPillowPictures) {
   std::string padded = read_file(tree_.root() / "photo.jpg");
   padded.resize(kThumbnailSourceMax + 1);
   tree_.file("padded.jpg", padded);
+  std::string wide16 = read_file(tree_.root() / "wide.jpg");
+  wide16.resize(kThumbnailSourceMax);
+  tree_.file("wide16.jpg", wide16);
   std::vector<ManifestFile> files;
   for (const Case& c : cases) {
     const auto path = tree_.root() / c.file;

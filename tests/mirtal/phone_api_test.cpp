@@ -106,11 +106,12 @@ TEST_F(PhoneApi, FetchKeepsTheCacheOnFailure) {
 TEST_F(PhoneApi, DownloadChecksTheHash) {
   PhoneFake phone("127.0.0.21");
   connect_to(phone);
+  const std::string body = "bytes of the photo";
   ManifestFile photo;
   photo.id = "a b/c";
   photo.name = "foto.jpg";
+  photo.size_bytes = body.size();
   manager_.manifest->value = make_manifest({photo});
-  const std::string body = "bytes of the photo";
   Sha256Stream hash;
   hash.update(body);
   const std::string digest = hash.hex_digest();

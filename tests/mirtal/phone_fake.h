@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -61,6 +62,16 @@ class PhoneFake {
   void clear_log() const { exchange("/_control/clear", ""); }
   int peak_downloads() const {
     return nlohmann::json::parse(exchange("/_control/peak"))["peak"].get<int>();
+  }
+  // The body bytes the last endless answer sent before the client hung up,
+  // once the fake noticed (0 when it has not within 5 s).
+  std::uint64_t endless_sent() const {
+    std::uint64_t sent = 0;
+    for (int waited = 0; waited < 500 && sent == 0; ++waited) {
+      sent = nlohmann::json::parse(exchange("/_control/sent"))["sent"].get<std::uint64_t>();
+      if (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return sent;
   }
 
   // The requests of the log to `path`.

@@ -198,10 +198,12 @@ TEST_F(PhonePreview, SizeLimitsAndTextCut) {
   EXPECT_FALSE(got->text_content);
   EXPECT_EQ(downloads(phone), 0u);
 
-  // A phone sending more than its manifest claims is cut off at the bound.
+  // A phone sending more than its manifest claims is cut off past the claim.
   got = preview("mirtal://file/liar");
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().text, "la respuesta supera el límite de 26214400 bytes");
+  EXPECT_EQ(got.error().text,
+            "El móvil envió más de los 10 bytes anunciados para 'small.bin': la descarga se "
+            "descartó");
 }
 
 TEST_F(PhonePreview, Failures) {

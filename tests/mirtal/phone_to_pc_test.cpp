@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "mirtal/download_names.h"
+#include "mirtal/sha256_stream.h"
 #include "mirtal/transfer_fixture.h"
+#include "platform/text_case.h"
 
 namespace olvane::mirtal {
 namespace {
@@ -77,13 +79,16 @@ TEST(FreeNameCandidate, NumbersBetweenStemAndExtension) {
 class PhoneToPc : public testing::PhoneTransfers {
  protected:
   PhoneToPc() : PhoneTransfers("127.0.0.40") {}
-  // The manifest the phone serves and the app holds, and each file's body.
+  // The manifest the phone serves and the app holds, and each file's body;
+  // an entry without a size declares its body's.
   void serve(const std::vector<std::pair<ManifestFile, std::string>>& files) {
     std::vector<ManifestFile> entries;
     json listed = json::array();
     for (const auto& [entry, body] : files) {
       entries.push_back(entry);
-      listed.push_back({{"id", entry.id}, {"name", entry.name}});
+      if (entries.back().size_bytes == 0) entries.back().size_bytes = body.size();
+      listed.push_back(
+          {{"id", entry.id}, {"name", entry.name}, {"sizeBytes", entries.back().size_bytes}});
       phone_.route({{"path", "/api/download"}, {"query", "id=" + entry.id}, {"body", body}});
     }
     phone_.manifest(listed);
@@ -94,6 +99,12 @@ class PhoneToPc : public testing::PhoneTransfers {
                 {{"paths", paths}, {"destDir", dest}, {"freeFromPhone", free}});
   }
 };
+
+std::string sha256_of(std::string_view bytes) {
+  Sha256Stream hash;
+  hash.update(bytes);
+  return hash.hex_digest();
+}
 
 ManifestFile entry(std::string id, std::string name) {
   ManifestFile file;
@@ -193,6 +204,62 @@ TEST_F(PhoneToPc, AFailedFileEndsTheCallAndLeavesNoTemporary) {
   EXPECT_EQ(download({"mirtal://file/a"}, "D:\\d").body, "El móvil Mirtal no está conectado");
 }
 
+TEST_F(PhoneToPc, OnlyTheBodyTheManifestDeclaresIsKept) {
+  const std::string ten = "0123456789";
+  struct Case {
+    std::string name;
+    json answer;         // the phone's answer to the download
+    std::string sha256;  // the manifest's
+    std::string error;   // empty: kept
+  };
+  const std::string discarded = " bytes anunciados para 'f.bin': la descarga se descartó";
+  const Case cases[] = {
+      {"endless", {{"endless", true}}, "", "El móvil envió más de los 10" + discarded},
+      {"longer", {{"body", ten + "and more"}}, "", "El móvil envió más de los 10" + discarded},
+      {"shorter",
+       {{"body", "0123"}, {"unsized", true}},
+       "",
+       "El móvil envió 4 de los 10" + discarded},
+      {"empty", {{"body", ""}, {"unsized", true}}, "", "El móvil envió 0 de los 10" + discarded},
+      {"another file's digest",
+       {{"body", ten}},
+       sha256_of("9876543210"),
+       "Integridad SHA-256 fallida para 'f.bin': la descarga se descartó por seguridad"},
+      {"its digest", {{"body", ten}}, platform::ascii_upper(sha256_of(ten)), ""},
+  };
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManifestFile file = entry("f", "f.bin");
+    file.size_bytes = ten.size();
+    file.sha256 = c.sha256;
+    manager().manifest->value = make_manifest({file});
+    json answer = c.answer;
+    answer["path"] = "/api/download";
+    phone_.route(answer);
+    phone_.clear_log();
+    const std::string dest = "d" + std::to_string(folder++);
+    const auto started = std::chrono::steady_clock::now();
+    const auto reply = download({"mirtal://file/f"}, "D:\\" + dest, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    if (c.error.empty()) {
+      ASSERT_TRUE(reply.ok) << reply.body;
+      EXPECT_EQ(TempTree::read(tree_.root() / dest / "f.bin"), ten);
+      EXPECT_EQ(phone_.requests_to("/api/confirm-offload").size(), 1u);
+      continue;
+    }
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.body, c.error);
+    EXPECT_TRUE(TempTree::names_in(tree_.root() / dest).empty());
+    EXPECT_TRUE(phone_.requests_to("/api/confirm-offload").empty());
+  }
+  // The endless answer was cut off after little more than the 10 bytes: what
+  // the socket buffers took, not the 256 MiB the phone would go on for.
+  const std::uint64_t sent = phone_.endless_sent();
+  EXPECT_GT(sent, 0u);
+  EXPECT_LT(sent, 64ull << 20);
+}
+
 TEST_F(PhoneToPc, TwoCallsIntoOneFolderOverwriteNothing) {
   serve({{entry("a", "mismo.bin"), std::string(30000, 'a')},
          {entry("b", "mismo.bin"), std::string(30000, 'b')}});
@@ -219,7 +286,9 @@ TEST_F(PhoneToPc, AFullDiskLeavesNoTemporary) {
   fs::create_directories(small);
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "mounting a tmpfs needs root";
-  serve({{entry("a", "grande.bin"), ""}});
+  ManifestFile grande = entry("a", "grande.bin");
+  grande.size_bytes = 1 << 20;
+  serve({{grande, ""}});
   const fs::path big = tree_.file("grande.bin");
   fs::resize_file(big, 1 << 20);
   phone_.route({{"path", "/api/download"}, {"query", "id=a"}, {"file", big.string()}});

@@ -301,6 +301,63 @@ class IndexedSearch(unittest.TestCase):
                 self.assertEqual(reply["totalMatches"], len(paths))
 
 
+class CredentialFiles(unittest.TestCase):
+    """The credential stores and command histories of common tools, each as
+    the tools keep them in a home folder: the stream route refuses them and
+    search never shows them, while the same names without the leading dot
+    are served and found."""
+
+    # Each secret; a folder is checked through a file inside it.
+    SECRETS = [".npmrc", ".pgpass", ".Xauthority", ".ICEauthority", ".azure/", ".aws/",
+               ".gnupg/", ".vault-token", ".cargo/credentials.toml", ".cargo/credentials",
+               ".pypirc", ".m2/settings.xml", ".terraform.d/", ".bash_history",
+               ".zsh_history", ".python_history", ".mysql_history", ".psql_history",
+               ".lesshst"]
+    HOME = "T:\\me"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = tempfile.mkdtemp(prefix="olvane-share-secrets-")
+        cls.cases = []
+        for secret in cls.SECRETS:
+            relative = secret + "token-" + secret.strip("./") if secret.endswith("/") else secret
+            twin = relative[1:]
+            for name in (relative, twin):
+                path = os.path.join(cls.tree, "me", name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(b"SECRET")
+            cls.cases.append((secret, cls.HOME + "\\" + relative.replace("/", "\\"),
+                              cls.HOME + "\\" + twin.replace("/", "\\")))
+        cls.host = Host(drives=f"T:={cls.tree}")
+        cls.client = ShareClient(cls.host)
+        cls.client.configure()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        subprocess.run(["rm", "-rf", cls.tree])
+
+    def test_stream_refuses_each_and_search_hides_each(self):
+        for secret, path, twin in self.cases:
+            with self.subTest(secret=secret):
+                head, body = self.client.curl(f"/pc-api/stream?path={quoted(path)}")
+                self.assertTrue(head.startswith("HTTP/1.1 403 Forbidden\r\n"), head)
+                self.assertEqual(json.loads(body),
+                                 {"error": "Acceso bloqueado a carpeta protegida del sistema"})
+                head, body = self.client.curl(f"/pc-api/stream?path={quoted(twin)}")
+                self.assertTrue(head.startswith("HTTP/1.1 200 OK\r\n"), head)
+                self.assertEqual(body, b"SECRET")
+
+                name = quoted(path.rsplit("\\", 1)[1].lstrip("."))
+                status, reply = self.client.json(
+                    f"/pc-api/search?q={name}&root={quoted(self.HOME)}")
+                self.assertEqual(status, 200, reply)
+                paths = [item["path"] for item in reply["items"]]
+                self.assertIn(twin, paths)
+                self.assertNotIn(path, paths)
+
+
 class CloudFake:
     """tests/fakes/cloud_fake.py on loopback, one session for this suite."""
 
