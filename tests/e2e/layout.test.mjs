@@ -85,7 +85,14 @@ describe("pane layout by the room it gets", () => {
   // Edits the left address bar, pressed past its crumbs.
   const goTo = async (path) => {
     const box = page.getByTestId("address-left");
-    const { width } = await box.boundingBox();
+    // The toolbar follows a resized window a few frames later: the point to
+    // press is taken once the bar has kept its width for two reads.
+    let width = -1;
+    for (let settled = (await box.boundingBox()).width; settled !== width; ) {
+      width = settled;
+      await page.waitForTimeout(100);
+      settled = (await box.boundingBox()).width;
+    }
     await box.click({ position: { x: width - 30, y: 12 } });
     const field = page.getByRole("textbox", { name: "Ruta" });
     await field.fill(path);

@@ -37,6 +37,15 @@ class FsChangedLog {
     return record_->arrived.wait_for(lock, deadline,
                                      [&] { return record_->payloads.size() >= count; });
   }
+  // A pane may hear one change more than once: waits for `count` different
+  // payloads.
+  bool wait_for_distinct(std::size_t count, std::chrono::milliseconds deadline) {
+    std::unique_lock lock(record_->mutex);
+    return record_->arrived.wait_for(lock, deadline, [&] {
+      return std::set<std::string>(record_->payloads.begin(), record_->payloads.end()).size() >=
+             count;
+    });
+  }
   std::vector<std::string> payloads() {
     std::lock_guard lock(record_->mutex);
     return record_->payloads;
@@ -129,7 +138,7 @@ TEST_F(WatchCommands, ManyPanesWatchManyFolders) {
   EXPECT_LE(inotify_instances(), before + 1);
   for (int index = 0; index < kPanes; ++index)
     write_file(root_.path() / ("folder" + std::to_string(index)) / "new.txt", "x");
-  ASSERT_TRUE(log_.wait_for_at_least(kPanes, 20s));
+  ASSERT_TRUE(log_.wait_for_distinct(kPanes, 20s));
   std::set<std::string> payloads;
   for (const auto& payload : log_.payloads()) payloads.insert(payload);
   for (int index = 0; index < kPanes; ++index) {
