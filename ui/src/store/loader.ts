@@ -11,6 +11,21 @@ import { ignoreFailure, patchPane } from "./patch";
 import type { AppState, GetState, SetState } from "./types";
 
 const kMaxRecentPaths = 25;
+
+// Whether a refused watch has been reported in this session.
+let watchRefusalShown = false;
+
+// Watches the pane's folder. The system refusing a watch (its limit of
+// watches reached) leaves the listing as it is; the user is told once that
+// changes will need a refresh to show.
+function watchPaneFolder(get: GetState, id: PaneId, location: string): void {
+  api.watchDirectory(id, location).catch((text) => {
+    if (watchRefusalShown) return;
+    watchRefusalShown = true;
+    const notice = `Los cambios de las carpetas no se verán solos; actualiza para verlos: ${String(text)}`;
+    get().pushToast(notice, "warning");
+  });
+}
 const kMaxAutoScanFolders = 250;
 
 const loadSequence: Record<PaneId, number> = { left: 0, right: 0 };
@@ -139,7 +154,7 @@ export async function loadPaneDirectory(
       });
     });
     if (isFresh(cached)) {
-      ignoreFailure(api.watchDirectory(id, location));
+      watchPaneFolder(get, id, location);
       return;
     }
   } else {
@@ -187,7 +202,7 @@ export async function loadPaneDirectory(
       ignoreFailure(api.unwatchDirectory(id));
       return;
     }
-    ignoreFailure(api.watchDirectory(id, location));
+    watchPaneFolder(get, id, location);
     if (get().autoFolderSizes && listing.total_dirs > 0 && listing.total_dirs <= kMaxAutoScanFolders) {
       void get().triggerFolderSizeScan(id);
     }

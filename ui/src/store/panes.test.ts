@@ -142,6 +142,19 @@ describe("loading", () => {
     expect(callsOf("watchDirectory").at(-1)).toEqual(["left", "C:\\a"]);
   });
 
+  it("tells once that a folder cannot be watched and keeps the listing", async () => {
+    answer("watchDirectory", async () => {
+      throw "Too many open files (os error 24)";
+    });
+    const s = store.getState();
+    await s.navigate("left", "C:\\a");
+    await s.navigate("left", "C:\\b");
+    await vi.waitFor(() => expect(store.getState().toasts).toHaveLength(1));
+    expect(store.getState().toasts[0].message).toContain("Too many open files (os error 24)");
+    expect(tabOf().path).toBe("C:\\b");
+    expect(store.getState().panes.left.entries.map((e) => e.name)).toEqual(["sub", "a.txt"]);
+  });
+
   it("shows an older cached listing at once and refreshes it, keeping selection and filter", async () => {
     vi.useFakeTimers({ now: 1_000_000 });
     const s = store.getState();
