@@ -1,6 +1,6 @@
 // Driver of bench/phone_link.sh: runs the phone client against the fake
 // phone and prints its figures as "name=value" lines.
-//   phone_driver download <base_url> <out_file>   1 file streamed to disk
+//   phone_driver download <base_url> <size> <out> 1 file of <size> bytes streamed to disk
 //   phone_driver manifest <base_url>              fetch, search p50, root listing
 //   phone_driver announcements                    1,000 announcements from 40
 //                                                 addresses through the discovery loop
@@ -64,13 +64,14 @@ void connect(mirtal::MirtalManager& manager, const std::string& base_url) {
   manager.session->value = session;
 }
 
-int download(const std::string& base_url, const std::string& out) {
+int download(const std::string& base_url, std::uint64_t size, const std::string& out) {
   boost::asio::io_context io;
   mirtal::MirtalManager manager(io.get_executor());
   connect(manager, base_url);
   mirtal::ManifestFile big;
   big.id = "big";
   big.name = "big.bin";
+  big.size_bytes = size;
   manager.manifest->value = mirtal::make_manifest({big});
   const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const long rss_before = rss_kib();
@@ -202,13 +203,14 @@ int thumb(const std::string& base_url, std::uint64_t size, int runs) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "download") return download(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "download")
+    return download(args[1], std::stoull(args[2]), args[3]);
   if (args.size() == 2 && args[0] == "manifest") return manifest(args[1]);
   if (args.size() == 1 && args[0] == "announcements") return announcements();
   if (args.size() == 4 && args[0] == "thumb")
     return thumb(args[1], std::stoull(args[2]), std::stoi(args[3]));
   std::fprintf(stderr,
-               "usage: phone_driver download <base_url> <out> | manifest <base_url> | "
+               "usage: phone_driver download <base_url> <size> <out> | manifest <base_url> | "
                "announcements | thumb <base_url> <size> <runs>\n");
   return 2;
 }

@@ -22,7 +22,7 @@ route() { curl -s --noproxy '*' -X POST --data-binary "$1" "$base/_control/route
 head -c $((size_mib << 20)) /dev/urandom >"$work/big.bin"
 route "{\"path\":\"/api/download\",\"file\":\"$work/big.bin\"}"
 settle
-ours=$("$phone_driver" download "$base" "$work/ours.bin")
+ours=$("$phone_driver" download "$base" $((size_mib << 20)) "$work/ours.bin")
 echo "$ours"
 ours_s=$(echo "$ours" | sed -n 's/^seconds=//p')
 settle

@@ -20,7 +20,8 @@ route() { curl -s --noproxy '*' -X POST --data-binary "$1" "$base/_control/route
 
 head -c $((size_mib << 20)) /dev/urandom >"$work/big.bin"
 sha=$(sha256sum "$work/big.bin" | cut -d' ' -f1)
-route '{"path":"/api/manifest","body":"{\"files\":[{\"id\":\"big\",\"name\":\"big.bin\"}]}"}'
+manifest=$(printf '{"files":[{"id":"big","name":"big.bin","sizeBytes":%d}]}' $((size_mib << 20)))
+route "$(python3 -c 'import json, sys; print(json.dumps({"path": "/api/manifest", "body": sys.argv[1]}))' "$manifest")"
 route "{\"path\":\"/api/download\",\"file\":\"$work/big.bin\"}"
 
 settle

@@ -9,6 +9,9 @@ namespace olvane::net {
 namespace {
 
 constexpr std::string_view kLoopbackHosts = "localhost,127.0.0.0/8,::1";
+// A streamed body moves in pieces this large: curl's default of 16 KiB costs
+// a receive, a callback and the sink's write for every 16 KiB of a file.
+constexpr long kStreamBufferBytes = 512 * 1024;
 
 bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -142,6 +145,7 @@ void set_method_and_body(CurlTransfer& transfer) {
   if (const auto* streamed = std::get_if<StreamedBody>(&request.body)) {
     curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(streamed->length));
+    curl().easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kStreamBufferBytes);
     curl().easy_setopt(easy, CURLOPT_READFUNCTION, &on_upload);
     curl().easy_setopt(easy, CURLOPT_READDATA, &transfer);
     return;
@@ -180,6 +184,7 @@ tl::expected<std::shared_ptr<CurlTransfer>, std::string> prepare_transfer(
   curl().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
   curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  if (request.sink) curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
   if (request.proxy == ProxyRule::kNever) {
     curl().easy_setopt(easy, CURLOPT_PROXY, "");
   } else {
