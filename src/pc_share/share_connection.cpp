@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -15,10 +14,11 @@ namespace olvane::pc_share {
 namespace {
 
 namespace asio = boost::asio;
-using namespace asio::experimental::awaitable_operators;
 constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 // The most one step of a composed read or write hands the TLS stream.
 constexpr std::size_t kStepBytes = 64 * 1024;
+// What one receive of the socket may bring in.
+constexpr std::size_t kReceiveAheadBytes = 256 * 1024;
 
 // The completion condition of a watched transfer: notes each step's
 // progress.
@@ -34,17 +34,18 @@ auto progress_step(ShareConnection::ProgressClock& progress) {
 
 ShareConnection::ShareConnection(asio::ip::tcp::socket socket, runtime::ConnectionPlace place,
                                  asio::ssl::context& tls, const ConnectionLimits& limits)
-    : stream_(boost::beast::tcp_stream(std::move(socket)), tls),
+    : stream_(runtime::ReadAheadStream<boost::beast::tcp_stream>(
+                  boost::beast::tcp_stream(std::move(socket)), kReceiveAheadBytes),
+              tls),
       limits_(limits),
       head_deadline_(std::chrono::steady_clock::now() + limits.head_timeout),
       place_(std::move(place)) {
-  place_.close_with([this] { stream_.next_layer().close(); });
+  place_.close_with([this] { tcp().close(); });
 }
 
 void ShareConnection::arm_deadline() {
-  auto& tcp = stream_.next_layer();
   if (!head_read_) {
-    tcp.expires_at(head_deadline_);
+    tcp().expires_at(head_deadline_);
     return;
   }
   // Moving the deadline cancels the timer's wait, whose completion wakes
@@ -54,7 +55,7 @@ void ShareConnection::arm_deadline() {
   if (idle_armed_ && now - idle_armed_at_ < limits_.idle_timeout / 8) return;
   idle_armed_ = true;
   idle_armed_at_ = now;
-  tcp.expires_after(limits_.idle_timeout);
+  tcp().expires_after(limits_.idle_timeout);
 }
 
 runtime::Task<bool> ShareConnection::handshake() {
@@ -81,16 +82,13 @@ runtime::Task<ShareConnection::LineRead> ShareConnection::read_line(std::string&
   }
 }
 
-runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out,
-                                                           std::size_t& count) {
+runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out, std::size_t& count,
+                                                           ProgressClock& progress) {
   count = buffer_.take(out);
   if (count == out.size()) co_return std::error_code();
-  ProgressClock progress;
   const std::span<char> rest = out.subspan(count);
-  const auto [error, size] =
-      co_await watched(asio::async_read(stream_, asio::buffer(rest.data(), rest.size()),
-                                        progress_step(progress), kAwait),
-                       progress);
+  const auto [error, size] = co_await asio::async_read(
+      stream_, asio::buffer(rest.data(), rest.size()), progress_step(progress), kAwait);
   count += size;
   if (!error || error == asio::error::eof || error == asio::ssl::error::stream_truncated)
     co_return std::error_code();
@@ -107,17 +105,24 @@ runtime::Task<std::error_code> ShareConnection::write(std::string_view bytes) {
   co_return std::error_code(error);
 }
 
-runtime::Task<ShareConnection::Transferred> ShareConnection::watched(
-    runtime::Task<Transferred> transfer, const ProgressClock& progress) {
+void ShareConnection::begin_watch() {
   // The watchdog keeps the idle deadline of a body transfer: the TCP
   // stream's own timer would be started and cancelled around every TLS
-  // record, each cancellation waking another worker. The transfer is one
-  // composed operation, whose steps run as continuations on one thread.
-  stream_.next_layer().expires_never();
+  // record, each cancellation waking another worker.
+  tcp().expires_never();
   idle_armed_ = false;
-  auto done = co_await (std::move(transfer) || watch_progress(progress));
-  if (done.index() == 1) co_return Transferred{asio::error::timed_out, 0};
-  co_return std::get<0>(done);
+}
+
+runtime::Task<ShareConnection::Transferred> ShareConnection::watched(
+    runtime::Task<Transferred> transfer, const ProgressClock& progress) {
+  // The transfer is one composed operation, whose steps run as
+  // continuations on one thread.
+  auto done = co_await watch(std::move(transfer), progress);
+  co_return done.value_or(Transferred{asio::error::timed_out, 0});
+}
+
+std::error_code ShareConnection::timed_out() {
+  return std::error_code(boost::system::error_code(asio::error::timed_out));
 }
 
 runtime::Task<void> ShareConnection::watch_progress(const ProgressClock& progress) {
@@ -128,7 +133,7 @@ runtime::Task<void> ShareConnection::watch_progress(const ProgressClock& progres
     if (cancelled) co_return;
     if (progress.idle_for() >= limits_.idle_timeout) {
       // Ends the transfer that made no progress: it fails at once.
-      stream_.next_layer().close();
+      tcp().close();
       co_return;
     }
   }
@@ -138,11 +143,11 @@ runtime::Task<void> ShareConnection::close() {
   // Sends close_notify without waiting for the phone's: the reply said
   // "Connection: close" and nothing more is read.
   SSL_set_shutdown(stream_.native_handle(), SSL_RECEIVED_SHUTDOWN);
-  stream_.next_layer().expires_after(std::chrono::seconds(1));
+  tcp().expires_after(std::chrono::seconds(1));
   co_await stream_.async_shutdown(kAwait);
   boost::system::error_code ignored;
-  stream_.next_layer().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  stream_.next_layer().close();
+  tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  tcp().close();
 }
 
 }  // namespace olvane::pc_share

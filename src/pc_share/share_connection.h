@@ -10,10 +10,12 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,11 +25,12 @@
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_request.h"
 #include "runtime/connection_gate.h"
+#include "runtime/read_ahead_stream.h"
 #include "runtime/runtime.h"
 
 namespace olvane::pc_share {
 
-using TlsStream = boost::asio::ssl::stream<boost::beast::tcp_stream>;
+using TlsStream = boost::asio::ssl::stream<runtime::ReadAheadStream<boost::beast::tcp_stream>>;
 
 class ShareConnection {
  public:
@@ -66,9 +69,19 @@ class ShareConnection {
   // False when it lost it already; the connection is closing.
   [[nodiscard]] bool admit() { return place_.admit(); }
 
-  // Fills `out` with body bytes, buffered ones first; the count read (fewer
-  // only at the end of the stream), or the error.
-  runtime::Task<std::error_code> read_exact(std::span<char> out, std::size_t& count);
+  // Fills `out` with body bytes, buffered ones first, noting each step on
+  // `progress`; the count read (fewer only at the end of the stream), or the
+  // error. No deadline of its own: the caller runs the body's reads under
+  // watch().
+  runtime::Task<std::error_code> read_exact(std::span<char> out, std::size_t& count,
+                                            ProgressClock& progress);
+  // `transfer`, or none once `progress` stood still for the idle timeout;
+  // the socket is then closed, which ends every read and write on it. One
+  // watch may cover the many reads of a body.
+  template <class T>
+  runtime::Task<std::optional<T>> watch(runtime::Task<T> transfer, const ProgressClock& progress);
+  // The error of a transfer that a watch ended.
+  [[nodiscard]] static std::error_code timed_out();
   // Writes all of `bytes`.
   runtime::Task<std::error_code> write(std::string_view bytes);
   // Ends the TLS session and the sending side, so the phone sees the end.
@@ -79,7 +92,10 @@ class ShareConnection {
  private:
   using Transferred = std::tuple<boost::system::error_code, std::size_t>;
 
+  boost::beast::tcp_stream& tcp() { return stream_.next_layer().next_layer(); }
   void arm_deadline();
+  // The socket's own deadline gives way to a watch.
+  void begin_watch();
   // `transfer`, or a timed_out error once `progress` stood still for the
   // idle timeout.
   runtime::Task<Transferred> watched(runtime::Task<Transferred> transfer,
@@ -98,5 +114,15 @@ class ShareConnection {
   // Last: leaves before the stream it closes on an eviction goes.
   runtime::ConnectionPlace place_;
 };
+
+template <class T>
+runtime::Task<std::optional<T>> ShareConnection::watch(runtime::Task<T> transfer,
+                                                       const ProgressClock& progress) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  begin_watch();
+  auto done = co_await (std::move(transfer) || watch_progress(progress));
+  if (done.index() == 1) co_return std::nullopt;
+  co_return std::move(std::get<0>(done));
+}
 
 }  // namespace olvane::pc_share

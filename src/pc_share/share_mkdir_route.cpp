@@ -57,8 +57,12 @@ runtime::Task<Result<void>> mkdir_route(RouteContext& context) {
   const std::uint64_t length = std::min(content_length(context.request).value_or(0), kMaxMkdirBody);
   std::string bytes(length, '\0');
   if (length > 0) {
+    ShareConnection& connection = context.connection;
+    ShareConnection::ProgressClock progress;
     std::size_t count = 0;
-    const std::error_code error = co_await context.connection.read_exact(bytes, count);
+    const auto read =
+        co_await connection.watch(connection.read_exact(bytes, count, progress), progress);
+    const std::error_code error = read.value_or(ShareConnection::timed_out());
     if (error) co_return fail(platform::io_error_text(error));
     if (count < length) co_return fail("Conexión cerrada antes del cuerpo completo");
   }

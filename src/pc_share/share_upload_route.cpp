@@ -22,7 +22,7 @@ using runtime::Task;
 using namespace boost::asio::experimental::awaitable_operators;
 
 // Each piece costs two hand-overs between threads.
-constexpr std::size_t kReceiveBytes = 524'288;
+constexpr std::size_t kReceiveBytes = 1'048'576;
 constexpr std::string_view kReadOnly =
     "La PC está en modo Solo lectura. Activa 'Lectura y escritura' en Olvane para subir "
     "archivos.";
@@ -52,26 +52,32 @@ struct Received {
   std::error_code error;
 };
 
-Task<Received> receive_piece(ShareConnection& connection, std::span<char> room) {
+Task<Received> receive_piece(ShareConnection& connection, std::span<char> room,
+                             ShareConnection::ProgressClock& progress) {
   Received received;
-  received.error = co_await connection.read_exact(room, received.count);
+  received.error = co_await connection.read_exact(room, received.count, progress);
   co_return received;
 }
 
-// Hashes the piece, then writes it, on the blocking pool.
-Task<OsResult<void>> store_piece(int fd, std::string_view piece, mirtal::Sha256Stream& digest) {
-  co_return co_await runtime::run_blocking([&] {
+// Hashes the piece, then writes it, on the blocking pool. A slow disk is no
+// sign of an idle phone: the piece's end counts as progress.
+Task<OsResult<void>> store_piece(int fd, std::string_view piece, mirtal::Sha256Stream& digest,
+                                 ShareConnection::ProgressClock& progress) {
+  auto stored = co_await runtime::run_blocking([&] {
     digest.update(piece);
     return platform::write_all(fd, piece);
   });
+  progress.touch();
+  co_return stored;
 }
 
 // Exactly `size` body bytes into the file through two buffers: one piece is
 // hashed and written while the next is received. The failure text of the
 // first short read, read error or write error; what arrived before it is
 // stored.
-Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64_t size,
-                                mirtal::Sha256Stream& digest) {
+Task<Result<void>> receive_pieces(ShareConnection& connection, int fd, std::uint64_t size,
+                                  mirtal::Sha256Stream& digest,
+                                  ShareConnection::ProgressClock& progress) {
   std::array<std::vector<char>, 2> buffers{std::vector<char>(kReceiveBytes),
                                            std::vector<char>(kReceiveBytes)};
   const auto room = [&](std::size_t which) {
@@ -79,13 +85,13 @@ Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64
   };
   std::size_t current = 0;
   std::size_t asked = room(current).size();
-  Received got = co_await receive_piece(connection, room(current));
+  Received got = co_await receive_piece(connection, room(current), progress);
   for (;;) {
     const std::string_view piece(buffers[current].data(), got.count);
     size -= got.count;
     if (got.error || got.count < asked || size == 0) {
       if (!piece.empty())
-        if (const auto stored = co_await store_piece(fd, piece, digest); !stored)
+        if (const auto stored = co_await store_piece(fd, piece, digest, progress); !stored)
           co_return fail(platform::io_error_text(stored.error()));
       if (got.error) co_return fail(platform::io_error_text(got.error));
       if (got.count < asked) co_return fail(std::string(kClosedEarly));
@@ -93,11 +99,21 @@ Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64
     }
     current = 1 - current;
     asked = room(current).size();
-    auto [stored, next] =
-        co_await (store_piece(fd, piece, digest) && receive_piece(connection, room(current)));
+    auto [stored, next] = co_await (store_piece(fd, piece, digest, progress) &&
+                                    receive_piece(connection, room(current), progress));
     if (!stored) co_return fail(platform::io_error_text(stored.error()));
     got = next;
   }
+}
+
+// The whole body under one watch of the phone's progress.
+Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64_t size,
+                                mirtal::Sha256Stream& digest) {
+  ShareConnection::ProgressClock progress;
+  auto received =
+      co_await connection.watch(receive_pieces(connection, fd, size, digest, progress), progress);
+  if (!received) co_return fail(platform::io_error_text(ShareConnection::timed_out()));
+  co_return std::move(*received);
 }
 
 }  // namespace

@@ -14,11 +14,15 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -107,6 +111,59 @@ class Runtime {
 
 BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
 
+namespace detail {
+
+template <class T>
+struct PoolSignature {
+  using type = void(std::exception_ptr, T);
+};
+template <>
+struct PoolSignature<void> {
+  using type = void(std::exception_ptr);
+};
+
+// Runs `fn` on `pool`, then hands its result, or what it threw, to the
+// handler on the handler's own executor: one hand-over each way, where a
+// coroutine spawned on the pool would take several.
+template <class T, class F, class Token>
+auto run_on_pool(boost::asio::thread_pool::executor_type pool, F& fn, Token&& token) {
+  using Signature = typename PoolSignature<T>::type;
+  auto initiate = [pool](auto handler, F* work) {
+    auto handler_work = boost::asio::make_work_guard(handler);
+    boost::asio::post(pool, [handler = std::move(handler), handler_work = std::move(handler_work),
+                             work]() mutable {
+      std::exception_ptr failure;
+      if constexpr (std::is_void_v<T>) {
+        try {
+          (*work)();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        boost::asio::dispatch(
+            handler_work.get_executor(),
+            [handler = std::move(handler), failure]() mutable { std::move(handler)(failure); });
+      } else {
+        std::optional<T> result;
+        try {
+          result.emplace((*work)());
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        boost::asio::dispatch(handler_work.get_executor(), [handler = std::move(handler), failure,
+                                                            result = std::move(result)]() mutable {
+          if (result)
+            std::move(handler)(failure, std::move(*result));
+          else
+            std::move(handler)(failure, T{});
+        });
+      }
+    });
+  };
+  return boost::asio::async_initiate<Token, Signature>(std::move(initiate), token, &fn);
+}
+
+}  // namespace detail
+
 // Callers pass a lambda that captures by reference (`[&]`, the handler's
 // locals outlive the await) or a named function object: g++ 12 destroys a
 // temporary lambda holding captured values twice when it appears inside a
@@ -114,12 +171,9 @@ BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
 template <class F>
 auto run_blocking(F fn, Lane lane = Lane::kInteractive) -> Task<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
-  auto work = [fn = std::move(fn)]() mutable -> Task<T> { co_return fn(); };
   auto executor = co_await boost::asio::this_coro::executor;
   BlockingPool& pool = blocking_pool_of(executor);
-  auto completion =
-      boost::asio::co_spawn(pool.executor(lane), std::move(work), boost::asio::use_awaitable);
-  co_return co_await std::move(completion);
+  co_return co_await detail::run_on_pool<T>(pool.executor(lane), fn, boost::asio::use_awaitable);
 }
 
 // Starts a detached task on the runtime. A failure that escapes the task is
