@@ -793,6 +793,29 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
   EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; }))
       << narrowest_name("right");
+  // Nothing of either toolbar runs out of its pane, each address bar shows at
+  // least 4 rem of the current folder, and the selection bar keeps off the sidebar.
+  const auto misfits = [&] {
+    return in_page(R"(
+      const faults = [];
+      for (const pane of ['left', 'right']) {
+        const box = document.querySelector(`[data-testid="pane-${pane}"]`).getBoundingClientRect();
+        for (const e of document.querySelectorAll(`[data-testid="toolbar-${pane}"] *`)) {
+          if (e.matches('.sr-only') || !e.checkVisibility({visibilityProperty: true})) continue;
+          const r = e.getBoundingClientRect();
+          if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5))
+            faults.push(`${pane}: ${e.title || e.tagName} runs out`);
+        }
+        const current = [...document.querySelectorAll(`[data-testid="toolbar-${pane}"] [data-crumb]`)].at(-1);
+        if (!current || current.clientWidth < 56) faults.push(`${pane}: the current folder gets ${current?.clientWidth}`);
+      }
+      const bar = document.querySelector('[data-testid="selection-bar"]')?.getBoundingClientRect();
+      const side = document.querySelector('[data-testid="sidebar"]').getBoundingClientRect();
+      if (!bar || bar.left < side.right || bar.right > innerWidth) faults.push(`selection bar at ${bar?.left}`);
+      return faults.join('; ');)")
+        .value_or("<no answer>");
+  };
+  EXPECT_TRUE(pump_until([&] { return misfits() == "\"\""; })) << misfits();
   EXPECT_TRUE(shot("620x420-split"));
   std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
 }
