@@ -31,7 +31,7 @@ async function paneLayout(page, pane) {
     const name = row?.children[2];
     // Every drawn box of the toolbar, down to the crumbs, the address bar and the filter field.
     const outside = [...root.querySelectorAll(`[data-testid="toolbar-${id}"] *`)]
-      .filter((element) => !element.matches(".sr-only") && element.checkVisibility({ visibilityProperty: true }))
+      .filter((element) => element instanceof HTMLElement && !element.matches(".sr-only") && element.checkVisibility({ visibilityProperty: true }))
       .filter((element) => {
         const r = element.getBoundingClientRect();
         return r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5);

@@ -801,7 +801,9 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
       for (const pane of ['left', 'right']) {
         const box = document.querySelector(`[data-testid="pane-${pane}"]`).getBoundingClientRect();
         for (const e of document.querySelectorAll(`[data-testid="toolbar-${pane}"] *`)) {
-          if (e.matches('.sr-only') || !e.checkVisibility({visibilityProperty: true})) continue;
+          if (!(e instanceof HTMLElement) || e.matches('.sr-only') ||
+              !e.checkVisibility({visibilityProperty: true}))
+            continue;
           const r = e.getBoundingClientRect();
           if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5))
             faults.push(`${pane}: ${e.title || e.tagName} runs out`);
