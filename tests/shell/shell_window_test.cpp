@@ -789,6 +789,24 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
   EXPECT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
   EXPECT_TRUE(shot("620x420"));
+  // The ellipsis of the folded crumbs opens their menu under the real pointer.
+  const auto ellipsis = in_page(
+      "const r = document.querySelector('[data-testid=\"crumbs-folded-left\"]')"
+      "  .getBoundingClientRect();"
+      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+  int ellipsis_x = 0;
+  int ellipsis_y = 0;
+  ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &ellipsis_x, &ellipsis_y), 2)
+      << ellipsis.value_or("");
+  const GdkRectangle small = frame();
+  run_command("xdotool mousemove " + std::to_string(small.x + ellipsis_x) + " " +
+              std::to_string(small.y + ellipsis_y) + " click 1");
+  EXPECT_TRUE(pump_until(
+      [&] { return page_has("[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]"); }));
+  pump_until([] { return false; }, 300ms);  // the menu's pop-in
+  EXPECT_TRUE(shot("620x420-crumbs-menu"));
+  run_command("xdotool key Escape");
+  EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"crumbs-menu-left\"]"); }));
   run_command("xdotool key F3");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
   EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; }))
