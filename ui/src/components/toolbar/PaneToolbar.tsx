@@ -1,4 +1,4 @@
-// The toolbar on top of a pane: the home variant, the full one, or the compact top row.
+// The toolbar on top of a pane: the home variant, the full one, or the compact one.
 import type { PaneId } from "../../bridge/types";
 import { isHomePath, isTagPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
