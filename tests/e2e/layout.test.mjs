@@ -29,13 +29,14 @@ async function paneLayout(page, pane) {
     const row = root.querySelector('[data-testid^="entries-"] [data-path]');
     // The name cell: after the check box and the icon.
     const name = row?.children[2];
-    const outside = [...root.querySelectorAll(`[data-testid="toolbar-${id}"] button, [data-testid="toolbar-${id}"] input`)]
-      .filter((element) => element.getClientRects().length > 0)
+    // Every drawn box of the toolbar, down to the crumbs, the address bar and the filter field.
+    const outside = [...root.querySelectorAll(`[data-testid="toolbar-${id}"] *`)]
+      .filter((element) => element instanceof HTMLElement && !element.matches(".sr-only") && element.checkVisibility({ visibilityProperty: true }))
       .filter((element) => {
         const r = element.getBoundingClientRect();
-        return r.right > box.right + 0.5 || r.left < box.left - 0.5;
+        return r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5);
       })
-      .map((element) => element.title || element.getAttribute("aria-label") || element.tagName);
+      .map((element) => element.title || element.getAttribute("aria-label") || element.dataset.testid || element.textContent || element.tagName);
     const crumbs = [...root.querySelectorAll("[data-crumb]")].map((crumb) => ({
       label: crumb.textContent,
       shown: crumb.clientWidth,
@@ -139,7 +140,7 @@ describe("pane layout by the room it gets", () => {
     await page.getByTestId("inspector").waitFor({ timeout: kTimeoutMs });
     // The right pane opens on the drive: send it to the same folder.
     await page.getByTestId("pane-right").dispatchEvent("mousedown");
-    await page.getByTestId("address-right").click();
+    await press("Control+l");
     const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
     await field.fill(kDeep);
     await field.press("Enter");
@@ -184,6 +185,88 @@ describe("pane layout by the room it gets", () => {
     assertCrumbs(layout, "T:", "Informe anual", "620 px window");
     await shot("620x420");
     await page.setViewportSize({ width: 1220, height: 760 });
+  });
+
+  test("a 620 × 420 split view keeps each toolbar inside its pane and the selection bar off the sidebar", async () => {
+    await page.setViewportSize({ width: 620, height: 420 });
+    await press("F3");
+    await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
+    await page.getByTestId("pane-right").dispatchEvent("mousedown");
+    await press("Control+l");
+    const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
+    await field.fill(kDeep);
+    await field.press("Enter");
+    await page.locator(`[data-testid="pane-right"] [data-path$="notas.txt"]`).waitFor({ timeout: kTimeoutMs });
+
+    // Each pane in turn the active one (full toolbar), the other compact.
+    for (const active of ["left", "right"]) {
+      // The pane first made the active one: its toolbar grows as it does.
+      await page.getByTestId(`pane-${active}`).dispatchEvent("mousedown");
+      await page.locator(`[data-testid="pane-${active}"] [data-path$="notas.txt"]`).click();
+      await page.getByTestId("selection-bar").waitFor({ timeout: kTimeoutMs });
+      await page.waitForTimeout(300);
+      for (const pane of ["left", "right"]) {
+        const layout = await paneLayout(page, pane);
+        const what = `${pane} pane ${Math.round(layout.width)} px wide, ${active} active`;
+        assert.deepEqual(layout.outside, [], `${what}: toolbar items run out of the pane`);
+        assert.equal(layout.crumbs.at(-1).label, "Informe anual", `${what}: the current folder's crumb`);
+        assert.ok(layout.crumbs.at(-1).shown >= 56, `${what}: the current folder shows ${layout.crumbs.at(-1).shown} px`);
+      }
+      const boxes = await page.evaluate(() => {
+        const box = (id) => document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect().toJSON();
+        return { bar: box("selection-bar"), sidebar: box("sidebar"), width: innerWidth };
+      });
+      assert.ok(boxes.bar.left >= boxes.sidebar.right, `the selection bar starts at ${boxes.bar.left}, over the sidebar ending at ${boxes.sidebar.right}`);
+      assert.ok(boxes.bar.right <= boxes.width, `the selection bar ends at ${boxes.bar.right}, past the window`);
+      if (active === "left") await shot("620x420-split");
+    }
+    // The home page's toolbar in the same room.
+    await page.getByTestId("sidebar").getByText("Inicio", { exact: true }).click();
+    await page.waitForFunction(() => document.querySelector('[data-testid="pane-path-right"]').textContent === "olvane://home", null, {
+      timeout: kTimeoutMs,
+    });
+    assert.deepEqual((await paneLayout(page, "right")).outside, [], "home page: toolbar items run out of the pane");
+    await press("F3");
+    await page.getByTestId("pane-right").waitFor({ state: "detached", timeout: kTimeoutMs });
+    await page.setViewportSize({ width: 1220, height: 760 });
+  });
+
+  test("the folded crumbs open as a menu that goes to the chosen folder", async () => {
+    await page.setViewportSize({ width: 620, height: 420 });
+    const folded = page.getByTestId("crumbs-folded-left");
+    await folded.waitFor({ timeout: kTimeoutMs });
+    const menu = page.getByTestId("crumbs-menu-left");
+    await page.locator(`[data-testid="pane-left"] [data-path$="notas.txt"]`).click();
+    await folded.focus();
+    await press("Enter");
+    await menu.waitFor({ timeout: kTimeoutMs });
+    // The folded crumbs in the path's order, from the drive when it folded too, else from the first folder.
+    const items = await menu.getByRole("menuitem").allTextContents();
+    const steps = ["T:", "Usuarios", "ana", "Documentos", "Proyectos 2025"];
+    const first = items[0] === "T:" ? 0 : 1;
+    assert.ok(items.length >= 3, `the menu lists ${items}`);
+    assert.deepEqual(items, steps.slice(first, first + items.length));
+    await press("Escape");
+    await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
+    // Space opens the menu too, and neither key reaches the list behind, whose notas.txt is selected.
+    await press(" ");
+    await menu.waitFor({ timeout: kTimeoutMs });
+    await press("Escape");
+    await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
+    assert.equal(await page.getByTestId("quicklook").count(), 0, "Space opened the selected file's quick look");
+    assert.equal(await page.getByTestId("toast").count(), 0, "Enter opened the selected file");
+
+    await folded.click();
+    await menu.waitFor({ timeout: kTimeoutMs });
+    await page.getByTestId("pane-footer-left").click({ position: { x: 5, y: 5 } });
+    await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
+
+    await folded.click();
+    await menu.getByRole("menuitem", { name: "Documentos" }).click();
+    await waitForPath(page, "T:\\Usuarios\\ana\\Documentos");
+    assert.equal(await page.getByTestId("toolbar-left").getByRole("textbox", { name: "Ruta" }).count(), 0, "the address bar stays out of edit mode");
+    await page.setViewportSize({ width: 1220, height: 760 });
+    await goTo(kDeep);
   });
 
   test("the list's scrollbar lies clear of the right-edge resize strip", async () => {

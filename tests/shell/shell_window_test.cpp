@@ -789,10 +789,53 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   EXPECT_TRUE(pump_until([&] { return narrowest_name("left") >= 120; })) << narrowest_name("left");
   EXPECT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
   EXPECT_TRUE(shot("620x420"));
+  // The ellipsis of the folded crumbs opens their menu under the real pointer.
+  const auto ellipsis = in_page(
+      "const r = document.querySelector('[data-testid=\"crumbs-folded-left\"]')"
+      "  .getBoundingClientRect();"
+      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+  int ellipsis_x = 0;
+  int ellipsis_y = 0;
+  ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &ellipsis_x, &ellipsis_y), 2)
+      << ellipsis.value_or("");
+  const GdkRectangle small = frame();
+  run_command("xdotool mousemove " + std::to_string(small.x + ellipsis_x) + " " +
+              std::to_string(small.y + ellipsis_y) + " click 1");
+  EXPECT_TRUE(pump_until(
+      [&] { return page_has("[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]"); }));
+  pump_until([] { return false; }, 300ms);  // the menu's pop-in
+  EXPECT_TRUE(shot("620x420-crumbs-menu"));
+  run_command("xdotool key Escape");
+  EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"crumbs-menu-left\"]"); }));
   run_command("xdotool key F3");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"] [data-path]"); }));
   EXPECT_TRUE(pump_until([&] { return narrowest_name("right") >= 100; }))
       << narrowest_name("right");
+  // Nothing of either toolbar runs out of its pane, each address bar shows at
+  // least 4 rem of the current folder, and the selection bar keeps off the sidebar.
+  const auto misfits = [&] {
+    return in_page(R"(
+      const faults = [];
+      for (const pane of ['left', 'right']) {
+        const box = document.querySelector(`[data-testid="pane-${pane}"]`).getBoundingClientRect();
+        for (const e of document.querySelectorAll(`[data-testid="toolbar-${pane}"] *`)) {
+          if (!(e instanceof HTMLElement) || e.matches('.sr-only') ||
+              !e.checkVisibility({visibilityProperty: true}))
+            continue;
+          const r = e.getBoundingClientRect();
+          if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5))
+            faults.push(`${pane}: ${e.title || e.tagName} runs out`);
+        }
+        const current = [...document.querySelectorAll(`[data-testid="toolbar-${pane}"] [data-crumb]`)].at(-1);
+        if (!current || current.clientWidth < 56) faults.push(`${pane}: the current folder gets ${current?.clientWidth}`);
+      }
+      const bar = document.querySelector('[data-testid="selection-bar"]')?.getBoundingClientRect();
+      const side = document.querySelector('[data-testid="sidebar"]').getBoundingClientRect();
+      if (!bar || bar.left < side.right || bar.right > innerWidth) faults.push(`selection bar at ${bar?.left}`);
+      return faults.join('; ');)")
+        .value_or("<no answer>");
+  };
+  EXPECT_TRUE(pump_until([&] { return misfits() == "\"\""; })) << misfits();
   EXPECT_TRUE(shot("620x420-split"));
   std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
 }

@@ -69,6 +69,7 @@ export function App() {
         <main className={`workspace flex min-w-0 flex-1 ${splitView ? "is-split" : ""}`} data-testid="workspace">
           <PaneView pane="left" />
           {splitView && <PaneView pane="right" />}
+          <SelectionBar />
         </main>
         {showInspector && (
           <Suspense fallback={null}>
@@ -76,7 +77,6 @@ export function App() {
           </Suspense>
         )}
       </div>
-      <SelectionBar />
       <LazyPanels />
       <DialogHost />
     </div>

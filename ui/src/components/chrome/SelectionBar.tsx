@@ -1,5 +1,5 @@
-// The floating bar shown while the active pane has a selection. Its buttons
-// press the keys of the global shortcuts on the window.
+// The floating bar shown over the panes while the active pane has a
+// selection. Its buttons press the keys of the global shortcuts on the window.
 import { ClipboardPaste, Copy, PenLine, Scissors, Trash2, type LucideIcon } from "lucide-react";
 
 import { formatBytes } from "../../lib/format";
@@ -43,16 +43,16 @@ export function SelectionBar() {
     <div role="toolbar" aria-label="Acciones de selección" data-testid="selection-bar" className="sel-pill">
       <span className="sp-count">
         <b>{count}</b>
-        {count === 1 ? "seleccionado" : "seleccionados"}
+        <span className="sp-word">{count === 1 ? "seleccionado" : "seleccionados"}</span>
         {size > 0 && <span className="text-[var(--text-muted)]">{formatBytes(size)}</span>}
       </span>
       <span className="mx-1 h-[18px] w-px bg-[var(--border-strong)]" />
       {kActions
         .filter((action) => !action.onlySingle || count === 1)
         .map(({ label, Icon, className, run }) => (
-          <button key={label} type="button" className={`sp-a ${className ?? ""}`} onClick={run}>
+          <button key={label} type="button" title={label} className={`sp-a ${className ?? ""}`} onClick={run}>
             <Icon size={14} />
-            {label}
+            <span className="sp-label">{label}</span>
           </button>
         ))}
     </div>

@@ -1,5 +1,5 @@
 // One pane: its tab strip, toolbar, the home page or the entry views, and its footer.
-import { useEffect, useMemo, useRef } from "react";
+import { type KeyboardEvent, useEffect, useMemo, useRef } from "react";
 
 import type { PaneId } from "../../bridge/types";
 import { isHomePath } from "../../lib/paths";
@@ -33,6 +33,13 @@ export function PaneView({ pane }: { pane: PaneId }) {
     [state.entries, tab.filterText, tab.categoryFilter, deep.results],
   );
   const handleKeyDown = usePaneKeys(pane, visible, tab.viewMode === "grid" ? gridColumns(listWidth) : 1);
+  // The list's keys come from the pane itself or its body; a key on a toolbar
+  // control, or in a menu it opened (which reaches the pane through the React
+  // tree only), is that control's.
+  const body = useRef<HTMLDivElement>(null);
+  const handlePaneKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    if (event.target === event.currentTarget || body.current?.contains(event.target as Node)) handleKeyDown(event);
+  };
 
   // Quick Look follows a single selected file of the active pane when the
   // selection moves; a preview opened elsewhere (the search, the duplicates)
@@ -79,11 +86,11 @@ export function PaneView({ pane }: { pane: PaneId }) {
       } ${splitView && !isActive ? "opacity-90" : ""}`}
       data-testid={`pane-${pane}`}
       onMouseDown={() => !isActive && useAppStore.getState().setActivePane(pane)}
-      onKeyDown={handleKeyDown}
+      onKeyDown={handlePaneKeyDown}
     >
       {splitView && <PaneTabs pane={pane} />}
       <PaneToolbar paneId={pane} compact={splitView && !isActive} />
-      <div className="flex min-h-0 flex-1 flex-col">
+      <div ref={body} className="flex min-h-0 flex-1 flex-col">
         {content}
       </div>
       <PaneFooter pane={pane} visible={visible} deepRunning={deep.running} />

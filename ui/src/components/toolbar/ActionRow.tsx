@@ -1,11 +1,13 @@
 // The action row of the full toolbar; labels show only when the toolbar is
 // wide enough, and a toolbar too narrow for every button folds the less used
-// ones into a "more" menu at the row's end.
+// ones, down to the clipboard and the view switch, into a "more" menu at the
+// row's end.
 import {
   ChartPie,
   ClipboardPaste,
   Copy,
   CopyCheck,
+  Ellipsis,
   Eye,
   EyeOff,
   FilePlus,
@@ -25,19 +27,27 @@ import type { PaneId } from "../../bridge/types";
 import { isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab, type ViewMode } from "../../store/paneModel";
+import { FoldedMenu, type FoldableAction } from "./FoldedMenu";
+import { NavButtons } from "./NavButtons";
 import { ToolButton } from "./ToolButton";
-import { keptActions } from "./toolbarRules";
-import { MoreActions, type FoldableAction } from "./MoreActions";
+import { type ActionPlace, foldedActions, kSeparatedPlaces } from "./toolbarRules";
 
-const kViews: Array<[ViewMode, string, typeof List]> = [
-  ["details", "Vista Detalles", List],
-  ["compact", "Vista Compacta Power User", Rows3],
-  ["grid", "Vista Cuadrícula con Miniaturas", LayoutGrid],
+// Each view with its rank among the actions that give way.
+const kViews: Array<[ViewMode, string, typeof List, number]> = [
+  ["details", "Vista Detalles", List, 12],
+  ["compact", "Vista Compacta Power User", Rows3, 11],
+  ["grid", "Vista Cuadrícula con Miniaturas", LayoutGrid, 10],
 ];
 
-type Place = "files" | "tools" | "toggles";
+function Separator() {
+  return <span className="mx-1 h-4 w-px shrink-0 bg-[var(--border-strong)]" />;
+}
 
-export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) {
+/**
+ * The action row of a toolbar `width` pixels wide; with `navigation` the
+ * toolbar's navigation buttons lead it.
+ */
+export function ActionRow({ paneId, width, navigation }: { paneId: PaneId; width: number; navigation: boolean }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
   const hasSelection = useAppStore((s) => s.panes[paneId].selectedPaths.length > 0);
   const showHidden = useAppStore((s) => s.showHidden);
@@ -57,7 +67,15 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
     store().setInputModal({ kind, paneId, parentPath: path, defaultValue });
 
   // In row order, each in its place of the row; `rank` 0 gives way first.
-  const foldable: Array<FoldableAction & { rank: number; place: Place }> = [
+  const actions: Array<FoldableAction & { rank: number; place: ActionPlace }> = [
+    {
+      rank: 14,
+      place: "files",
+      title: "Nueva carpeta (Ctrl+Shift+N)",
+      label: from(640, "Nueva carpeta"),
+      Icon: FolderPlus,
+      run: () => newItem("new_folder", "Nueva carpeta"),
+    },
     {
       rank: 4,
       place: "files",
@@ -65,6 +83,29 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
       label: from(940, "Archivo"),
       Icon: FilePlus,
       run: () => newItem("new_file", "nuevo.txt"),
+    },
+    {
+      rank: 8,
+      place: "clipboard",
+      title: "Copiar (Ctrl+C)",
+      Icon: Copy,
+      disabled: !hasSelection,
+      run: () => void store().copySelectionToClipboard(paneId, false),
+    },
+    {
+      rank: 7,
+      place: "clipboard",
+      title: "Cortar (Ctrl+X)",
+      Icon: Scissors,
+      disabled: !hasSelection,
+      run: () => void store().copySelectionToClipboard(paneId, true),
+    },
+    {
+      rank: 9,
+      place: "clipboard",
+      title: "Pegar (Ctrl+V)",
+      Icon: ClipboardPaste,
+      run: () => void store().pasteFromClipboard(paneId),
     },
     {
       rank: 3,
@@ -119,48 +160,59 @@ export function ActionRow({ paneId, width }: { paneId: PaneId; width: number }) 
       raised: showHidden,
       run: () => store().toggleHidden(),
     },
+    ...kViews.map(([mode, title, Icon, rank]) => ({
+      rank,
+      place: "views" as const,
+      title,
+      Icon,
+      raised: tab.viewMode === mode,
+      run: () => store().setViewMode(paneId, mode),
+    })),
+    {
+      rank: 13,
+      place: "views",
+      title: "Panel Inspector lateral (Alt+P)",
+      Icon: PanelRight,
+      raised: inspectorOpen,
+      run: () => store().toggleInspector(),
+    },
   ];
-  const givingWay = [...foldable].sort((a, b) => a.rank - b.rank);
-  const away = new Set(givingWay.slice(0, foldable.length - keptActions(width, foldable.length)));
-  const shown = (place: Place) =>
-    foldable
-      .filter((action) => action.place === place && !away.has(action))
-      .map(({ title, label, Icon, raised, run }) => (
-        <ToolButton key={title} title={title} label={label} raised={raised} onClick={run}>
+  const away = foldedActions(width, actions, navigation);
+  const shown = (place: ActionPlace) =>
+    actions
+      .filter((action, index) => action.place === place && !away.has(index))
+      .map(({ title, label, Icon, raised, disabled, run }) => (
+        <ToolButton key={title} title={title} label={label} raised={raised} disabled={disabled} onClick={run}>
           <Icon size={13} />
         </ToolButton>
       ));
-  const folded = foldable.filter((action) => away.has(action));
+  // The left side's groups, each after a separator but the first.
+  const groups = [
+    navigation ? [<NavButtons key="navigation" paneId={paneId} toolbarWidth={width} />] : [],
+    ...kSeparatedPlaces.map(shown),
+  ];
+  const left = groups
+    .filter((group) => group.length > 0)
+    .flatMap((group, index) => (index === 0 ? group : [<Separator key={`separator-${index}`} />, ...group]));
+  const folded = actions.filter((_, index) => away.has(index));
 
   return (
     <div className="flex h-[28px] items-center gap-0.5 px-2">
-      <ToolButton title="Nueva carpeta (Ctrl+Shift+N)" label={from(640, "Nueva carpeta")} onClick={() => newItem("new_folder", "Nueva carpeta")}>
-        <FolderPlus size={13} />
-      </ToolButton>
-      {shown("files")}
-      <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
-      <ToolButton title="Copiar (Ctrl+C)" disabled={!hasSelection} onClick={() => void store().copySelectionToClipboard(paneId, false)}>
-        <Copy size={13} />
-      </ToolButton>
-      <ToolButton title="Cortar (Ctrl+X)" disabled={!hasSelection} onClick={() => void store().copySelectionToClipboard(paneId, true)}>
-        <Scissors size={13} />
-      </ToolButton>
-      <ToolButton title="Pegar (Ctrl+V)" onClick={() => void store().pasteFromClipboard(paneId)}>
-        <ClipboardPaste size={13} />
-      </ToolButton>
-      <span className="mx-1 h-4 w-px bg-[var(--border-strong)]" />
-      {shown("tools")}
+      {left}
       <span className="flex-1" />
       {shown("toggles")}
-      {kViews.map(([mode, title, Icon]) => (
-        <ToolButton key={mode} title={title} raised={tab.viewMode === mode} onClick={() => store().setViewMode(paneId, mode)}>
-          <Icon size={13} />
-        </ToolButton>
-      ))}
-      <ToolButton title="Panel Inspector lateral (Alt+P)" raised={inspectorOpen} onClick={() => store().toggleInspector()}>
-        <PanelRight size={13} />
-      </ToolButton>
-      {folded.length > 0 && <MoreActions actions={folded} />}
+      {shown("views")}
+      {folded.length > 0 && (
+        <FoldedMenu
+          actions={folded}
+          title="Más acciones"
+          align="end"
+          menuTestId="more-actions"
+          className="flex size-[24.5px] shrink-0 items-center justify-center rounded-md text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] data-[state=open]:bg-[var(--surface-active)]"
+        >
+          <Ellipsis size={13} />
+        </FoldedMenu>
+      )}
     </div>
   );
 }

@@ -1,12 +1,15 @@
 // The address bar's crumbs, folded from the left when they do not fit: the
-// drive and the last crumbs stay whole and an ellipsis stands for the middle.
-// A hidden copy of the crumbs gives each one's natural width.
-import { ChevronRight } from "lucide-react";
+// drive and the last crumbs stay whole and an ellipsis stands for the middle;
+// in a bar too narrow for the drive beside the current folder the drive folds
+// too. The ellipsis opens a menu of the folded crumbs. A hidden copy of the
+// crumbs gives each one's natural width.
+import { ChevronRight, Folder, HardDrive } from "lucide-react";
 import { Fragment, useLayoutEffect, useRef, useState } from "react";
 
 import type { PaneId } from "../../bridge/types";
 import { useAppStore } from "../../store";
 import { useElementWidth } from "../panes/useElementWidth";
+import { FoldedMenu } from "./FoldedMenu";
 import { foldCrumbs } from "./toolbarRules";
 
 interface Crumb {
@@ -42,13 +45,11 @@ export function Breadcrumbs({ paneId, crumbs }: { paneId: PaneId; crumbs: Crumb[
   }, [labels]);
 
   const measured = widths.length === crumbs.length && available > 0;
-  const from = measured ? foldCrumbs(widths, available, kSeparator, kEllipsis) : 0;
-  const folded = crumbs.slice(1, from);
+  const { drive, from } = measured ? foldCrumbs(widths, available, kSeparator, kEllipsis, kLastFloor) : { drive: true, from: 0 };
+  const folded = crumbs.slice(drive ? 1 : 0, from);
   const lastIsLong = !measured || widths[widths.length - 1] > kLastFloor;
-  const shown = from === 0 ? crumbs.map((crumb, index) => ({ crumb, index })) : [
-    { crumb: crumbs[0], index: 0 },
-    ...crumbs.slice(from).map((crumb, offset) => ({ crumb, index: from + offset })),
-  ];
+  const shown = crumbs.map((crumb, index) => ({ crumb, index })).filter(({ index }) => index >= from || (drive && index === 0));
+  const go = (path: string) => void useAppStore.getState().navigate(paneId, path);
 
   return (
     <nav ref={measure} className="relative flex min-w-0 flex-1 items-center gap-0.5 overflow-hidden" aria-label="Ruta">
@@ -61,26 +62,36 @@ export function Breadcrumbs({ paneId, crumbs }: { paneId: PaneId; crumbs: Crumb[
       </div>
       {shown.map(({ crumb, index }) => (
         <Fragment key={crumb.path}>
-          {index > 0 && <Separator />}
           {index === from && folded.length > 0 && (
             <>
-              <span
-                data-testid={`crumbs-folded-${paneId}`}
-                title={folded.map((hidden) => hidden.label).join(" › ")}
-                className="shrink-0 px-1 text-[var(--text-secondary)]"
-              >
-                …
+              {drive && <Separator />}
+              {/* A click here is the menu's, not the address bar's edit mode. */}
+              <span className="flex shrink-0" onClick={(event) => event.stopPropagation()}>
+                <FoldedMenu
+                  actions={folded.map((hidden, offset) => ({
+                    title: hidden.label,
+                    Icon: !drive && offset === 0 ? HardDrive : Folder,
+                    run: () => go(hidden.path),
+                  }))}
+                  title={folded.map((hidden) => hidden.label).join(" › ")}
+                  align="start"
+                  menuTestId={`crumbs-menu-${paneId}`}
+                  triggerTestId={`crumbs-folded-${paneId}`}
+                  className="shrink-0 rounded px-1 text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] data-[state=open]:bg-[var(--surface-active)]"
+                >
+                  …
+                </FoldedMenu>
               </span>
-              <Separator />
             </>
           )}
+          {index > 0 && <Separator />}
           <button
             type="button"
             data-crumb={crumb.path}
             className={`${crumbClass(index === crumbs.length - 1, lastIsLong)} hover:bg-[var(--surface-hover)]`}
             onClick={(event) => {
               event.stopPropagation();
-              void useAppStore.getState().navigate(paneId, crumb.path);
+              go(crumb.path);
             }}
           >
             {crumb.label}

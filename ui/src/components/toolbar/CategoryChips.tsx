@@ -56,14 +56,14 @@ function ChipMenu({ paneId, chosen }: { paneId: PaneId; chosen: CategoryFilter }
   );
 }
 
-/** The category row of a toolbar `toolbarWidth` pixels wide. */
+/** The category chips of a toolbar `toolbarWidth` pixels wide, for the category row. */
 export function CategoryChips({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWidth: number }) {
   const current = useAppStore((s) => activeTab(s.panes[paneId]).categoryFilter);
   const setCategoryFilter = useAppStore((s) => s.setCategoryFilter);
   const chosen = kChips.some(([id]) => id === current) ? (current as CategoryFilter) : "all";
   return (
-    <div className="flex h-[24.5px] items-center gap-1 px-2">
-      <span className="mr-1 text-[10px] text-[var(--text-secondary)] uppercase">Filtro:</span>
+    <>
+      <span className="mr-1 shrink-0 text-[10px] text-[var(--text-secondary)] uppercase">Filtro:</span>
       {showsCategoryRow(toolbarWidth) ? (
         kChips.map(([id, label]) => (
           <button
@@ -82,6 +82,6 @@ export function CategoryChips({ paneId, toolbarWidth }: { paneId: PaneId; toolba
       ) : (
         <ChipMenu paneId={paneId} chosen={chosen} />
       )}
-    </div>
+    </>
   );
 }

@@ -6,10 +6,9 @@ import type { PaneId } from "../../bridge/types";
 import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
-import { filterBoxWidth } from "./toolbarRules";
 
-/** The filter field of a toolbar `toolbarWidth` pixels wide. */
-export function FilterBox({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWidth: number }) {
+/** The filter field, `width` pixels wide, or without a width taking the rest of its row. */
+export function FilterBox({ paneId, width }: { paneId: PaneId; width?: number }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
   const setFilterText = useAppStore((s) => s.setFilterText);
   const field = useRef<HTMLInputElement>(null);
@@ -26,8 +25,10 @@ export function FilterBox({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWid
 
   return (
     <div
-      className="flex h-[24.5px] shrink-0 items-center gap-1.5 rounded-md border border-[var(--border-subtle)] bg-[var(--surface-hover)] px-2"
-      style={{ width: filterBoxWidth(toolbarWidth) }}
+      className={`flex h-[24.5px] items-center gap-1.5 rounded-md border border-[var(--border-subtle)] bg-[var(--surface-hover)] px-2 ${
+        width === undefined ? "min-w-0 flex-1" : "shrink-0"
+      }`}
+      style={{ width }}
     >
       <Funnel size={12} className="shrink-0 text-[var(--text-secondary)]" />
       <input

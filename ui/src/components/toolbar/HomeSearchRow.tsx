@@ -9,8 +9,12 @@ import { BackForward } from "./NavButtons";
 import { ToolButton } from "./ToolButton";
 
 const kSearchSeedKey = "olvane:search-seed";
+// A narrow toolbar keeps the field usable: the split button loses its label,
+// then the field its key hint.
+const kLabelFrom = 400;
+const kHintFrom = 300;
 
-export function HomeSearchRow({ paneId }: { paneId: PaneId }) {
+export function HomeSearchRow({ paneId, toolbarWidth }: { paneId: PaneId; toolbarWidth: number }) {
   const text = useAppStore((s) => activeTab(s.panes[paneId]).filterText);
   const setFilterText = useAppStore((s) => s.setFilterText);
   const field = useRef<HTMLInputElement>(null);
@@ -58,13 +62,15 @@ export function HomeSearchRow({ paneId }: { paneId: PaneId }) {
             }
           }}
         />
-        <span className="ml-2 shrink-0 text-[10px] text-[var(--text-secondary)]">
-          {text !== "" ? "Enter: buscar en todo" : "Ctrl F"}
-        </span>
+        {toolbarWidth >= kHintFrom && (
+          <span className="ml-2 shrink-0 text-[10px] text-[var(--text-secondary)]">
+            {text !== "" ? "Enter: buscar en todo" : "Ctrl F"}
+          </span>
+        )}
       </div>
       <ToolButton
         title="Panel Dual / Vista dividida (F3)"
-        label="Dos paneles"
+        label={toolbarWidth >= kLabelFrom ? "Dos paneles" : undefined}
         onClick={() => useAppStore.getState().toggleSplitView()}
       >
         <Columns2 size={13} />
