@@ -132,19 +132,23 @@ describe("pane layout by the room it gets", () => {
     await fixture?.remove();
   });
 
-  test("two panes beside the inspector keep their names, their address bars and their toolbars", async () => {
-    await page.locator(`[data-testid="pane-left"] [data-path$="notas.txt"]`).click();
+  // Opens the second pane and sends it to the same folder as the first (it opens on the drive).
+  async function openRightPaneOnDeep() {
     await press("F3");
     await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
-    await press("Alt+P");
-    await page.getByTestId("inspector").waitFor({ timeout: kTimeoutMs });
-    // The right pane opens on the drive: send it to the same folder.
     await page.getByTestId("pane-right").dispatchEvent("mousedown");
     await press("Control+l");
     const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
     await field.fill(kDeep);
     await field.press("Enter");
     await page.locator(`[data-testid="pane-right"] [data-path$="notas.txt"]`).waitFor({ timeout: kTimeoutMs });
+  }
+
+  test("two panes beside the inspector keep their names, their address bars and their toolbars", async () => {
+    await page.locator(`[data-testid="pane-left"] [data-path$="notas.txt"]`).click();
+    await press("Alt+P");
+    await page.getByTestId("inspector").waitFor({ timeout: kTimeoutMs });
+    await openRightPaneOnDeep();
     await page.locator(`[data-testid="pane-left"] [data-path$="notas.txt"]`).click();
     await page.getByTestId("inspector").waitFor({ timeout: kTimeoutMs });
 
@@ -189,14 +193,7 @@ describe("pane layout by the room it gets", () => {
 
   test("a 620 × 420 split view keeps each toolbar inside its pane and the selection bar off the sidebar", async () => {
     await page.setViewportSize({ width: 620, height: 420 });
-    await press("F3");
-    await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
-    await page.getByTestId("pane-right").dispatchEvent("mousedown");
-    await press("Control+l");
-    const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
-    await field.fill(kDeep);
-    await field.press("Enter");
-    await page.locator(`[data-testid="pane-right"] [data-path$="notas.txt"]`).waitFor({ timeout: kTimeoutMs });
+    await openRightPaneOnDeep();
 
     // Each pane in turn the active one (full toolbar), the other compact.
     for (const active of ["left", "right"]) {
