@@ -234,7 +234,14 @@ describe("pane layout by the room it gets", () => {
     await folded.waitFor({ timeout: kTimeoutMs });
     const menu = page.getByTestId("crumbs-menu-left");
     await page.locator(`[data-testid="pane-left"] [data-path$="notas.txt"]`).click();
+    // The click's own focus on the list settles before the crumb takes it.
+    await page.getByTestId("selection-bar").waitFor({ timeout: kTimeoutMs });
     await folded.focus();
+    const crumbFocused = () =>
+      page.waitForFunction(() => document.activeElement?.dataset.testid === "crumbs-folded-left", null, {
+        timeout: kTimeoutMs,
+      });
+    await crumbFocused();
     await press("Enter");
     await menu.waitFor({ timeout: kTimeoutMs });
     // The folded crumbs in the path's order, from the drive when it folded too, else from the first folder.
@@ -246,6 +253,8 @@ describe("pane layout by the room it gets", () => {
     await press("Escape");
     await menu.waitFor({ state: "detached", timeout: kTimeoutMs });
     // Space opens the menu too, and neither key reaches the list behind, whose notas.txt is selected.
+    // The menu gives the focus back to its crumb once it is gone.
+    await crumbFocused();
     await press(" ");
     await menu.waitFor({ timeout: kTimeoutMs });
     await press("Escape");

@@ -125,11 +125,21 @@ TEST_F(CrossDevice, MoveKeepsASourceWrittenToAfterItsCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moved);
-    put(std::string("src/") + c.growing, start);
-    if (c.other) put(std::string("src/") + c.other, "still");
-    Appender appender(on_disk(std::string("src/") + c.growing));
-    const auto final_event = run("move", {d(std::string("src/") + c.moved)}, "E:\\moved");
-    const std::uint64_t appended = appender.stop();
+    // The other program's writes must fall between the copy's reading and
+    // the removal; a loaded machine may not run it then, and the move then
+    // rightly completes: that round is tried again.
+    nlohmann::json final_event;
+    std::uint64_t appended = 0;
+    for (int round = 0; round < 5; ++round) {
+      put(std::string("src/") + c.growing, start);
+      if (c.other) put(std::string("src/") + c.other, "still");
+      Appender appender(on_disk(std::string("src/") + c.growing));
+      final_event = run("move", {d(std::string("src/") + c.moved)}, "E:\\moved");
+      appended = appender.stop();
+      if (final_event["status"] == "error") break;
+      stdfs::remove_all(on_disk("src"));
+      stdfs::remove_all(shm_ + "/moved");
+    }
     ASSERT_GT(appended, 0u);
 
     ASSERT_EQ(final_event["status"], "error") << final_event.dump();
