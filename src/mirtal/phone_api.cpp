@@ -8,6 +8,7 @@
 #include "json/bounded_parse.h"
 #include "mirtal/manifest_reader.h"
 #include "mirtal/mirtal_manager.h"
+#include "mirtal/overlapped_consumer.h"
 #include "mirtal/phone_client.h"
 #include "mirtal/phone_info.h"
 #include "mirtal/sha256_stream.h"
@@ -98,6 +99,11 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
       phone_request("GET", session->base_url, "/api/download?id=" + preview::percent_encode_all(id),
                     session->pin);
   request.body_limit = std::numeric_limits<std::uint64_t>::max();
+  // Hashing and the sink's writing run beside the receiving.
+  OverlappedConsumer consumer([&](std::string_view piece) {
+    hash.update(piece);
+    return sink(piece);
+  });
   request.sink = [&](std::string_view chunk) {
     const std::uint64_t room = declared - received;
     if (chunk.size() > room) {
@@ -106,12 +112,12 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
     }
     if (!chunk.empty()) {
       received += chunk.size();
-      hash.update(chunk);
-      sink_failure = sink(chunk);
+      if (!consumer.push(chunk)) return false;
     }
-    return !sink_failure && beyond <= kRefusalBodyLimit;
+    return beyond <= kRefusalBodyLimit;
   };
   const auto response = co_await manager.http->send(std::move(request));
+  sink_failure = co_await runtime::run_blocking([&] { return consumer.finish(); });
   if (sink_failure) co_return fail(std::move(*sink_failure));
   const std::string discarded =
       " bytes anunciados para '" + file->name + "': la descarga se descartó";
