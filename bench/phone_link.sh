@@ -4,7 +4,8 @@
 # then `openssl dgst -sha256` (goal ratio <= 0.85, RSS growth <= 32 MiB);
 # the fetch and parse of a 100,000-file manifest against `curl -s URL |
 # python3 json.load` (goal <= 1.0); search p50 and the root listing on it;
-# 1,000 discovery announcements from 40 addresses (goal < 1 s).
+# 1,000 discovery announcements from 40 addresses (goal < 1 s). The
+# download's sides run BENCH_RUNS times each (5), the best kept.
 source "$(dirname "$0")/bench_lib.sh" python3 curl openssl
 ninja -C "$build" olvane_phone_driver >/dev/null
 phone_driver=$(realpath "$build/bench/olvane_phone_driver")
@@ -21,15 +22,24 @@ route() { curl -s --noproxy '*' -X POST --data-binary "$1" "$base/_control/route
 
 head -c $((size_mib << 20)) /dev/urandom >"$work/big.bin"
 route "{\"path\":\"/api/download\",\"file\":\"$work/big.bin\"}"
-settle
-ours=$("$phone_driver" download "$base" $((size_mib << 20)) "$work/ours.bin")
+# Each side BENCH_RUNS times, the best kept: a read of the source from a
+# cold cache varies by a second from one run to the next.
+ours_times=() curl_times=()
+for _ in $(seq "$runs"); do
+  settle
+  ours=$("$phone_driver" download "$base" $((size_mib << 20)) "$work/ours.bin")
+  ours_times+=("$(echo "$ours" | sed -n 's/^seconds=//p')")
+  rm -f "$work/ours.bin"
+  settle
+  start=$(now)
+  curl -s --noproxy '*' -o "$work/curl.bin" "$base/api/download?id=big"
+  openssl dgst -sha256 "$work/curl.bin" >/dev/null
+  curl_times+=("$(elapsed "$start")")
+  rm -f "$work/curl.bin"
+done
 echo "$ours"
-ours_s=$(echo "$ours" | sed -n 's/^seconds=//p')
-settle
-start=$(now)
-curl -s --noproxy '*' -o "$work/curl.bin" "$base/api/download?id=big"
-openssl dgst -sha256 "$work/curl.bin" >/dev/null
-curl_s=$(elapsed "$start")
+ours_s=$(spread "ours download" "${ours_times[@]}")
+curl_s=$(spread "curl+openssl" "${curl_times[@]}")
 echo "download: ours ${ours_s}s, curl+openssl ${curl_s}s"
 
 python3 - "$files" >"$work/manifest.json" <<'PY'
