@@ -94,7 +94,6 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
   Sha256Stream hash;
   std::uint64_t received = 0;
   std::uint64_t beyond = 0;
-  std::optional<std::string> sink_failure;
   net::HttpRequest request =
       phone_request("GET", session->base_url, "/api/download?id=" + preview::percent_encode_all(id),
                     session->pin);
@@ -117,7 +116,7 @@ runtime::Task<Result<PhoneDownload>> download_phone_file(MirtalManager manager, 
     return beyond <= kRefusalBodyLimit;
   };
   const auto response = co_await manager.http->send(std::move(request));
-  sink_failure = co_await runtime::run_blocking([&] { return consumer.finish(); });
+  auto sink_failure = co_await runtime::run_blocking([&] { return consumer.finish(); });
   if (sink_failure) co_return fail(std::move(*sink_failure));
   const std::string discarded =
       " bytes anunciados para '" + file->name + "': la descarga se descartó";

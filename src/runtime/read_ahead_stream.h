@@ -13,7 +13,6 @@
 // Writes pass straight through. Used by one reader at a time.
 #pragma once
 
-#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/compose.hpp>
 #include <boost/asio/defer.hpp>

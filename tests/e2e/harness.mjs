@@ -150,6 +150,18 @@ export async function makeFixture(files, { privateHome = false } = {}) {
   };
 }
 
+// A folder of `count` empty files named f000000.txt, f000001.txt, ...: a
+// listing long enough to scroll.
+export async function makeBigFolder(folder, count) {
+  await mkdir(folder);
+  for (let start = 0; start < count; start += 1000) {
+    const batch = [];
+    for (let i = start; i < Math.min(start + 1000, count); ++i)
+      batch.push(writeFile(join(folder, `f${String(i).padStart(6, "0")}.txt`), ""));
+    await Promise.all(batch);
+  }
+}
+
 // A fresh browser profile in a temporary folder, removed by close().
 export async function openBrowser() {
   const profile = await mkdtemp(join(tmpdir(), "olvane-e2e-"));

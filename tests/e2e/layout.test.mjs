@@ -3,12 +3,12 @@
 // list's scrollbar clear of the window's resize strip, rows drawn ahead of a
 // fast wheel, and the grid's Down arrow stepping by the columns it draws.
 import assert from "node:assert/strict";
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
+import { makeBigFolder, makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 10_000;
@@ -110,13 +110,7 @@ describe("pane layout by the room it gets", () => {
       },
       { privateHome: true },
     );
-    const big = join(fixture.root, "grande");
-    await mkdir(big);
-    for (let start = 0; start < kBigFolderSize; start += 1000) {
-      const batch = [];
-      for (let i = start; i < start + 1000; ++i) batch.push(writeFile(join(big, `f${String(i).padStart(6, "0")}.txt`), ""));
-      await Promise.all(batch);
-    }
+    await makeBigFolder(join(fixture.root, "grande"), kBigFolderSize);
     await mkdir(kArtifacts, { recursive: true });
     bridge = await startBridge([kDeep], fixture.drives);
     browser = await openBrowser();

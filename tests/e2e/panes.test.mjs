@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import { eventually, exists, makeBigFolder, makeFixture, openBrowser, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 100_000;
@@ -91,13 +91,7 @@ describe("pane over a fixture drive", () => {
       "arrastre/Destino/": "",
       "arrastre/Otra/": "",
     }, { privateHome: true });
-    const big = join(fixture.root, "grande");
-    await mkdir(big);
-    for (let start = 0; start < kBigFolderSize; start += 1000) {
-      const batch = [];
-      for (let i = start; i < start + 1000; ++i) batch.push(writeFile(join(big, `f${String(i).padStart(6, "0")}.txt`), ""));
-      await Promise.all(batch);
-    }
+    await makeBigFolder(join(fixture.root, "grande"), kBigFolderSize);
     await mkdir(kArtifacts, { recursive: true });
     bridge = await startBridge(["T:\\obra"], fixture.drives);
     browser = await openBrowser();
