@@ -9,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/write.hpp>
+#include <tuple>
 
 namespace olvane::pc_share {
 namespace {
@@ -85,14 +86,21 @@ runtime::Task<ShareConnection::LineRead> ShareConnection::read_line(std::string&
 runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out, std::size_t& count,
                                                            ProgressClock& progress) {
   count = buffer_.take(out);
-  if (count == out.size()) co_return std::error_code();
-  const std::span<char> rest = out.subspan(count);
-  const auto [error, size] = co_await asio::async_read(
-      stream_, asio::buffer(rest.data(), rest.size()), progress_step(progress), kAwait);
-  count += size;
-  if (!error || error == asio::error::eof || error == asio::ssl::error::stream_truncated)
-    co_return std::error_code();
-  co_return std::error_code(error);
+  while (count < out.size()) {
+    // What has arrived is decrypted record after record right here; only an
+    // empty socket costs a wait through the executor.
+    const std::span<char> rest = out.subspan(count);
+    boost::system::error_code error;
+    std::size_t size = stream_.read_some(asio::buffer(rest.data(), rest.size()), error);
+    if (error == asio::error::would_block)
+      std::tie(error, size) =
+          co_await stream_.async_read_some(asio::buffer(rest.data(), rest.size()), kAwait);
+    count += size;
+    if (size > 0) progress.touch();
+    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) break;
+    if (error) co_return std::error_code(error);
+  }
+  co_return std::error_code();
 }
 
 runtime::Task<std::error_code> ShareConnection::write(std::string_view bytes) {

@@ -151,10 +151,16 @@ Task<Result<void>> upload_route(RouteContext& context) {
 
   mirtal::Sha256Stream digest;
   const Result<void> received = co_await receive_body(connection, file->descriptor(), size, digest);
+  // The file is named without waiting for the disk, as a copy in the queue
+  // is: the phone is never told it may delete anything. A file system
+  // without unnamed files (a network share, a FAT stick) may hold a write
+  // error back until its flush, so there the flush comes first and such an
+  // error fails the upload.
   const auto placed = co_await runtime::run_blocking([&]() -> Result<std::string> {
     if (!received) return tl::unexpected(received.error());
-    if (auto synced = file->sync_file(); !synced)
-      return fail(platform::io_error_text(synced.error()));
+    if (file->is_hidden())
+      if (auto synced = file->sync_file(); !synced)
+        return fail(platform::io_error_text(synced.error()));
     auto named = place_upload(*file, name);
     if (!named) return fail(platform::io_error_text(named.error()));
     return std::move(*named);

@@ -10,6 +10,14 @@
 // work (waking an idle thread each time) and turns a zero-byte read on an
 // empty buffer into a receive that waits for the peer's next bytes.
 //
+// The synchronous read_some and write_some never wait: they take what has
+// arrived, or give what the socket takes, and fail with would_block
+// otherwise; they put the socket in non-blocking mode. Through them the
+// TLS engine's synchronous reads decrypt a large body's records as they
+// stand in the buffer, with no trip through the executor per record. (The
+// engine writes in the middle of a read only to answer the peer: a few bytes,
+// which the idle send buffer of a body's receiver takes.)
+//
 // Writes pass straight through. Used by one reader at a time.
 #pragma once
 
@@ -47,12 +55,41 @@ class ReadAheadStream {
         ReadOp<MutableBuffers>{*this, buffers}, token, next_);
   }
 
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers, boost::system::error_code& error) {
+    error = {};
+    if (boost::asio::buffer_size(buffers) == 0) return 0;
+    if (begin_ == end_) {
+      begin_ = 0;
+      end_ = 0;
+      if (!make_non_blocking(error)) return 0;
+      end_ = next_.socket().read_some(boost::asio::buffer(storage_.get(), capacity_), error);
+      if (end_ == 0) return 0;
+    }
+    const std::size_t count = boost::asio::buffer_copy(
+        buffers, boost::asio::buffer(storage_.get() + begin_, end_ - begin_));
+    begin_ += count;
+    return count;
+  }
+
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers, boost::system::error_code& error) {
+    if (!make_non_blocking(error)) return 0;
+    return next_.socket().write_some(buffers, error);
+  }
+
   template <class ConstBuffers, class Token>
   auto async_write_some(const ConstBuffers& buffers, Token&& token) {
     return next_.async_write_some(buffers, std::forward<Token>(token));
   }
 
  private:
+  // False, with the error, when the socket refused.
+  bool make_non_blocking(boost::system::error_code& error) {
+    if (!next_.socket().non_blocking()) next_.socket().non_blocking(true, error);
+    return !error;
+  }
+
   template <class MutableBuffers>
   struct ReadOp {
     enum class Step { kStart, kReceiving, kServing };

@@ -12,6 +12,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/runtime.h"
@@ -87,6 +88,43 @@ TEST(ReadAheadStream, ServesOneReceiveAcrossSmallReadsInOrderThenTheEnd) {
   }
   EXPECT_FALSE(got[3].error);
   EXPECT_EQ(got[4].error, asio::error::eof);
+}
+
+// A synchronous read never waits: nothing arrived is would_block, then the
+// bytes of one receive come in order across reads, mixed with asynchronous
+// ones, then the end.
+TEST(ReadAheadStream, SynchronousReadsTakeWhatArrivedAndNeverWait) {
+  asio::io_context io;
+  Pair pair(io, 64);
+  const auto read_now = [&](std::size_t size) {
+    Read read;
+    read.bytes.resize(size);
+    read.bytes.resize(pair.reader.read_some(asio::buffer(read.bytes), read.error));
+    return read;
+  };
+  const Read empty = read_now(4);
+  EXPECT_EQ(empty.error, asio::error::would_block);
+  EXPECT_EQ(empty.bytes, "");
+
+  asio::write(pair.peer, asio::buffer(std::string("abcdefghij")));
+  Read first = read_now(4);
+  for (int tries = 0; first.error == asio::error::would_block && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    first = read_now(4);
+  }
+  EXPECT_FALSE(first.error);
+  EXPECT_EQ(first.bytes, "abcd");
+  EXPECT_EQ(run_within(io, read_some(pair.reader, 4)).bytes, "efgh");
+  EXPECT_EQ(read_now(4).bytes, "ij");
+  EXPECT_EQ(read_now(4).error, asio::error::would_block);
+
+  pair.peer.close();
+  Read end = read_now(4);
+  for (int tries = 0; end.error == asio::error::would_block && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    end = read_now(4);
+  }
+  EXPECT_EQ(end.error, asio::error::eof);
 }
 
 }  // namespace
