@@ -71,8 +71,18 @@ describe("inspector over a fixture folder", () => {
 
   test("one file shows its text preview once the selection settles", async () => {
     await row("a.txt").click();
-    await page.keyboard.press("ArrowDown");
-    await page.keyboard.press("ArrowDown");
+    // Both steps from inside the page, b.txt shown selected in between: two
+    // presses from here may be further apart than the preview's delay on a
+    // loaded machine.
+    await page.evaluate(async () => {
+      const step = () =>
+        document.activeElement.dispatchEvent(
+          new KeyboardEvent("keydown", { key: "ArrowDown", code: "ArrowDown", bubbles: true, cancelable: true }),
+        );
+      step();
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      step();
+    });
     await inspector().getByTestId("inspector-name").getByText("c.txt").waitFor({ timeout: kTimeoutMs });
     await inspector().getByTestId("inspector-text").getByText("tercero").waitFor({ timeout: kTimeoutMs });
     const asked = (await calls("get_file_preview")).map((call) => call.args.path);
