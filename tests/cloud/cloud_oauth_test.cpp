@@ -3,6 +3,7 @@
 // follows the fake's redirect to the sign-in listener with curl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "cloud/cloud_fixture.h"
 
@@ -50,6 +52,18 @@ bool port_is_free(std::uint16_t port) {
   acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   acceptor.bind(tcp::endpoint(boost::asio::ip::address_v4::loopback(), port), error);
   return !error;
+}
+
+// Another test's connection may hold a sign-in port as its local end, and
+// keeps it through its TIME_WAIT (a minute) after closing; the port is ours
+// again once that has passed.
+bool ports_come_free(std::initializer_list<std::uint16_t> ports) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(75);
+  while (!std::ranges::all_of(ports, port_is_free)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return true;
 }
 
 class CloudOAuthTest : public CloudAppTest {
@@ -354,6 +368,7 @@ TEST_F(CloudOAuthTest, RealPortsAndOneFlowPerProvider) {
   if (!std::getenv("OLVANE_OAUTH_REAL_PORTS")) GTEST_SKIP() << "needs the real ports";
   EXPECT_EQ(port(CloudProvider::kGdrive), 43822);
   EXPECT_EQ(port(CloudProvider::kOnedrive), 43821);
+  ASSERT_TRUE(ports_come_free({43822, 43821}));
   auto first = start(config("gdrive"));
   const std::string address = opened();
   EXPECT_NE(address.find("redirect_uri=http%3A%2F%2F127.0.0.1%3A43822%2Fcallback"),

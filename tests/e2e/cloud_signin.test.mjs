@@ -5,6 +5,7 @@
 // then shows in the sidebar and its root folder opens in the pane.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
 import { after, before, describe, test } from "node:test";
@@ -21,6 +22,15 @@ async function cloudFakeBase() {
   const port = (await readFile(join(state, "port"), "utf8")).trim();
   return `http://127.0.0.1:${port}/s/e2e-signin-${process.pid}`;
 }
+
+// Another test's connection may hold the sign-in port as its local end, and
+// keeps it through its TIME_WAIT (a minute) after closing.
+const portIsFree = (port) =>
+  new Promise((resolve) => {
+    const server = createServer();
+    server.once("error", () => resolve(false));
+    server.listen({ port, host: "127.0.0.1" }, () => server.close(() => resolve(true)));
+  });
 
 describe("cloud sign-in", () => {
   let fixture;
@@ -97,6 +107,7 @@ describe("cloud sign-in", () => {
   });
 
   test("the browser sign-in connects OneDrive while the dialog waits, then lists its root", async () => {
+    await eventually(() => portIsFree(43821), "the OneDrive sign-in port free", 75_000);
     await page.getByTestId("sidebar").getByText("OneDrive", { exact: true }).click();
     const dialog = page.getByTestId("cloud-modal");
     await dialog.getByText("Conectar OneDrive").first().waitFor({ timeout: kTimeoutMs });
