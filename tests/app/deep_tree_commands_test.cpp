@@ -27,6 +27,9 @@ using testing::json_list;
 using testing::json_text;
 
 constexpr std::size_t kLevels = 1500;  // 6,000 bytes of "ddd/" below the top
+// A sanitized walk of the whole chain, on a loaded machine, can take several
+// times the few seconds it takes alone.
+constexpr auto kDeadline = 90s;
 // The same bytes at the top and at the bottom, so that the two are duplicates.
 constexpr const char* kContent = "the same bytes, top and bottom\n";
 
@@ -45,7 +48,7 @@ class EventPayloads {
   // Waits until `done` holds for one payload and answers it; null when none
   // does within the deadline.
   json wait_for(const std::function<bool(const json&)>& done) {
-    for (auto waited = 0ms; waited < 20s; waited += 10ms) {
+    for (auto waited = 0ms; waited < kDeadline; waited += 10ms) {
       {
         std::lock_guard lock(record_->mutex);
         for (const json& payload : record_->payloads)
@@ -92,7 +95,7 @@ class DeepTreeCommands : public ::testing::Test {
                                 R"({"kind":"compress_zip","sources":)" + json_list({"D:\\deep"}) +
                                     R"(,"destination":)" + json_text("D:\\deep.zip") +
                                     R"(,"conflictStrategy":"rename"})");
-    const json final_event = progress_.wait_final(record.value("id", ""));
+    const json final_event = progress_.wait_final(record.value("id", ""), kDeadline);
     const std::string leaf = deep_.deepest_below("deep", '/') + "/leaf.txt";
     testing::write_file(root_.path() / "judge.py",
                         "import sys, zipfile\n"
