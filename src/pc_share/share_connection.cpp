@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/write.hpp>
 #include <tuple>
+
+#include "platform/socket_ready.h"
 
 namespace olvane::pc_share {
 namespace {
@@ -20,6 +23,9 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kStepBytes = 64 * 1024;
 // What one receive of the socket may bring in.
 constexpr std::size_t kReceiveAheadBytes = 256 * 1024;
+// How often a read on a receiving thread looks for a stop while the phone
+// sends nothing.
+constexpr std::chrono::milliseconds kStopCheck{250};
 
 // The completion condition of a watched transfer: notes each step's
 // progress.
@@ -101,6 +107,55 @@ runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out, 
     if (error) co_return std::error_code(error);
   }
   co_return std::error_code();
+}
+
+std::error_code ShareConnection::read_exact_waiting(std::span<char> out, std::size_t& count,
+                                                    ProgressClock& progress,
+                                                    const std::stop_token& stop) {
+  count = buffer_.take(out);
+  while (count < out.size()) {
+    const std::span<char> rest = out.subspan(count);
+    boost::system::error_code error;
+    const std::size_t size = stream_.read_some(asio::buffer(rest.data(), rest.size()), error);
+    count += size;
+    if (size > 0) progress.touch();
+    if (error == asio::error::would_block) {
+      const auto idle = progress.idle_for();
+      if (idle >= limits_.idle_timeout) return timed_out();
+      if (stop.stop_requested()) return std::make_error_code(std::errc::operation_canceled);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(limits_.idle_timeout - idle);
+      (void)platform::socket_ready_within(tcp().socket().native_handle(),
+                                          platform::SocketDirection::kRead,
+                                          std::min(left, kStopCheck));
+      continue;
+    }
+    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) break;
+    if (error) return std::error_code(error);
+  }
+  return std::error_code();
+}
+
+asio::any_io_executor ShareConnection::unwatched_executor() {
+  // A context that no thread runs: its sockets serve synchronous reads and
+  // writes, and what arrives on them wakes no one.
+  static asio::io_context unwatched;
+  return unwatched.get_executor();
+}
+
+void ShareConnection::move_socket_to(const asio::any_io_executor& executor) {
+  auto& socket = tcp().socket();
+  boost::system::error_code error;
+  const auto protocol = socket.local_endpoint(error).protocol();
+  if (error) return;
+  const auto descriptor = socket.release(error);
+  if (error) return;
+  asio::ip::tcp::socket moved(executor);
+  moved.assign(protocol, descriptor, error);
+  if (error) {
+    socket.assign(protocol, descriptor, error);
+    return;
+  }
+  socket = std::move(moved);
 }
 
 runtime::Task<std::error_code> ShareConnection::write(std::string_view bytes) {

@@ -17,10 +17,12 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <type_traits>
 
 #include "pc_share/pc_share_server.h"
 #include "pc_share/share_request.h"
@@ -75,6 +77,18 @@ class ShareConnection {
   // watch().
   runtime::Task<std::error_code> read_exact(std::span<char> out, std::size_t& count,
                                             ProgressClock& progress);
+  // Runs `receive` on a thread of its own while the connection's task waits.
+  // The socket is out of the executor's reach meanwhile, so the segments of a
+  // large body wake no worker; `receive` reads with read_exact_waiting.
+  template <class F>
+  runtime::Task<std::invoke_result_t<F&>> on_receiving_thread(F& receive);
+  // Fills `out` with body bytes on that thread, buffered ones first, noting
+  // each step on `progress`, and waits on the socket itself; the count read
+  // is fewer only at the end of the stream. Fails with timed_out() once
+  // `progress` stood still for the idle timeout, and with
+  // operation_canceled once `stop` is asked.
+  std::error_code read_exact_waiting(std::span<char> out, std::size_t& count,
+                                     ProgressClock& progress, const std::stop_token& stop);
   // `transfer`, or none once `progress` stood still for the idle timeout;
   // the socket is then closed, which ends every read and write on it. One
   // watch may cover the many reads of a body.
@@ -93,8 +107,13 @@ class ShareConnection {
   using Transferred = std::tuple<boost::system::error_code, std::size_t>;
 
   boost::beast::tcp_stream& tcp() { return stream_.next_layer().next_layer(); }
+  // Hands the socket's descriptor to a socket of `executor`'s context; the
+  // socket stays where it was when that fails.
+  void move_socket_to(const boost::asio::any_io_executor& executor);
+  static boost::asio::any_io_executor unwatched_executor();
   void arm_deadline();
-  // The socket's own deadline gives way to a watch.
+  // The socket's own deadline gives way to a watch, or to the idle count of
+  // a receiving thread.
   void begin_watch();
   // `transfer`, or a timed_out error once `progress` stood still for the
   // idle timeout.
@@ -114,6 +133,16 @@ class ShareConnection {
   // Last: leaves before the stream it closes on an eviction goes.
   runtime::ConnectionPlace place_;
 };
+
+template <class F>
+runtime::Task<std::invoke_result_t<F&>> ShareConnection::on_receiving_thread(F& receive) {
+  begin_watch();
+  const auto own = tcp().socket().get_executor();
+  move_socket_to(unwatched_executor());
+  auto result = co_await runtime::run_on_own_thread([&] { return receive(); });
+  move_socket_to(own);
+  co_return result;
+}
 
 template <class T>
 runtime::Task<std::optional<T>> ShareConnection::watch(runtime::Task<T> transfer,

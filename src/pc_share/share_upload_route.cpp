@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,6 @@ namespace olvane::pc_share {
 namespace {
 
 using runtime::Task;
-using namespace boost::asio::experimental::awaitable_operators;
 
 // Each piece costs two hand-overs between threads.
 constexpr std::size_t kReceiveBytes = 1'048'576;
@@ -42,81 +42,53 @@ OsResult<std::string> place_upload(platform::IncomingFile& file, const std::stri
   }
 }
 
+// Exactly `size` body bytes into the file, on the connection's receiving
+// thread, through two buffers: a piece is hashed and written on the pool
+// while the next is received. The failure text of the first short read, read
+// error or write error; what arrived before it is stored. A slow disk is no
+// sign of an idle phone: each stored piece counts as progress.
+Result<void> receive_pieces(ShareConnection& connection, int fd, std::uint64_t size,
+                            mirtal::Sha256Stream& digest, const std::stop_token& stop,
+                            const boost::asio::thread_pool::executor_type& storer) {
+  ShareConnection::ProgressClock progress;
+  const std::size_t piece_bytes = std::min<std::uint64_t>(size, kReceiveBytes);
+  std::array<std::vector<char>, 2> buffers{std::vector<char>(piece_bytes),
+                                           std::vector<char>(piece_bytes)};
+  std::future<OsResult<void>> storing;
+  const auto stored = [&]() -> OsResult<void> {
+    if (!storing.valid()) return {};
+    auto result = storing.get();
+    progress.touch();
+    return result;
+  };
+  for (std::size_t current = 0;; current = 1 - current) {
+    const std::span<char> room(buffers[current].data(), std::min<std::uint64_t>(size, piece_bytes));
+    std::size_t count = 0;
+    const std::error_code error = connection.read_exact_waiting(room, count, progress, stop);
+    if (auto previous = stored(); !previous) return fail(platform::io_error_text(previous.error()));
+    const std::string_view piece(buffers[current].data(), count);
+    std::promise<OsResult<void>> store;
+    storing = store.get_future();
+    boost::asio::post(storer, [&digest, fd, piece, store = std::move(store)]() mutable {
+      digest.update(piece);
+      store.set_value(platform::write_all(fd, piece));
+    });
+    size -= count;
+    if (error || count < room.size() || size == 0) {
+      if (auto last = stored(); !last) return fail(platform::io_error_text(last.error()));
+      if (error) return fail(platform::io_error_text(error));
+      if (count < room.size()) return fail(std::string(kClosedEarly));
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
 // GCC 12 pairs Asio's coroutine frame allocation with the wrong deallocation
 // and warns; the pair is Asio's own and matches.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-struct Received {
-  std::size_t count = 0;
-  std::error_code error;
-};
-
-Task<Received> receive_piece(ShareConnection& connection, std::span<char> room,
-                             ShareConnection::ProgressClock& progress) {
-  Received received;
-  received.error = co_await connection.read_exact(room, received.count, progress);
-  co_return received;
-}
-
-// Hashes the piece, then writes it, on the blocking pool. A slow disk is no
-// sign of an idle phone: the piece's end counts as progress.
-Task<OsResult<void>> store_piece(int fd, std::string_view piece, mirtal::Sha256Stream& digest,
-                                 ShareConnection::ProgressClock& progress) {
-  auto stored = co_await runtime::run_blocking([&] {
-    digest.update(piece);
-    return platform::write_all(fd, piece);
-  });
-  progress.touch();
-  co_return stored;
-}
-
-// Exactly `size` body bytes into the file through two buffers: one piece is
-// hashed and written while the next is received. The failure text of the
-// first short read, read error or write error; what arrived before it is
-// stored.
-Task<Result<void>> receive_pieces(ShareConnection& connection, int fd, std::uint64_t size,
-                                  mirtal::Sha256Stream& digest,
-                                  ShareConnection::ProgressClock& progress) {
-  std::array<std::vector<char>, 2> buffers{std::vector<char>(kReceiveBytes),
-                                           std::vector<char>(kReceiveBytes)};
-  const auto room = [&](std::size_t which) {
-    return std::span<char>(buffers[which].data(), std::min<std::uint64_t>(size, kReceiveBytes));
-  };
-  std::size_t current = 0;
-  std::size_t asked = room(current).size();
-  Received got = co_await receive_piece(connection, room(current), progress);
-  for (;;) {
-    const std::string_view piece(buffers[current].data(), got.count);
-    size -= got.count;
-    if (got.error || got.count < asked || size == 0) {
-      if (!piece.empty())
-        if (const auto stored = co_await store_piece(fd, piece, digest, progress); !stored)
-          co_return fail(platform::io_error_text(stored.error()));
-      if (got.error) co_return fail(platform::io_error_text(got.error));
-      if (got.count < asked) co_return fail(std::string(kClosedEarly));
-      co_return Result<void>{};
-    }
-    current = 1 - current;
-    asked = room(current).size();
-    auto [stored, next] = co_await (store_piece(fd, piece, digest, progress) &&
-                                    receive_piece(connection, room(current), progress));
-    if (!stored) co_return fail(platform::io_error_text(stored.error()));
-    got = next;
-  }
-}
-
-// The whole body under one watch of the phone's progress.
-Task<Result<void>> receive_body(ShareConnection& connection, int fd, std::uint64_t size,
-                                mirtal::Sha256Stream& digest) {
-  ShareConnection::ProgressClock progress;
-  auto received =
-      co_await connection.watch(receive_pieces(connection, fd, size, digest, progress), progress);
-  if (!received) co_return fail(platform::io_error_text(ShareConnection::timed_out()));
-  co_return std::move(*received);
-}
-
-}  // namespace
 
 Task<Result<void>> upload_route(RouteContext& context) {
   ShareConnection& connection = context.connection;
@@ -150,7 +122,12 @@ Task<Result<void>> upload_route(RouteContext& context) {
   std::unique_ptr<platform::IncomingFile> file = std::move(*created);
 
   mirtal::Sha256Stream digest;
-  const Result<void> received = co_await receive_body(connection, file->descriptor(), size, digest);
+  const std::stop_token stop = context.app.runtime().stop_token();
+  const auto storer = context.app.runtime().blocking().executor();
+  auto receive = [&] {
+    return receive_pieces(connection, file->descriptor(), size, digest, stop, storer);
+  };
+  const Result<void> received = co_await connection.on_receiving_thread(receive);
   // The file is named without waiting for the disk, as a copy in the queue
   // is: the phone is never told it may delete anything. A file system
   // without unnamed files (a network share, a FAT stick) may hold a write

@@ -44,10 +44,22 @@ boost::asio::thread_pool& BlockingPool::lane_pool(Lane lane) {
 }
 
 void BlockingPool::join() {
+  wait_for_threads();
   for (auto* pool : {&interactive_, &long_jobs_, &hashing_, &rendering_}) pool->join();
 }
 
+void BlockingPool::wait_for_threads() {
+  std::unique_lock lock(threads_mutex_);
+  threads_ended_.wait(lock, [this] { return threads_running_ == 0; });
+}
+
+void BlockingPool::thread_ended() {
+  std::lock_guard lock(threads_mutex_);
+  if (--threads_running_ == 0) threads_ended_.notify_all();
+}
+
 void BlockingPool::shutdown() {
+  wait_for_threads();
   for (auto* pool : {&interactive_, &long_jobs_, &hashing_, &rendering_}) pool->stop();
   join();
 }

@@ -22,7 +22,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -64,12 +66,23 @@ class BlockingPool : public boost::asio::execution_context::service {
   boost::asio::thread_pool::executor_type executor(Lane lane = Lane::kInteractive) {
     return lane_pool(lane).get_executor();
   }
-  // Waits until every lane has run all of its work.
+  // Runs `job` on a thread started for it alone.
+  template <class Job>
+  void start_thread(Job job);
+  // Waits until every lane has run all of its work, and every thread started
+  // has ended.
   void join();
 
  private:
   void shutdown() override;
   boost::asio::thread_pool& lane_pool(Lane lane);
+  void thread_ended();
+  // The threads started, first: they may still hand work to a lane.
+  void wait_for_threads();
+
+  std::mutex threads_mutex_;
+  std::condition_variable threads_ended_;
+  std::size_t threads_running_ = 0;
 
   boost::asio::thread_pool interactive_;
   boost::asio::thread_pool long_jobs_;
@@ -111,6 +124,26 @@ class Runtime {
 
 BlockingPool& blocking_pool_of(const boost::asio::any_io_executor& executor);
 
+template <class Job>
+void BlockingPool::start_thread(Job job) {
+  {
+    std::lock_guard lock(threads_mutex_);
+    ++threads_running_;
+  }
+  try {
+    std::thread([this, job = std::move(job)]() mutable {
+      {
+        Job running = std::move(job);
+        running();
+      }
+      thread_ended();
+    }).detach();
+  } catch (...) {
+    thread_ended();
+    throw;
+  }
+}
+
 namespace detail {
 
 template <class T>
@@ -122,16 +155,15 @@ struct PoolSignature<void> {
   using type = void(std::exception_ptr);
 };
 
-// Runs `fn` on `pool`, then hands its result, or what it threw, to the
-// handler on the handler's own executor: one hand-over each way, where a
-// coroutine spawned on the pool would take several.
-template <class T, class F, class Token>
-auto run_on_pool(boost::asio::thread_pool::executor_type pool, F& fn, Token&& token) {
+// Runs `fn` on the thread that `launch` hands a job to, then hands its
+// result, or what it threw, to the handler on the handler's own executor: one
+// hand-over each way, where a coroutine spawned there would take several.
+template <class T, class F, class Launch, class Token>
+auto run_launched(Launch launch, F& fn, Token&& token) {
   using Signature = typename PoolSignature<T>::type;
-  auto initiate = [pool](auto handler, F* work) {
+  auto initiate = [launch](auto handler, F* work) mutable {
     auto handler_work = boost::asio::make_work_guard(handler);
-    boost::asio::post(pool, [handler = std::move(handler), handler_work = std::move(handler_work),
-                             work]() mutable {
+    launch([handler = std::move(handler), handler_work = std::move(handler_work), work]() mutable {
       std::exception_ptr failure;
       if constexpr (std::is_void_v<T>) {
         try {
@@ -172,8 +204,23 @@ template <class F>
 auto run_blocking(F fn, Lane lane = Lane::kInteractive) -> Task<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
   auto executor = co_await boost::asio::this_coro::executor;
+  const auto pool = blocking_pool_of(executor).executor(lane);
+  const auto post = [pool](auto job) { boost::asio::post(pool, std::move(job)); };
+  co_return co_await detail::run_launched<T>(post, fn, boost::asio::use_awaitable);
+}
+
+// The same on a thread started for `fn` alone, for work that waits long on
+// something outside the process, a peer's socket above all: it holds no
+// thread of a lane meanwhile, however many such waits there are. The
+// runtime's stop waits for the thread, so `fn` must end soon once the
+// runtime's stop_token() is asked.
+template <class F>
+auto run_on_own_thread(F fn) -> Task<std::invoke_result_t<F&>> {
+  using T = std::invoke_result_t<F&>;
+  auto executor = co_await boost::asio::this_coro::executor;
   BlockingPool& pool = blocking_pool_of(executor);
-  co_return co_await detail::run_on_pool<T>(pool.executor(lane), fn, boost::asio::use_awaitable);
+  const auto start = [&pool](auto job) { pool.start_thread(std::move(job)); };
+  co_return co_await detail::run_launched<T>(start, fn, boost::asio::use_awaitable);
 }
 
 // Starts a detached task on the runtime. A failure that escapes the task is

@@ -475,8 +475,8 @@ def size_of(link):
 
 
 class KilledUpload(unittest.TestCase):
-    """A host killed (SIGKILL) while it receives an upload leaves nothing in
-    the folder, and the next upload there takes the plain name."""
+    """A host killed (SIGKILL) or ended while it receives an upload leaves
+    nothing in the folder, and the next upload there takes the plain name."""
 
     def setUp(self):
         self.tree = tempfile.mkdtemp(prefix="olvane-killed-")
@@ -537,6 +537,24 @@ class KilledUpload(unittest.TestCase):
             self.assertEqual(os.listdir(self.up), ["part.bin"])
         finally:
             host.close()
+
+    def test_a_host_ending_during_a_stalled_upload_ends_at_once(self):
+        """The phone stops sending, long before the idle timeout: the host
+        still ends when asked, and leaves nothing."""
+        host, port, token = self.start_host()
+        conn = self.connect(port)
+        conn.sendall(f"POST /pc-api/upload?dir=T%3A%5Cup&name=part.bin HTTP/1.1\r\n"
+                     f"x-olvane-token: {token}\r\nContent-Length: 20000000\r\n\r\n".encode())
+        conn.sendall(b"s" * 100_000)
+        deadline = time.monotonic() + 10
+        while not open_files_in(host.process.pid, self.up):
+            self.assertLess(time.monotonic(), deadline)
+            time.sleep(0.01)
+        began = time.monotonic()
+        host.close()
+        conn.close()
+        self.assertLess(time.monotonic() - began, 5)
+        self.assertEqual(os.listdir(self.up), [])
 
 
 class CloudStream(unittest.TestCase):

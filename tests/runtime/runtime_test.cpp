@@ -7,6 +7,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -47,6 +48,37 @@ TEST(Runtime, RunBlockingRethrowsTheFailureInTheTask) {
     co_return "no failure";
   };
   EXPECT_EQ(run_to_end(runtime, task()), "disk on fire");
+}
+
+TEST(Runtime, RunOnOwnThreadResumesWithItsResultAndTheStopWaitsForIt) {
+  Runtime runtime(1, 1);
+  auto ids = []() -> Task<std::pair<std::thread::id, std::thread::id>> {
+    const auto caller = std::this_thread::get_id();
+    co_return std::pair{caller,
+                        co_await run_on_own_thread([] { return std::this_thread::get_id(); })};
+  };
+  const auto [caller, own] = run_to_end(runtime, ids());
+  EXPECT_NE(caller, own);
+
+  // A wait on the outside that ends only once the stop is asked, and then
+  // still hands its last piece of work to the pool.
+  std::atomic<bool> started = false;
+  std::atomic<bool> ended = false;
+  auto waiting = [&]() -> Task<void> {
+    co_await run_on_own_thread([&] {
+      started = true;
+      while (!runtime.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::promise<bool> last;
+      auto done = last.get_future();
+      boost::asio::post(runtime.blocking().executor(), [&last] { last.set_value(true); });
+      ended = done.get();
+    });
+  };
+  spawn_detached(runtime.executor(), waiting());
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  runtime.stop();
+  EXPECT_TRUE(ended);
 }
 
 TEST(AsyncSemaphore, NeverLetsMoreThanItsPermitsRunAtOnce) {
