@@ -37,6 +37,11 @@ auto progress_step(ShareConnection::ProgressClock& progress) {
   };
 }
 
+// The phone's end of the stream, with or without its TLS close.
+bool stream_ended(const boost::system::error_code& error) {
+  return error == asio::error::eof || error == asio::ssl::error::stream_truncated;
+}
+
 }  // namespace
 
 ShareConnection::ShareConnection(asio::ip::tcp::socket socket, runtime::ConnectionPlace place,
@@ -83,56 +88,57 @@ runtime::Task<ShareConnection::LineRead> ShareConnection::read_line(std::string&
         co_await stream_.async_read_some(asio::buffer(room.data(), room.size()), kAwait);
     buffer_.filled(size);
     if (size > 0) continue;
-    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated)
-      co_return line.size() > start ? LineRead::kLine : LineRead::kEnd;
+    if (stream_ended(error)) co_return line.size() > start ? LineRead::kLine : LineRead::kEnd;
     co_return LineRead::kFailed;
   }
+}
+
+boost::system::error_code ShareConnection::read_arrived(std::span<char> out, std::size_t& count,
+                                                        ProgressClock& progress) {
+  while (count < out.size()) {
+    boost::system::error_code error;
+    const std::size_t size =
+        stream_.read_some(asio::buffer(out.data() + count, out.size() - count), error);
+    count += size;
+    if (size > 0) progress.touch();
+    if (stream_ended(error)) break;
+    if (error) return error;
+  }
+  return {};
 }
 
 runtime::Task<std::error_code> ShareConnection::read_exact(std::span<char> out, std::size_t& count,
                                                            ProgressClock& progress) {
   count = buffer_.take(out);
-  while (count < out.size()) {
-    // What has arrived is decrypted record after record right here; only an
-    // empty socket costs a wait through the executor.
-    const std::span<char> rest = out.subspan(count);
-    boost::system::error_code error;
-    std::size_t size = stream_.read_some(asio::buffer(rest.data(), rest.size()), error);
-    if (error == asio::error::would_block)
-      std::tie(error, size) =
-          co_await stream_.async_read_some(asio::buffer(rest.data(), rest.size()), kAwait);
+  for (;;) {
+    auto error = read_arrived(out, count, progress);
+    if (error != asio::error::would_block) co_return std::error_code(error);
+    // Only an empty socket costs a wait through the executor.
+    std::size_t size = 0;
+    std::tie(error, size) = co_await stream_.async_read_some(
+        asio::buffer(out.data() + count, out.size() - count), kAwait);
     count += size;
     if (size > 0) progress.touch();
-    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) break;
+    if (stream_ended(error)) co_return std::error_code();
     if (error) co_return std::error_code(error);
   }
-  co_return std::error_code();
 }
 
 std::error_code ShareConnection::read_exact_waiting(std::span<char> out, std::size_t& count,
                                                     ProgressClock& progress,
                                                     const std::stop_token& stop) {
   count = buffer_.take(out);
-  while (count < out.size()) {
-    const std::span<char> rest = out.subspan(count);
-    boost::system::error_code error;
-    const std::size_t size = stream_.read_some(asio::buffer(rest.data(), rest.size()), error);
-    count += size;
-    if (size > 0) progress.touch();
-    if (error == asio::error::would_block) {
-      const auto idle = progress.idle_for();
-      if (idle >= limits_.idle_timeout) return timed_out();
-      if (stop.stop_requested()) return std::make_error_code(std::errc::operation_canceled);
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(limits_.idle_timeout - idle);
-      (void)platform::socket_ready_within(tcp().socket().native_handle(),
-                                          platform::SocketDirection::kRead,
-                                          std::min(left, kStopCheck));
-      continue;
-    }
-    if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) break;
-    if (error) return std::error_code(error);
+  for (;;) {
+    const auto error = read_arrived(out, count, progress);
+    if (error != asio::error::would_block) return std::error_code(error);
+    const auto idle = progress.idle_for();
+    if (idle >= limits_.idle_timeout) return timed_out();
+    if (stop.stop_requested()) return std::make_error_code(std::errc::operation_canceled);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limits_.idle_timeout - idle);
+    (void)platform::socket_ready_within(tcp().socket().native_handle(),
+                                        platform::SocketDirection::kRead,
+                                        std::min(left, kStopCheck));
   }
-  return std::error_code();
 }
 
 asio::any_io_executor ShareConnection::unwatched_executor() {

@@ -107,6 +107,11 @@ class ShareConnection {
   using Transferred = std::tuple<boost::system::error_code, std::size_t>;
 
   boost::beast::tcp_stream& tcp() { return stream_.next_layer().next_layer(); }
+  // Reads what has arrived into `out` past `count`, record after record,
+  // noting each step on `progress`: would_block once nothing more has, no
+  // error once `out` is full or the stream ended, else the read's error.
+  boost::system::error_code read_arrived(std::span<char> out, std::size_t& count,
+                                         ProgressClock& progress);
   // Hands the socket's descriptor to a socket of `executor`'s context; the
   // socket stays where it was when that fails.
   void move_socket_to(const boost::asio::any_io_executor& executor);
