@@ -250,7 +250,9 @@ TEST_F(DesktopIntegration, ContextMenuAppearsAtThePointerAndActs) {
     EXPECT_NE(gio.out.find("informe.txt"), std::string::npos) << gio.out;
   }
 
-  // A path that is gone shows nothing.
+  // A path that is gone shows nothing (once the last menu has closed: on a
+  // loaded machine it may still be on screen when its action has run).
+  ASSERT_TRUE(pump_until([] { return !popup_mapped(); }, 10s));
   ASSERT_EQ(
       call("show_native_context_menu", R"({"paths":[)" + json_text(windows(file)) + "]}").body,
       "null");
