@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/ip/address.hpp>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -49,6 +50,7 @@ struct ConnectionLimits {
   std::size_t max_connections = 128;
   // From one address: for Wi-Fi sessions the share listens on the network,
   // where anyone may open connections; the phone needs only a few at once.
+  // The paired phone's address has as many places of its own besides.
   std::size_t max_per_address = 32;
 };
 
@@ -72,6 +74,11 @@ struct PcShareServer {
   std::shared_ptr<std::atomic<bool>> running = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<std::uint64_t>> stop_generation =
       std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The address the paired phone's connections come from (loopback for USB,
+  // where adb relays them), set at each synchronisation with the phone: the
+  // listener keeps places for it that connections from elsewhere cannot take.
+  runtime::SharedLocked<std::optional<boost::asio::ip::address>> phone_address =
+      std::make_shared<runtime::Locked<std::optional<boost::asio::ip::address>>>();
 
   std::shared_ptr<preview::ThumbnailCache> thumbnails;
   // The render permits of the thumbnail scheme: one bound for both.
@@ -88,6 +95,7 @@ struct PcShareServer {
   // Copies taken under the read locks.
   [[nodiscard]] PcShareConfig settings_copy() const;
   [[nodiscard]] std::optional<PcShareServerInfo> server_info_copy() const;
+  [[nodiscard]] std::optional<boost::asio::ip::address> phone_address_copy() const;
 };
 
 }  // namespace olvane::pc_share

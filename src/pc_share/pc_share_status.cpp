@@ -20,6 +20,11 @@ std::optional<PcShareServerInfo> PcShareServer::server_info_copy() const {
   return server_info->value;
 }
 
+std::optional<boost::asio::ip::address> PcShareServer::phone_address_copy() const {
+  std::lock_guard lock(phone_address->mutex);
+  return phone_address->value;
+}
+
 std::string pc_name() {
   for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
     const auto value = platform::environment_variable(name);

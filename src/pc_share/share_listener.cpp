@@ -38,7 +38,8 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
                                           std::uint64_t generation) {
   const auto connections = app.runtime().executor();
   runtime::ConnectionGate gate({.max_connections = server.limits->max_connections,
-                                .max_per_address = server.limits->max_per_address});
+                                .max_per_address = server.limits->max_per_address,
+                                .paired_places = server.limits->max_per_address});
   runtime::AcceptBackoff backoff;
   asio::steady_timer timer(listener.get_executor());
   boost::system::error_code error;
@@ -61,7 +62,7 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
         break;
       }
       backoff.succeeded();
-      auto place = gate.enter(socket);
+      auto place = gate.enter(socket, server.phone_address_copy());
       if (!place) continue;
       const auto executor = socket.get_executor();
       runtime::spawn_detached(

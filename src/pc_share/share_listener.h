@@ -3,7 +3,9 @@
 // own. Its connections keep to the `ConnectionLimits` in force at its start,
 // in total and per peer address: a newcomer takes the place of the oldest
 // connection that has not shown the session token yet, and is closed at the
-// accept only when every place is held by connections that did. A failed
+// accept only when every place is held by connections that did. The paired
+// phone's address has places of its own that connections from elsewhere can
+// neither take nor evict, whatever they open meanwhile. A failed
 // accept (out of descriptors, for instance) pauses, longer while it goes on,
 // instead of spinning. The port is released when the task ends.
 #pragma once

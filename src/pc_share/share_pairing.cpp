@@ -1,9 +1,12 @@
 #include "pc_share/share_pairing.h"
 
+#include <mutex>
+
 #include "mirtal/adb_bridge.h"
 #include "mirtal/phone_client.h"
 #include "pc_share/share_lifecycle.h"
 #include "pc_share/share_reply.h"
+#include "platform/text_case.h"
 
 // GCC 12 pairs Asio's coroutine frame allocation with the wrong deallocation
 // and warns; the pair is Asio's own and matches.
@@ -42,6 +45,24 @@ Task<void> turn_off(const mirtal::MirtalManager& phone, const mirtal::MirtalSess
   co_await notify_phone(phone, session, "/api/pc-disconnect", std::nullopt);
 }
 
+// Where the phone's connections to the share come from: loopback for USB,
+// where adb relays them, else the phone's own address; none for a host that
+// names no address.
+std::optional<boost::asio::ip::address> phone_address_of(const mirtal::MirtalSession& session) {
+  if (session.is_usb() || platform::ascii_lower(session.host) == "localhost")
+    return boost::asio::ip::address_v4::loopback();
+  boost::system::error_code error;
+  const auto address = boost::asio::ip::make_address(session.host, error);
+  if (error) return std::nullopt;
+  return address;
+}
+
+void remember_phone_address(const PcShareServer& server, const mirtal::MirtalSession& session) {
+  auto address = phone_address_of(session);
+  std::lock_guard lock(server.phone_address->mutex);
+  server.phone_address->value = std::move(address);
+}
+
 Task<void> sync_hook(PcShareServer server, mirtal::MirtalManager phone, bridge::AppHandle app) {
   (void)co_await sync_pc_share_with_phone(std::move(phone), app, std::move(server));
 }
@@ -60,6 +81,7 @@ Task<Result<void>> sync_pc_share_with_phone(mirtal::MirtalManager phone, bridge:
     co_await turn_off(phone, *session, app, server);
     co_return Result<void>{};
   }
+  remember_phone_address(server, *session);
   const bool usb = session->is_usb();
   std::string host(kUsbHost);
   if (!usb)

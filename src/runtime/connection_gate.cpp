@@ -18,18 +18,20 @@ struct ConnectionGate::State {
   explicit State(GateLimits limits) : limits(limits) {}
 
   const GateLimits limits;
-  // Under the process lock.
+  // Under the process lock. The paired peer's connections count apart.
   std::size_t open = 0;
   std::map<boost::asio::ip::address, std::size_t> open_by_address;
+  std::size_t open_paired = 0;
 };
 
 struct ConnectionPlace::Entry {
-  Entry(std::shared_ptr<ConnectionGate::State> gate, boost::asio::ip::address peer,
+  Entry(std::shared_ptr<ConnectionGate::State> gate, boost::asio::ip::address peer, bool paired,
         boost::asio::any_io_executor strand)
-      : gate(std::move(gate)), peer(std::move(peer)), strand(std::move(strand)) {}
+      : gate(std::move(gate)), peer(std::move(peer)), paired(paired), strand(std::move(strand)) {}
 
   const std::shared_ptr<ConnectionGate::State> gate;
   const boost::asio::ip::address peer;
+  const bool paired;  // in one of the places kept for the paired peer
   const boost::asio::any_io_executor strand;
   // Under the process lock.
   bool counted = true;  // holds its place: neither evicted nor left
@@ -73,6 +75,10 @@ void uncount(Process& all, Entry& entry) {
   entry.counted = false;
   stop_waiting(all, entry);
   --all.open;
+  if (entry.paired) {
+    --entry.gate->open_paired;
+    return;
+  }
   --entry.gate->open;
   const auto at = entry.gate->open_by_address.find(entry.peer);
   if (--at->second == 0) entry.gate->open_by_address.erase(at);
@@ -101,42 +107,60 @@ void evict(Process& all, const std::shared_ptr<Entry>& victim) {
 
 ConnectionGate::ConnectionGate(GateLimits limits) : state_(std::make_shared<State>(limits)) {}
 
-std::optional<ConnectionPlace> ConnectionGate::enter(const boost::asio::ip::address& peer,
-                                                     const boost::asio::any_io_executor& strand) {
+std::optional<ConnectionPlace> ConnectionGate::enter(
+    const boost::asio::ip::address& peer, const boost::asio::any_io_executor& strand,
+    const std::optional<boost::asio::ip::address>& paired) {
   const std::size_t ceiling = connection_ceiling();
+  const GateLimits& limits = state_->limits;
+  const bool is_paired = limits.paired_places > 0 && paired == peer;
   Process& all = process();
   std::lock_guard lock(all.mutex);
   const auto from_peer = state_->open_by_address.find(peer);
   const std::size_t open_from_peer =
       from_peer == state_->open_by_address.end() ? 0 : from_peer->second;
+  // Only the paired peer's connections make room among its places, and they
+  // take no other place.
+  const auto ours = [&](const Entry& entry) {
+    return entry.gate == state_ && entry.paired == is_paired;
+  };
   std::shared_ptr<Entry> victim;
   bool full = true;
-  if (open_from_peer >= state_->limits.max_per_address) {
-    victim = oldest_waiting(
-        all, [&](const Entry& entry) { return entry.gate == state_ && entry.peer == peer; });
-  } else if (state_->open >= state_->limits.max_connections) {
-    victim = oldest_waiting(all, [&](const Entry& entry) { return entry.gate == state_; });
+  if (is_paired) {
+    if (state_->open_paired >= limits.paired_places)
+      victim = oldest_waiting(all, ours);
+    else
+      full = false;
+  } else if (open_from_peer >= limits.max_per_address) {
+    victim =
+        oldest_waiting(all, [&](const Entry& entry) { return ours(entry) && entry.peer == peer; });
+  } else if (state_->open >= limits.max_connections) {
+    victim = oldest_waiting(all, ours);
   } else if (all.open >= ceiling) {
-    victim = oldest_waiting(all, [](const Entry&) { return true; });
+    victim = oldest_waiting(all, [](const Entry& entry) { return !entry.paired; });
   } else {
     full = false;
   }
   if (full && !victim) return std::nullopt;
   if (victim) evict(all, victim);
 
-  auto entry = std::make_shared<Entry>(state_, peer, strand);
+  auto entry = std::make_shared<Entry>(state_, peer, is_paired, strand);
   ++all.open;
-  ++state_->open;
-  ++state_->open_by_address[peer];
+  if (is_paired) {
+    ++state_->open_paired;
+  } else {
+    ++state_->open;
+    ++state_->open_by_address[peer];
+  }
   entry->in_waiting = all.waiting.insert(all.waiting.end(), entry);
   return ConnectionPlace(std::move(entry));
 }
 
-std::optional<ConnectionPlace> ConnectionGate::enter(boost::asio::ip::tcp::socket& socket) {
+std::optional<ConnectionPlace> ConnectionGate::enter(
+    boost::asio::ip::tcp::socket& socket, const std::optional<boost::asio::ip::address>& paired) {
   boost::system::error_code error;
   const auto peer = socket.remote_endpoint(error);
   std::optional<ConnectionPlace> place;
-  if (!error) place = enter(peer.address(), socket.get_executor());
+  if (!error) place = enter(peer.address(), socket.get_executor(), paired);
   if (!place) socket.close(error);
   return place;
 }

@@ -11,6 +11,13 @@
 // evicted. A newcomer finds no place only when every place it could take is
 // held by admitted connections.
 //
+// A gate may keep places for the one peer it is paired with (the share's
+// phone): `paired_places` of them, besides `max_connections` and past the
+// process ceiling, taken only by connections from that peer's address.
+// Connections from elsewhere can neither take nor evict them, so no flood
+// from other addresses delays that peer; among its own connections the rule
+// above holds.
+//
 // The gate takes one process-wide lock for a few list steps per accept, admit
 // and close; nothing here blocks or waits. An eviction runs on the evicted
 // connection's strand.
@@ -39,6 +46,9 @@ struct GateLimits {
   std::size_t max_connections = 0;
   // Connections open at once from one peer address.
   std::size_t max_per_address = std::numeric_limits<std::size_t>::max();
+  // Connections open at once from the paired peer's address, in places of
+  // their own.
+  std::size_t paired_places = 0;
 };
 
 class ConnectionPlace;
@@ -48,13 +58,17 @@ class ConnectionGate {
   explicit ConnectionGate(GateLimits limits);
 
   // A place for the connection just accepted from `peer`, whose session runs
-  // on `strand`; it may evict an unadmitted connection. None: close the
-  // connection at once.
-  [[nodiscard]] std::optional<ConnectionPlace> enter(const boost::asio::ip::address& peer,
-                                                     const boost::asio::any_io_executor& strand);
+  // on `strand`; it may evict an unadmitted connection. `paired` is the
+  // address of the peer the gate keeps places for now, if any. None: close
+  // the connection at once.
+  [[nodiscard]] std::optional<ConnectionPlace> enter(
+      const boost::asio::ip::address& peer, const boost::asio::any_io_executor& strand,
+      const std::optional<boost::asio::ip::address>& paired = std::nullopt);
   // The same for a socket just accepted on the strand of its session; none
   // when it found no place or its peer is gone, and then it is closed.
-  [[nodiscard]] std::optional<ConnectionPlace> enter(boost::asio::ip::tcp::socket& socket);
+  [[nodiscard]] std::optional<ConnectionPlace> enter(
+      boost::asio::ip::tcp::socket& socket,
+      const std::optional<boost::asio::ip::address>& paired = std::nullopt);
 
   struct State;
 

@@ -1,14 +1,19 @@
 """The share server over real TLS: certificate and protocol judges (openssl,
 curl), the request head table through a python ssl client, and the
 connection bounds."""
+import collections
 import hashlib
 import json
+import multiprocessing
 import os
+import queue
+import resource
 import shutil
 import socket
 import ssl
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -288,6 +293,128 @@ class IdleFlood(unittest.TestCase):
                 finally:
                     for conn in idle:
                         conn.close()
+
+
+class DelayingRelay:
+    """A phone on a slow link: forwards each connection made to `port` to the
+    share at `target`, from the `source` address, holding every chunk `delay`
+    seconds in each direction."""
+
+    def __init__(self, target, source, delay):
+        self.target, self.source, self.delay = target, source, delay
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def close(self):
+        self.listener.close()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            upstream = socket.create_connection(self.target, timeout=30,
+                                                source_address=(self.source, 0))
+            for conn in (client, upstream):
+                conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self._pump(client, upstream)
+            self._pump(upstream, client)
+
+    def _pump(self, source, sink):
+        held = queue.Queue()
+
+        def receive():
+            while True:
+                try:
+                    data = source.recv(65536)
+                except OSError:
+                    data = b""
+                held.put((time.monotonic() + self.delay, data))
+                if not data:
+                    return
+
+        def send():
+            while True:
+                due, data = held.get()
+                time.sleep(max(0.0, due - time.monotonic()))
+                try:
+                    if not data:
+                        sink.shutdown(socket.SHUT_WR)
+                        return
+                    sink.sendall(data)
+                except OSError:
+                    return
+
+        threading.Thread(target=receive, daemon=True).start()
+        threading.Thread(target=send, daemon=True).start()
+
+
+def flood(port, sources, rate, flooding, stop):
+    """Opens `rate` silent connections a second to the share, from each of
+    `sources` in turn, until `stop` is set; keeps the newest few hundred open.
+    Sets `flooding` after the first half second."""
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 4096), hard))
+    held = collections.deque()
+    due = time.monotonic()
+    count = 0
+    while not stop.is_set():
+        conn = socket.socket()
+        conn.setblocking(False)
+        try:
+            conn.bind((sources[count % len(sources)], 0))
+            conn.connect_ex(("127.0.0.1", port))
+        except OSError:
+            pass
+        held.append(conn)
+        if len(held) > 512:
+            held.popleft().close()
+        count += 1
+        if count == rate // 2:
+            flooding.set()
+        due += 1 / rate
+        time.sleep(max(0.0, due - time.monotonic()))
+    for conn in held:
+        conn.close()
+
+
+class ReconnectingFlood(unittest.TestCase):
+    """The paired phone on a link with a round trip of 60 ms, while eight
+    other addresses open silent connections far faster than the share's
+    places last: every ping of the phone is answered."""
+
+    PHONE = "127.0.0.2"
+    FLOODERS = [f"127.0.0.{n}" for n in range(3, 11)]
+    RATE = 2000
+    PINGS = 10
+
+    def setUp(self):
+        self.host = Host()
+        self.assertEqual(self.host.ask(f"phone {self.PHONE}"), "ok")
+        self.port, self.token, _ = self.host.start("127.0.0.1", "net")
+        self.relay = DelayingRelay(("127.0.0.1", self.port), self.PHONE, 0.03)
+
+    def tearDown(self):
+        self.relay.close()
+        self.host.close()
+
+    def test_the_phone_is_answered_through_a_flood_from_other_addresses(self):
+        ping = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {self.token}\r\n\r\n".encode()
+        processes = multiprocessing.get_context("spawn")
+        flooding, stop = processes.Event(), processes.Event()
+        flooder = processes.Process(target=flood, args=(self.port, self.FLOODERS, self.RATE,
+                                                        flooding, stop))
+        flooder.start()
+        try:
+            self.assertTrue(flooding.wait(timeout=60))
+            statuses = [exchange(ping, port=self.relay.port, timeout=30)[0]
+                        for _ in range(self.PINGS)]
+        finally:
+            stop.set()
+            flooder.join(timeout=30)
+        self.assertEqual(statuses, [200] * self.PINGS)
 
 
 def refused(host, port):

@@ -1,6 +1,8 @@
 // The share server alone, for the socket tests and the benchmark: builds the
 // application core, then obeys one command per line on standard input and
 // answers one line on standard output:
+//   phone ADDRESS           -> "ok" (the paired phone's address, as a synchronisation
+//                              with that phone sets it)
 //   start HOST usb|net      -> "started PORT TOKEN CERT_SHA256" or "failed TEXT"
 //   stop                    -> "stopped"
 //   config JSON             -> "ok" (the settings, as pc_share_update_config takes them)
@@ -56,6 +58,12 @@ int main() {
                   << started->info.cert_sha256 << std::endl;
       else
         std::cout << "failed " << started.error().text << std::endl;
+    } else if (command == "phone") {
+      std::string address;
+      words >> address;
+      std::lock_guard lock(server->phone_address->mutex);
+      server->phone_address->value = boost::asio::ip::make_address(address);
+      std::cout << "ok" << std::endl;
     } else if (command == "stop") {
       pc_share::stop_pc_share(*server, app);
       std::cout << "stopped" << std::endl;

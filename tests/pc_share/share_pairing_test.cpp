@@ -95,6 +95,7 @@ TEST_F(SharePairing, NetworkPhone) {
   const auto status = update(true, false);
   ASSERT_EQ(status["running"], true) << status.dump();
   EXPECT_EQ(status["host"], "127.0.0.1");  // the address towards 127.0.0.2
+  EXPECT_EQ(server().phone_address_copy(), boost::asio::ip::make_address("127.0.0.2"));
   const auto info = server().server_info_copy();
   ASSERT_TRUE(info);
 
@@ -156,6 +157,8 @@ TEST_F(SharePairing, UsbPhoneThroughAdb) {
   const auto status = update(true, false);
   ASSERT_EQ(status["running"], true);
   EXPECT_EQ(status["host"], "127.0.0.1");
+  // The phone's connections come through adb, from loopback.
+  EXPECT_EQ(server().phone_address_copy(), boost::asio::ip::make_address("127.0.0.1"));
   const std::string port = std::to_string(status["port"].get<int>());
   if (!held) {
     EXPECT_NE(port, "8789");

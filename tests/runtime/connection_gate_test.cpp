@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,18 @@ struct Outcome {
   std::vector<int> refused;
 };
 
-Outcome run_steps(GateLimits limits, const std::vector<Step>& steps) {
+// `paired`: the peer the gate keeps places for.
+Outcome run_steps(GateLimits limits, const std::vector<Step>& steps,
+                  const std::optional<std::string>& paired = std::nullopt) {
   asio::io_context io;
   const auto strand = asio::make_strand(io);
   ConnectionGate gate(limits);
+  std::optional<asio::ip::address> paired_address;
+  if (paired) paired_address = asio::ip::make_address(*paired);
   std::vector<ConnectionPlace> places;
   Outcome outcome;
   for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
-    auto place = gate.enter(asio::ip::make_address(steps[index].peer), strand);
+    auto place = gate.enter(asio::ip::make_address(steps[index].peer), strand, paired_address);
     if (!place) {
       outcome.refused.push_back(index);
       continue;
@@ -72,6 +77,40 @@ TEST(ConnectionGate, NewcomersTakeThePlacesOfTheOldestUnadmitted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Outcome outcome = run_steps(c.limits, c.steps);
+    EXPECT_EQ(outcome.evicted, c.evicted);
+    EXPECT_EQ(outcome.refused, c.refused);
+  }
+}
+
+TEST(ConnectionGate, ThePairedPeerHasPlacesThatOthersCanNeitherTakeNorEvict) {
+  const std::string phone = "192.168.1.20", a = "192.168.1.10", b = "192.168.1.11";
+  const std::size_t any = GateLimits{}.max_per_address;
+  struct Case {
+    std::string label;
+    GateLimits limits;
+    std::vector<Step> steps;
+    std::vector<int> evicted;
+    std::vector<int> refused;
+  };
+  const Case cases[] = {
+      {"others make room only among their own",
+       {2, any, 2},
+       {{phone}, {a}, {b}, {a}, {b}},
+       {1, 2},
+       {}},
+      {"others refused when theirs are admitted", {1, any, 1}, {{phone}, {a, true}, {b}}, {}, {2}},
+      {"the phone's address keeps to its places",
+       {4, any, 2},
+       {{phone}, {phone}, {phone}},
+       {0},
+       {}},
+      {"the phone takes none of the others' places", {1, any, 1}, {{a}, {phone}, {b}}, {0}, {}},
+      {"no place when the phone's are admitted", {4, any, 1}, {{phone, true}, {phone}}, {}, {1}},
+      {"no places kept without a count", {1, any, 0}, {{phone}, {a}}, {0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome outcome = run_steps(c.limits, c.steps, phone);
     EXPECT_EQ(outcome.evicted, c.evicted);
     EXPECT_EQ(outcome.refused, c.refused);
   }
