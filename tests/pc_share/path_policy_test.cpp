@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "fs/temp_tree.h"
 #include "mcp/mcp_fixture.h"
@@ -84,6 +85,29 @@ class PolicyTree : public ::testing::Test {
   testing::TempTree tree;
   platform::PathMap drives;
 };
+
+// Opens with `open` while another thread keeps swapping what the path names:
+// whatever is handed out must read "PLAIN", and both outcomes must be seen.
+void expect_only_plain_is_opened(const std::function<Result<AllowedFile>()>& open) {
+  int served = 0;
+  int refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0;
+       i < 3000 || ((served < 50 || refused < 50) && std::chrono::steady_clock::now() < deadline);
+       ++i) {
+    auto opened = open();
+    if (!opened) {
+      ++refused;
+      continue;
+    }
+    char bytes[16] = {};
+    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
+    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
+    ++served;
+  }
+  EXPECT_GT(served, 0);
+  EXPECT_GT(refused, 0);
+}
 
 TEST_F(PolicyTree, ResolvesOrRefuses) {
   stdfs::create_symlink(tree.root() / "secret", tree.root() / "share/link-out");
@@ -189,26 +213,10 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
       ::rename(from.c_str(), swap.c_str());
     }
   });
-  int served = 0;
-  int refused = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int i = 0;
-       i < 3000 || ((served < 50 || refused < 50) && std::chrono::steady_clock::now() < deadline);
-       ++i) {
-    auto opened = open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny);
-    if (!opened) {
-      ++refused;
-      continue;
-    }
-    char bytes[16] = {};
-    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
-    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
-    ++served;
-  }
+  expect_only_plain_is_opened(
+      [&] { return open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny); });
   done = true;
   swapper.join();
-  EXPECT_GT(served, 0);
-  EXPECT_GT(refused, 0);
 }
 
 // A drive whose folder holds no storage (here a pseudo-terminal file system
@@ -343,23 +351,10 @@ TEST_F(PrivateFiles, TheOpenedFileDecides) {
       ::rename(next.c_str(), swap.c_str());
     }
   });
-  int served = 0;
-  int refused = 0;
-  for (int i = 0; i < 3000 || ((served == 0 || refused == 0) && i < 200000); ++i) {
-    auto opened = open_allowed(drives, windows(swap), drive_scope, platform::OpenKind::kAny);
-    if (!opened) {
-      ++refused;
-      continue;
-    }
-    char bytes[16] = {};
-    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
-    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
-    ++served;
-  }
+  expect_only_plain_is_opened(
+      [&] { return open_allowed(drives, windows(swap), drive_scope, platform::OpenKind::kAny); });
   done = true;
   swapper.join();
-  EXPECT_GT(served, 0);
-  EXPECT_GT(refused, 0);
 }
 
 TEST(PathPolicy, UploadNames) {

@@ -389,6 +389,11 @@ class PrivateFiles(unittest.TestCase):
                   cls.write(os.path.join(home, ".hidden-folder", "leeme.txt"), 0o644)]
         cls.refused = [cls.windows(path) for path in refused]
         cls.served = [cls.windows(path) for path in served]
+        cls.pictures = {
+            cls.windows(cls.write(os.path.join(home, ".var", "app", "x", "foto.png"), 0o600,
+                                  png(32, 24))): 403,
+            cls.windows(cls.write(os.path.join(home, "Imágenes", "foto.png"), 0o600,
+                                  png(32, 24))): 200}
         cls.client = ShareClient(cls.host)
         cls.client.configure()
 
@@ -433,6 +438,12 @@ class PrivateFiles(unittest.TestCase):
                     self.assertNotIn(path, paths)
                 else:
                     self.assertIn(path, paths)
+
+    def test_thumbnails(self):
+        for path, status in self.pictures.items():
+            with self.subTest(path=path):
+                head, _ = self.client.curl(f"/pc-api/thumb?path={quoted(path)}")
+                self.assertEqual(int(head.split(" ", 2)[1]), status, head)
 
     def test_listing(self):
         documents = self.windows(os.path.join(self.host.home, "Documentos"))
