@@ -4,8 +4,6 @@
 #include <shared_mutex>
 #include <stdexcept>
 
-#include "platform/private_file.h"
-
 namespace olvane::cloud {
 namespace {
 
@@ -27,17 +25,8 @@ CloudManager::CloudManager(const boost::asio::any_io_executor& executor,
       thumb_permits(std::make_shared<runtime::AsyncSemaphore>(executor, kThumbFetches)),
       endpoints(std::make_shared<const CloudEndpoints>(std::move(endpoints_in))),
       vault(std::make_shared<CloudVault>()) {
-  if (vault_path) {
-    const auto slash = vault_path->rfind('/');
-    vault->key_file = vault_path->substr(0, slash + 1) + "cloud_vault.key";
-  }
+  if (vault_path) vault->key_file = vault_key_path(*vault_path);
   vault->path = std::move(vault_path);
-}
-
-std::optional<std::string> CloudManager::default_vault_path() {
-  const auto folder = platform::app_data_folder();
-  if (!folder) return std::nullopt;
-  return *folder + "/cloud_vault.dpapi";
 }
 
 std::vector<CloudAccountStatus> CloudManager::account_statuses() const {

@@ -22,6 +22,7 @@
 #include "cloud/cloud_oauth_seams.h"
 #include "cloud/cloud_provider.h"
 #include "cloud/cloud_session.h"
+#include "cloud/cloud_vault.h"
 #include "fs/dir_listing.h"
 #include "net/http_client.h"
 #include "platform/result.h"
@@ -81,9 +82,6 @@ struct CloudManager {
   // Where the browser sign-in listens and how long it waits; set before the
   // first command runs (tests replace them), read-only afterwards.
   std::shared_ptr<OAuthSeams> oauth = std::make_shared<OAuthSeams>();
-
-  // "$XDG_DATA_HOME/Olvane/cloud_vault.dpapi"; none without a data folder.
-  [[nodiscard]] static std::optional<std::string> default_vault_path();
 
   // Both providers, Google Drive first.
   [[nodiscard]] std::vector<CloudAccountStatus> account_statuses() const;

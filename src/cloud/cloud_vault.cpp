@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "json/writer.h"
+#include "platform/private_file.h"
 
 namespace olvane::cloud {
 namespace {
@@ -172,6 +173,16 @@ Result<std::vector<CloudSession>> read_vault_sessions(std::string_view text) {
     sessions.push_back(std::move(*session));
   }
   return sessions;
+}
+
+std::optional<std::string> default_vault_path() {
+  const auto folder = platform::app_data_folder();
+  if (!folder) return std::nullopt;
+  return *folder + "/cloud_vault.dpapi";
+}
+
+std::string vault_key_path(const std::string& vault_path) {
+  return vault_path.substr(0, vault_path.rfind('/') + 1) + "cloud_vault.key";
 }
 
 }  // namespace olvane::cloud

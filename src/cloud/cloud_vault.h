@@ -1,7 +1,9 @@
 // The vault's plain text: the remembered sessions as a compact JSON array, and
-// its strict reader. Pure; the sealing and the file are CloudManager's.
+// its strict reader; and where the vault and its key lie. Pure but for the
+// look-up of the data folder; the sealing and the file are CloudManager's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,12 @@
 #include "platform/result.h"
 
 namespace olvane::cloud {
+
+// "$XDG_DATA_HOME/Olvane/cloud_vault.dpapi"; none without a data folder.
+[[nodiscard]] std::optional<std::string> default_vault_path();
+
+// The key file beside the vault: "<vault's folder>/cloud_vault.key".
+[[nodiscard]] std::string vault_key_path(const std::string& vault_path);
 
 // One object per session, the twelve keys in declaration order.
 [[nodiscard]] std::string write_vault_sessions(const std::vector<CloudSession>& sessions);

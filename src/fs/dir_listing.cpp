@@ -126,10 +126,11 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
 namespace {
 
 // The entries read by `read` (the platform reader with its options), named
-// under `folder`.
+// under `folder`; the entries `withheld` picks go to `left_out` instead.
 template <class Read>
 Result<std::vector<FileEntry>> read_named(std::string_view folder, bool show_hidden,
-                                          const Read& read) {
+                                          const Read& read, const WithheldEntry& withheld = {},
+                                          std::vector<FileEntry>* left_out = nullptr) {
   std::string directory(folder);
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   platform::ReadOptions options;
@@ -141,22 +142,18 @@ Result<std::vector<FileEntry>> read_named(std::string_view folder, bool show_hid
   std::vector<FileEntry> entries;
   entries.reserve(std::max<std::size_t>(items->size(), 256));
   for (const platform::DirEntry& item : *items) {
-    entries.push_back(entry_from_listing(directory, item));
+    FileEntry entry = entry_from_listing(directory, item);
+    if (withheld && withheld(entry, item))
+      left_out->push_back(std::move(entry));
+    else
+      entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-// Sorts and totals what `read` gave for the normalised `path`.
-Result<DirListing> finish_listing(std::string path, Result<std::vector<FileEntry>> entries,
-                                  std::string_view sort_by, std::string_view sort_dir,
-                                  std::chrono::steady_clock::time_point start) {
-  if (!entries) return tl::unexpected(entries.error());
-  DirListing listing;
-  listing.path = std::move(path);
-  listing.entries = std::move(*entries);
-  sort_dir_entries(listing.entries, sort_key_from(sort_by), is_descending(sort_dir));
+void add_to_totals(DirListing& listing, const std::vector<FileEntry>& entries) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (const FileEntry& entry : listing.entries) {
+  for (const FileEntry& entry : entries) {
     if (entry.is_dir) {
       ++listing.total_dirs;
       continue;
@@ -165,6 +162,21 @@ Result<DirListing> finish_listing(std::string path, Result<std::vector<FileEntry
     listing.total_size =
         entry.size > kMax - listing.total_size ? kMax : listing.total_size + entry.size;
   }
+}
+
+// Sorts and totals what `read` gave for the normalised `path`; the entries
+// left out count in the totals too.
+Result<DirListing> finish_listing(std::string path, Result<std::vector<FileEntry>> entries,
+                                  std::string_view sort_by, std::string_view sort_dir,
+                                  std::chrono::steady_clock::time_point start,
+                                  const std::vector<FileEntry>& left_out = {}) {
+  if (!entries) return tl::unexpected(entries.error());
+  DirListing listing;
+  listing.path = std::move(path);
+  listing.entries = std::move(*entries);
+  sort_dir_entries(listing.entries, sort_key_from(sort_by), is_descending(sort_dir));
+  add_to_totals(listing, listing.entries);
+  add_to_totals(listing, left_out);
   listing.parent = parent_of(listing.path);
   listing.elapsed_us =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -198,14 +210,19 @@ Result<DirListing> list_directory(const platform::PathMap& drives, std::string_v
 }
 
 Result<DirListing> list_open_directory(int folder_fd, std::string_view path, bool show_hidden,
-                                       std::string_view sort_by, std::string_view sort_dir) {
+                                       std::string_view sort_by, std::string_view sort_dir,
+                                       const WithheldEntry& withheld) {
   const auto start = std::chrono::steady_clock::now();
   std::string normalized = normalize_path(path);
-  auto entries = read_named(normalized, show_hidden,
-                            [folder_fd](const std::string&, const platform::ReadOptions& options) {
-                              return platform::read_directory_at(folder_fd, ".", options);
-                            });
-  return finish_listing(std::move(normalized), std::move(entries), sort_by, sort_dir, start);
+  std::vector<FileEntry> left_out;
+  auto entries = read_named(
+      normalized, show_hidden,
+      [folder_fd](const std::string&, const platform::ReadOptions& options) {
+        return platform::read_directory_at(folder_fd, ".", options);
+      },
+      withheld, &left_out);
+  return finish_listing(std::move(normalized), std::move(entries), sort_by, sort_dir, start,
+                        left_out);
 }
 
 bool folder_has_at_least(const platform::PathMap& drives, std::string_view path,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,12 +78,18 @@ void sort_dir_entries(std::vector<FileEntry>& entries, SortKey key, bool descend
                                                 std::string_view sort_by,
                                                 std::string_view sort_dir);
 
+// Whether a listing leaves out an entry, decided as it is read, with the
+// entry's own metadata (a link describes itself).
+using WithheldEntry = std::function<bool(const FileEntry& entry, const platform::DirEntry& item)>;
+
 // The same listing of a folder already open as `folder_fd`, its entries
 // named under `path` (the Windows path of that folder): the folder is not
-// looked up again by its path, so what is read is what was opened.
+// looked up again by its path, so what is read is what was opened. Entries
+// `withheld` leaves out still count in the totals.
 [[nodiscard]] Result<DirListing> list_open_directory(int folder_fd, std::string_view path,
                                                      bool show_hidden, std::string_view sort_by,
-                                                     std::string_view sort_dir);
+                                                     std::string_view sort_dir,
+                                                     const WithheldEntry& withheld = {});
 
 // Whether the folder `path` names holds at least `count` entries, hidden ones
 // included; reads names only, no further than needed. False when it cannot be

@@ -4,7 +4,6 @@
 
 #include "mcp/mcp_status.h"
 #include "platform/error_text.h"
-#include "platform/known_folders.h"
 #include "platform/private_file.h"
 #include "platform/readable_file.h"
 #include "platform/text_case.h"
@@ -34,12 +33,6 @@ Failure failure(std::string_view prefix, std::string_view detail) {
 }
 
 }  // namespace
-
-std::optional<std::string> antigravity_config_path() {
-  auto profile = platform::known_folder_path(platform::KnownFolder::kProfile);
-  if (!profile) return std::nullopt;
-  return *profile + "/.gemini/config/mcp_config.json";
-}
 
 bool is_registered_in_antigravity(const std::string& path, std::string_view endpoint_url,
                                   std::string_view token) {
@@ -107,7 +100,7 @@ Result<void> write_antigravity_registration(const std::string& path, bool enable
   } catch (const json::exception& error) {
     return tl::unexpected(failure("Error serializando mcp_config.json: ", error.what()));
   }
-  const std::string temporary = path.substr(0, path.size() - 4) + "json.tmp";
+  const std::string temporary = antigravity_temporary_path(path);
   if (auto written = platform::write_new_file(temporary, text, mode.value_or(kNewFileMode));
       !written)
     return tl::unexpected(failure("No se pudo escribir archivo temporal: ",

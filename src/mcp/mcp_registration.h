@@ -13,12 +13,10 @@
 #include <string_view>
 
 #include "mcp/mcp_config.h"
+#include "mcp/mcp_paths.h"
 #include "platform/result.h"
 
 namespace olvane::mcp {
-
-// The file's POSIX path; none without a home folder.
-[[nodiscard]] std::optional<std::string> antigravity_config_path();
 
 // True when the file's "olvane" entry has the address `endpoint_url` (under
 // "url", else "serverUrl"; trimmed, ASCII letter case ignored) and the header

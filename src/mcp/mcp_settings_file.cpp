@@ -113,12 +113,6 @@ class SettingsReader : public nlohmann::json_sax<nlohmann::json> {
 
 std::string generate_mcp_token() { return platform::random_token(); }
 
-std::optional<std::string> mcp_settings_path() {
-  auto folder = platform::app_data_folder();
-  if (!folder) return std::nullopt;
-  return *folder + "/mcp_settings.json";
-}
-
 std::optional<McpConfig> parse_mcp_settings(std::string_view text) {
   SettingsReader reader;
   if (!nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true))

@@ -16,15 +16,13 @@
 #include <string_view>
 
 #include "mcp/mcp_config.h"
+#include "mcp/mcp_paths.h"
 
 namespace olvane::mcp {
 
 // Two random version-4 UUIDs as 64 lower-case hex digits. Throws when the
 // system's random source fails: start-up stops rather than use a weak token.
 [[nodiscard]] std::string generate_mcp_token();
-
-// "<data folder>/Olvane/mcp_settings.json"; none without a home folder.
-[[nodiscard]] std::optional<std::string> mcp_settings_path();
 
 // The file's text decoded strictly, without any correction; none when the
 // text is not a valid settings file.

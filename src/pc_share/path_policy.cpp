@@ -4,7 +4,9 @@
 #include <array>
 #include <map>
 
+#include "cloud/cloud_vault.h"
 #include "fs/system_info.h"
+#include "mcp/mcp_paths.h"
 #include "platform/file_copy.h"
 #include "platform/known_folders.h"
 #include "platform/private_file.h"
@@ -69,6 +71,8 @@ constexpr std::string_view kProtectedParts[] = {
     "\\.sqlite_history",
     "\\.rediscli_history",
     "\\.lesshst",
+    // Kerberos ticket caches (/tmp/krb5cc_1000 and the like).
+    "\\krb5cc_",
 };
 static_assert(std::all_of(std::begin(kProtectedParts), std::end(kProtectedParts),
                           [](std::string_view part) {
@@ -90,7 +94,7 @@ bool is_within(std::string_view path, std::string_view folder) {
 }
 
 // The private folders, canonical where they exist, lower-cased.
-std::vector<std::string> private_folders() {
+std::vector<std::string> find_private_folders() {
   std::vector<std::string> folders = platform::xdg_base_folders();
   if (auto data = platform::app_data_folder()) folders.push_back(std::move(*data));
   for (std::string& folder : folders) {
@@ -105,6 +109,59 @@ bool is_protected_posix(std::string_view posix_path, const std::vector<std::stri
   const auto within = [&lower](std::string_view folder) { return is_within(lower, folder); };
   if (std::any_of(kSystemFolders.begin(), kSystemFolders.end(), within)) return true;
   return std::any_of(folders.begin(), folders.end(), within);
+}
+
+// `posix_path` lies below `home` in a folder or file whose name starts with
+// a dot, or under the home's "snap" folder.
+bool is_hidden_below_home(std::string_view posix_path, std::string_view home) {
+  if (home.empty() || posix_path == home || !is_within(posix_path, home)) return false;
+  const std::string_view below = posix_path.substr(home == "/" ? 1 : home.size() + 1);
+  return below.starts_with('.') || below.find("/.") != std::string_view::npos ||
+         below.starts_with("snap/");
+}
+
+// The POSIX paths of the files this program writes with secrets in them, as
+// the code that writes them names them: the MCP settings, the outside MCP
+// client's configuration that the registration writes (and its temporary
+// sibling), the cloud vault and its key file.
+std::vector<std::string> own_secret_files() {
+  std::vector<std::string> files;
+  if (auto settings = mcp::mcp_settings_path()) files.push_back(std::move(*settings));
+  if (auto client = mcp::antigravity_config_path()) {
+    files.push_back(mcp::antigravity_temporary_path(*client));
+    files.push_back(std::move(*client));
+  }
+  if (auto vault = cloud::default_vault_path()) {
+    files.push_back(cloud::vault_key_path(*vault));
+    files.push_back(std::move(*vault));
+  }
+  return files;
+}
+
+PolicyPlaces find_policy_places() {
+  PolicyPlaces places;
+  places.private_folders = find_private_folders();
+  if (const auto home = platform::known_folder_path(platform::KnownFolder::kProfile))
+    if (auto canonical = platform::canonical_path(*home)) places.home = std::move(*canonical);
+  for (const std::string& file : own_secret_files())
+    if (const auto stat = platform::stat_path(file, platform::FollowLinks::kYes))
+      places.secret_files.push_back({stat->device, stat->inode});
+  return places;
+}
+
+// The rules of private files for the file at the canonical `path` (Windows
+// form) whose own metadata is `stat`; folders are never private files.
+bool is_private_file(const platform::PathMap& drives, const PolicyPlaces& places,
+                     std::string_view path, const platform::FileStat& stat) {
+  if (stat.kind == platform::FileKind::kDirectory) return false;
+  const FileIdentity identity{stat.device, stat.inode};
+  if (std::find(places.secret_files.begin(), places.secret_files.end(), identity) !=
+      places.secret_files.end())
+    return true;
+  if (!stat.is_owner_only_readable()) return false;
+  if (stat.kind == platform::FileKind::kFile && stat.links > 1) return true;
+  const auto posix = drives.to_posix(path);
+  return posix && is_hidden_below_home(*posix, places.home);
 }
 
 // The deny-list on a Windows path, with the private folders already found.
@@ -148,10 +205,10 @@ bool is_in_folder(std::string_view path, std::string_view folder) {
 class PolicyFacts {
  public:
   explicit PolicyFacts(const platform::PathMap& drives)
-      : drives_(drives), private_folders_(private_folders()) {}
+      : drives_(drives), places_(find_policy_places()) {}
 
-  const std::vector<std::string>& private_folders_found() const { return private_folders_; }
-  std::vector<std::string> take_private_folders() { return std::move(private_folders_); }
+  const PolicyPlaces& places() const { return places_; }
+  PolicyPlaces take_places() { return std::move(places_); }
 
   // The usable drive `path` lies on, as its lower-cased root ("t:\\").
   std::optional<std::string> usable_root_of(std::string_view path) {
@@ -173,7 +230,7 @@ class PolicyFacts {
   }
 
   const platform::PathMap& drives_;
-  std::vector<std::string> private_folders_;
+  PolicyPlaces places_;
   std::map<char, std::optional<std::string>> roots_;
 };
 
@@ -197,7 +254,7 @@ Result<void> check_scope(const platform::PathMap& drives, const std::string& pat
 // The checks after canonicalisation: the deny-list, then the scope.
 Result<void> check_canonical(const platform::PathMap& drives, const std::string& path,
                              const PcShareConfig& config, PolicyFacts& facts) {
-  if (is_protected_with(drives, path, facts.private_folders_found()))
+  if (is_protected_with(drives, path, facts.places().private_folders))
     return fail(std::string(kPathProtected));
   return check_scope(drives, path, config, facts);
 }
@@ -211,6 +268,20 @@ Result<std::string> resolve_with(const platform::PathMap& drives, std::string_vi
   if (auto checked = check_canonical(drives, *canonical, config, facts); !checked)
     return tl::unexpected(checked.error());
   return std::move(*canonical);
+}
+
+// `resolve_with`, then the rules of private files on what the path names now.
+Result<std::string> resolve_checked(const platform::PathMap& drives, std::string_view path,
+                                    const PcShareConfig& config, PolicyFacts& facts) {
+  auto resolved = resolve_with(drives, path, config, facts);
+  if (!resolved) return resolved;
+  const auto posix = drives.to_posix(*resolved);
+  if (!posix) return fail(std::string(kPathNotFound));
+  const auto stat = platform::stat_path(*posix, platform::FollowLinks::kYes);
+  if (!stat) return fail(std::string(kPathNotFound));
+  if (is_private_file(drives, facts.places(), *resolved, *stat))
+    return fail(std::string(kPathProtected));
+  return resolved;
 }
 
 }  // namespace
@@ -229,13 +300,13 @@ bool is_protected_path(std::string_view lower_path) {
 }
 
 bool is_protected(const platform::PathMap& drives, std::string_view path) {
-  return is_protected_with(drives, path, private_folders());
+  return is_protected_with(drives, path, find_private_folders());
 }
 
 Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
                                          const PcShareConfig& config) {
   PolicyFacts facts(drives);
-  return resolve_with(drives, path, config, facts);
+  return resolve_checked(drives, path, config, facts);
 }
 
 Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_view path,
@@ -249,28 +320,33 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   if (!fd) return fail(std::string(kPathNotFound));
   const auto real_posix = platform::descriptor_path(fd->get());
   const auto info = platform::descriptor_stat(fd->get());
-  if (!real_posix || !info) return fail(std::string(kPathNotFound));
+  const auto stat = platform::stat_at(fd->get(), "", platform::FollowLinks::kNo);
+  if (!real_posix || !info || !stat) return fail(std::string(kPathNotFound));
   auto real = drives.to_windows(*real_posix);
   if (!real) return fail(std::string(kPathNotFound));
   if (auto checked = check_canonical(drives, *real, config, facts); !checked)
     return tl::unexpected(checked.error());
-  return AllowedFile{std::move(*fd), std::move(*real), *info, facts.take_private_folders()};
+  // Decided on the opened file itself, so a link swapped in after the path
+  // was checked cannot get through.
+  if (is_private_file(drives, facts.places(), *real, *stat))
+    return fail(std::string(kPathProtected));
+  return AllowedFile{std::move(*fd), std::move(*real), *info, facts.take_places()};
 }
 
-void drop_protected_entries(const platform::PathMap& drives, const AllowedFile& folder,
-                            std::vector<fs::FileEntry>& entries) {
-  std::erase_if(entries, [&](const fs::FileEntry& entry) {
-    return is_protected_with(drives, entry.path, folder.private_folders);
-  });
+bool is_protected_entry(const platform::PathMap& drives, const AllowedFile& folder,
+                        const fs::FileEntry& entry, const platform::DirEntry& item) {
+  if (is_protected_with(drives, entry.path, folder.places.private_folders)) return true;
+  return item.has_metadata && is_private_file(drives, folder.places, entry.path, item.stat);
 }
 
 std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,
                                                const std::vector<search::SearchHit>& hits,
                                                const PcShareConfig& config) {
+  PolicyFacts facts(drives);
   std::vector<fs::FileEntry> entries;
   entries.reserve(hits.size());
   for (const search::SearchHit& hit : hits) {
-    if (!resolve_allowed_path(drives, hit.path, config)) continue;
+    if (!resolve_checked(drives, hit.path, config, facts)) continue;
     fs::FileEntry entry;
     entry.name = hit.name;
     entry.path = hit.path;

@@ -6,9 +6,17 @@
 // chose: the usable drives, or the configured folders (compared byte for
 // byte, the drive letter aside). Only absolute drive-letter paths are taken.
 //
+// Files are held to the rules of private files too, on their own metadata:
+// the files this program writes with secrets in them (found by identity, so
+// a hard link under another name is one of them too); a file that only its
+// owner may read when a component of its path below the home starts with a
+// dot or it lies under ~/snap; and a regular file that only its owner may
+// read with more than one hard link, anywhere. Kerberos caches (krb5cc_*)
+// are on the deny-list by name.
+//
 // Files are reached only through `open_allowed`, which opens what was checked
-// without following a last link and checks the descriptor's real path again,
-// so a link swapped in between never leads out.
+// without following a last link and checks the descriptor's real path and
+// metadata again, so a link swapped in between never leads out.
 //
 // Calls block on the file system (blocking pool). Any thread; no state.
 #pragma once
@@ -23,6 +31,7 @@
 #include "fs/file_entry.h"
 #include "pc_share/pc_share_config.h"
 #include "platform/checked_open.h"
+#include "platform/directory_reader.h"
 #include "platform/path_map.h"
 #include "platform/result.h"
 #include "search_records/search_result.h"
@@ -44,18 +53,36 @@ inline constexpr std::string_view kNoUsableDrive = "Unidad no accesible o sin fo
 // The deny-list on a Windows path, in both its Windows and POSIX forms.
 [[nodiscard]] bool is_protected(const platform::PathMap& drives, std::string_view path);
 
-// The canonical Windows path, or the refusal text.
+// The canonical Windows path, or the refusal text; a file is held to the
+// rules of private files as it stands when this is called.
 [[nodiscard]] Result<std::string> resolve_allowed_path(const platform::PathMap& drives,
                                                        std::string_view path,
                                                        const PcShareConfig& config);
+
+// Which object a file is.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What the checks look up once per request: the private folders of the
+// deny-list (canonical where they exist, lower-cased), the home folder
+// (canonical POSIX, empty when unknown) and the secret files of this program
+// that exist now.
+struct PolicyPlaces {
+  std::vector<std::string> private_folders;
+  std::string home;
+  std::vector<FileIdentity> secret_files;
+};
 
 struct AllowedFile {
   platform::UniqueFd fd;
   std::string path;  // the canonical Windows path the descriptor has
   struct stat info {};
-  // The private folders of the deny-list as this check found them, for
-  // checking what lies inside without looking them up again.
-  std::vector<std::string> private_folders;
+  // The places as this check found them, for checking what lies inside
+  // without looking them up again.
+  PolicyPlaces places;
 };
 
 // Resolves, opens (read-only, O_DIRECTORY for folders) and checks the
@@ -65,13 +92,14 @@ struct AllowedFile {
                                                std::string_view path, const PcShareConfig& config,
                                                platform::OpenKind kind);
 
-// Drops, keeping the order, every entry of the opened `folder` whose path is
-// protected.
-void drop_protected_entries(const platform::PathMap& drives, const AllowedFile& folder,
-                            std::vector<fs::FileEntry>& entries);
+// Whether a listing of the opened `folder` leaves out `entry`: its path is
+// protected, or it is a private file by the metadata `item` was read with.
+[[nodiscard]] bool is_protected_entry(const platform::PathMap& drives, const AllowedFile& folder,
+                                      const fs::FileEntry& entry, const platform::DirEntry& item);
 
 // The hits whose paths the policy accepts, in order, as entries: the hit's
-// own path, created_ms 0 and the four attribute flags false.
+// own path, created_ms 0 and the four attribute flags false. The places are
+// looked up once for all the hits.
 [[nodiscard]] std::vector<fs::FileEntry> filter_allowed_hits(
     const platform::PathMap& drives, const std::vector<search::SearchHit>& hits,
     const PcShareConfig& config);

@@ -146,13 +146,14 @@ Task<Result<void>> list_route(RouteContext& context) {
   const PcShareConfig& config = context.config;
   // The folder is opened and checked where it really is; the listing reads
   // that open folder, never its path again, and what it shows is held to the
-  // deny-list again.
+  // deny-list and the rules of private files, on the metadata it read anyway.
   auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
   if (!folder) co_return co_await send_error(context.connection, 403, folder.error().text);
+  const auto withheld = [&](const fs::FileEntry& entry, const platform::DirEntry& item) {
+    return is_protected_entry(drives, *folder, entry, item);
+  };
   const auto read = [&]() -> Result<fs::DirListing> {
-    auto listing = fs::list_open_directory(folder->fd.get(), folder->path, false, sort, dir);
-    if (listing) drop_protected_entries(drives, *folder, listing->entries);
-    return listing;
+    return fs::list_open_directory(folder->fd.get(), folder->path, false, sort, dir, withheld);
   };
   // A small folder is read on the connection's own thread: the trip to the
   // blocking pool and back costs more than the read itself.

@@ -12,7 +12,7 @@ namespace olvane::platform {
 namespace {
 
 constexpr unsigned kWantedFields =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_NLINK;
 
 std::int64_t to_ms(const struct statx_timestamp& time) {
   // tv_nsec is always in [0, 1e9), so this floors for times before 1970 too.
@@ -42,6 +42,7 @@ OsResult<FileStat> stat_at(int dir_fd, const char* name, FollowLinks follow) {
   out.created_ms = (info.stx_mask & STATX_BTIME) != 0 ? to_ms(info.stx_btime) : out.modified_ms;
   out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
   out.inode = info.stx_ino;
+  out.links = info.stx_nlink;
   return out;
 }
 

@@ -26,6 +26,9 @@ struct FileStat {
   // Which object this is: equal pairs are the same file.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t links = 1;  // hard links to the object
+
+  [[nodiscard]] bool is_owner_only_readable() const { return (mode & 0044) == 0; }
 
   [[nodiscard]] bool is_owner_writable() const { return (mode & 0200) != 0; }
 };

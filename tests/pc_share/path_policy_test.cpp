@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "fs/temp_tree.h"
 #include "mcp/mcp_fixture.h"
+#include "mcp/mcp_registration.h"
+#include "mcp/mcp_settings_file.h"
 #include "platform/private_mounts.h"
 
 namespace olvane::pc_share {
@@ -82,6 +85,29 @@ class PolicyTree : public ::testing::Test {
   testing::TempTree tree;
   platform::PathMap drives;
 };
+
+// Opens with `open` while another thread keeps swapping what the path names:
+// whatever is handed out must read "PLAIN", and both outcomes must be seen.
+void expect_only_plain_is_opened(const std::function<Result<AllowedFile>()>& open) {
+  int served = 0;
+  int refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int i = 0;
+       i < 3000 || ((served < 50 || refused < 50) && std::chrono::steady_clock::now() < deadline);
+       ++i) {
+    auto opened = open();
+    if (!opened) {
+      ++refused;
+      continue;
+    }
+    char bytes[16] = {};
+    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
+    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
+    ++served;
+  }
+  EXPECT_GT(served, 0);
+  EXPECT_GT(refused, 0);
+}
 
 TEST_F(PolicyTree, ResolvesOrRefuses) {
   stdfs::create_symlink(tree.root() / "secret", tree.root() / "share/link-out");
@@ -187,26 +213,10 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
       ::rename(from.c_str(), swap.c_str());
     }
   });
-  int served = 0;
-  int refused = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (int i = 0;
-       i < 3000 || ((served < 50 || refused < 50) && std::chrono::steady_clock::now() < deadline);
-       ++i) {
-    auto opened = open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny);
-    if (!opened) {
-      ++refused;
-      continue;
-    }
-    char bytes[16] = {};
-    const ssize_t size = pread(opened->fd.get(), bytes, sizeof bytes, 0);
-    ASSERT_EQ(std::string(bytes, size > 0 ? size : 0), "PLAIN");
-    ++served;
-  }
+  expect_only_plain_is_opened(
+      [&] { return open_allowed(drives, "T:\\share\\swap", scope, platform::OpenKind::kAny); });
   done = true;
   swapper.join();
-  EXPECT_GT(served, 0);
-  EXPECT_GT(refused, 0);
 }
 
 // A drive whose folder holds no storage (here a pseudo-terminal file system
@@ -228,6 +238,123 @@ TEST_F(PolicyTree, ADriveThatIsNotStorageIsRefused) {
   });
   if (!outcome) GTEST_SKIP() << "no user and mount namespaces here";
   EXPECT_EQ(*outcome, 0);
+}
+
+// The files of a home that only their owner may read, and the secret files
+// this program writes itself: each case as the stream (open_allowed), search
+// (filter_allowed_hits) and thumbnails (resolve_allowed_path) decide it.
+class PrivateFiles : public ::testing::Test {
+ protected:
+  // A file at `path` with `mode`; its parents as mkdir makes them.
+  static stdfs::path make(const stdfs::path& path, unsigned mode) {
+    stdfs::create_directories(path.parent_path());
+    std::ofstream(path) << "SECRET";
+    stdfs::permissions(path, static_cast<stdfs::perms>(mode));
+    return path;
+  }
+  // The Windows form on the default drives (C: is /).
+  static std::string windows(const stdfs::path& path) { return "C:" + path.string(); }
+
+  testing::ScopedHome home;  // HOME and XDG_DATA_HOME
+  testing::TempTree tmp;     // a /tmp-like folder outside the home
+  const platform::PathMap drives;
+  const PcShareConfig drive_scope;
+};
+
+TEST_F(PrivateFiles, AreNeitherStreamedNorFoundNorThumbnailed) {
+  const stdfs::path h = home.home();
+  // The outside client's file as the user made it, readable by others: the
+  // registration keeps its mode, so only its being ours refuses it.
+  home.write(home.client_file(), "{}");
+  stdfs::permissions(home.client_file(), static_cast<stdfs::perms>(0644));
+  mcp::McpConfig settings;
+  settings.token = std::string(64, 'a');
+  ASSERT_TRUE(mcp::write_antigravity_registration(*mcp::antigravity_config_path(), true, settings));
+  ASSERT_NE(testing::read_file(home.client_file()).find("Bearer " + settings.token),
+            std::string::npos);
+  mcp::save_mcp_config(settings);
+  stdfs::permissions(home.settings_file(), static_cast<stdfs::perms>(0644));
+  stdfs::create_directories(h / "Documentos");
+  stdfs::create_hard_link(home.client_file(), h / "Documentos/config-copia.json");
+  stdfs::create_hard_link(home.settings_file(), h / "Documentos/ajustes.json");
+  const stdfs::path key = make(h / ".ssh/id_x", 0600);
+  stdfs::create_hard_link(key, h / "Documentos/notas.txt");
+  const stdfs::path shared = make(tmp.root() / "compartido.txt", 0600);
+  stdfs::create_hard_link(shared, tmp.root() / "compartido-enlace.txt");
+  const stdfs::path open_shared = make(tmp.root() / "abierto.txt", 0644);
+  stdfs::create_hard_link(open_shared, tmp.root() / "abierto-enlace.txt");
+
+  struct Case {
+    stdfs::path path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {home.client_file(), true},
+      {h / "Documentos/config-copia.json", true},
+      {home.settings_file(), true},
+      {h / "Documentos/ajustes.json", true},
+      {h / "Documentos/notas.txt", true},
+      {make(h / ".thunderbird/abc.default/logins.json", 0600), true},
+      {make(h / ".thunderbird/abc.default/key4.db", 0600), true},
+      {make(h / ".android/adbkey", 0600), true},
+      {make(h / ".vnc/passwd", 0600), true},
+      {make(h / ".var/app/org.chromium.Chromium/Cookies", 0600), true},
+      {make(h / ".claude/.credentials.json", 0600), true},
+      {make(h / ".codex/auth.json", 0600), true},
+      {make(h / "snap/firefox/common/logins.json", 0600), true},
+      {make(tmp.root() / "krb5cc_1000", 0600), true},
+      {tmp.root() / "compartido-enlace.txt", true},
+      {make(h / "Documentos/privado.txt", 0600), false},
+      {make(h / ".hidden-folder/leeme.txt", 0644), false},
+      {make(h / "snap/firefox/common/leeme.txt", 0644), false},
+      {make(h / "Documentos/.oculto/notas.txt", 0644), false},
+      {tmp.root() / "abierto-enlace.txt", false},
+      {make(tmp.root() / "privado.txt", 0600), false},
+  };
+  std::vector<search::SearchHit> hits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const std::string path = windows(c.path);
+    const auto streamed = open_allowed(drives, path, drive_scope, platform::OpenKind::kAny);
+    EXPECT_EQ(streamed ? "" : streamed.error().text, c.refused ? kPathProtected : "");
+    EXPECT_EQ(!resolve_allowed_path(drives, path, drive_scope), c.refused);
+    search::SearchHit hit;
+    hit.name = c.path.filename().string();
+    hit.path = path;
+    hits.push_back(hit);
+  }
+  std::vector<std::string> found;
+  for (const fs::FileEntry& entry : filter_allowed_hits(drives, hits, drive_scope))
+    found.push_back(entry.path);
+  std::vector<std::string> served;
+  for (const Case& c : cases)
+    if (!c.refused) served.push_back(windows(c.path));
+  EXPECT_EQ(found, served);
+}
+
+// A hard link to a key swapped in after the path was checked: the decision
+// is taken on the file that was opened, so the key never comes out.
+TEST_F(PrivateFiles, TheOpenedFileDecides) {
+  const stdfs::path key = make(home.home() / ".ssh/id_x", 0600);
+  const stdfs::path plain = tmp.root() / "plain.txt";
+  std::ofstream(plain) << "PLAIN";
+  const stdfs::path swap = tmp.root() / "swap.txt";
+  stdfs::copy_file(plain, swap);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    const stdfs::path next = tmp.root() / "next";
+    for (bool to_key = true; !done; to_key = !to_key) {
+      if (to_key)
+        stdfs::create_hard_link(key, next);
+      else
+        stdfs::copy_file(plain, next);
+      ::rename(next.c_str(), swap.c_str());
+    }
+  });
+  expect_only_plain_is_opened(
+      [&] { return open_allowed(drives, windows(swap), drive_scope, platform::OpenKind::kAny); });
+  done = true;
+  swapper.join();
 }
 
 TEST(PathPolicy, UploadNames) {

@@ -358,6 +358,101 @@ class CredentialFiles(unittest.TestCase):
                 self.assertNotIn(path, paths)
 
 
+class PrivateFiles(unittest.TestCase):
+    """Files that only their owner may read, in the places where programs keep
+    their secrets, and the outside client's configuration that this
+    program's own MCP registration writes: stream, search and listings leave
+    them out, while the user's ordinary documents stay reachable."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="olvane-share-tmp-")
+        cls.host = Host()
+        home = cls.host.home
+        # The user made the client's file readable; the registration keeps that.
+        client = os.path.join(home, ".gemini", "config", "mcp_config.json")
+        cls.write(client, 0o644, b"{}")
+        assert cls.host.ask("register") == "ok"
+        with open(client, "rb") as f:
+            assert b"Bearer " in f.read()
+        key = cls.write(os.path.join(home, ".ssh", "id_x"), 0o600)
+        os.makedirs(os.path.join(home, "Documentos"))
+        os.link(key, os.path.join(home, "Documentos", "notas.txt"))
+        os.link(client, os.path.join(home, "Documentos", "config-copia.json"))
+        refused = [client, os.path.join(home, "Documentos", "notas.txt"),
+                   os.path.join(home, "Documentos", "config-copia.json")]
+        for name in (".thunderbird/p.default/logins.json", ".android/adbkey",
+                     ".claude/.credentials.json", "snap/firefox/common/cookies.sqlite"):
+            refused.append(cls.write(os.path.join(home, name), 0o600))
+        refused.append(cls.write(os.path.join(cls.tmp, "krb5cc_1000"), 0o600))
+        served = [cls.write(os.path.join(home, "Documentos", "privado.txt"), 0o600),
+                  cls.write(os.path.join(home, ".hidden-folder", "leeme.txt"), 0o644)]
+        cls.refused = [cls.windows(path) for path in refused]
+        cls.served = [cls.windows(path) for path in served]
+        cls.pictures = {
+            cls.windows(cls.write(os.path.join(home, ".var", "app", "x", "foto.png"), 0o600,
+                                  png(32, 24))): 403,
+            cls.windows(cls.write(os.path.join(home, "Imágenes", "foto.png"), 0o600,
+                                  png(32, 24))): 200}
+        cls.client = ShareClient(cls.host)
+        cls.client.configure()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.host.close()
+        subprocess.run(["rm", "-rf", cls.tmp])
+
+    @staticmethod
+    def write(path, mode, data=b"SECRET"):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, mode)
+        return path
+
+    @staticmethod
+    def windows(path):
+        return "C:" + path.replace("/", "\\")
+
+    def test_stream(self):
+        for path in self.refused + self.served:
+            with self.subTest(path=path):
+                head, body = self.client.curl(f"/pc-api/stream?path={quoted(path)}")
+                if path in self.refused:
+                    self.assertTrue(head.startswith("HTTP/1.1 403 Forbidden\r\n"), head)
+                    self.assertEqual(json.loads(body),
+                                     {"error": "Acceso bloqueado a carpeta protegida del sistema"})
+                else:
+                    self.assertTrue(head.startswith("HTTP/1.1 200 OK\r\n"), head)
+                    self.assertEqual(body, b"SECRET")
+
+    def test_search(self):
+        for path in self.refused + self.served:
+            with self.subTest(path=path):
+                folder, name = path.rsplit("\\", 1)
+                status, reply = self.client.json(
+                    f"/pc-api/search?q={quoted(name.lstrip('.'))}&root={quoted(folder)}")
+                self.assertEqual(status, 200, reply)
+                paths = [item["path"] for item in reply["items"]]
+                if path in self.refused:
+                    self.assertNotIn(path, paths)
+                else:
+                    self.assertIn(path, paths)
+
+    def test_thumbnails(self):
+        for path, status in self.pictures.items():
+            with self.subTest(path=path):
+                head, _ = self.client.curl(f"/pc-api/thumb?path={quoted(path)}")
+                self.assertEqual(int(head.split(" ", 2)[1]), status, head)
+
+    def test_listing(self):
+        documents = self.windows(os.path.join(self.host.home, "Documentos"))
+        status, reply = self.client.json(f"/pc-api/list?path={quoted(documents)}")
+        self.assertEqual(status, 200, reply)
+        self.assertEqual([entry["name"] for entry in reply["entries"]], ["privado.txt"])
+        self.assertEqual(reply["totalFiles"], 3)
+
+
 class CloudFake:
     """tests/fakes/cloud_fake.py on loopback, one session for this suite."""
 

@@ -13,6 +13,8 @@
 //   log                     -> the newest activity line, "ACTION\tDETAIL", or "none"
 //   index ROOT              -> "indexed COUNT" once the search index over ROOT
 //                              (a Windows path) is built, or "timeout"
+//   register                -> "ok" once the MCP registration has written the
+//                              outside client's configuration, or "failed TEXT"
 // With OLVANE_SHARE_HOST_CLOUD_BASE set, every cloud service is at that base.
 // It ends when its standard input closes.
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "app/application.h"
 #include "bridge/arg_value.h"
 #include "cloud/cloud_manager.h"
+#include "mcp/mcp_registration.h"
+#include "mcp/mcp_server.h"
 #include "pc_share/ephemeral_tls.h"
 #include "pc_share/pc_share_config_reader.h"
 #include "pc_share/pc_share_server.h"
@@ -131,6 +135,13 @@ int main() {
         std::cout << "timeout" << std::endl;
       else
         std::cout << "indexed " << engine->current_status().indexed_count << std::endl;
+    } else if (command == "register") {
+      const auto mcp_server = application.states().find<mcp::McpServer>();
+      const auto path = mcp::antigravity_config_path();
+      const auto written =
+          path ? mcp::write_antigravity_registration(*path, true, mcp_server->settings_copy())
+               : Result<void>(fail(std::string("no home")));
+      std::cout << (written ? "ok" : "failed " + written.error().text) << std::endl;
     } else {
       std::cout << "unknown" << std::endl;
     }
