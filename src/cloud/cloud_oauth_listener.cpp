@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/error_text.h"
+
 namespace olvane::cloud {
 
 namespace asio = boost::asio;
@@ -141,7 +143,7 @@ Result<OAuthListener> OAuthListener::bind(const asio::any_io_executor& executor,
   if (!error) shared->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error)
     return fail("No se pudo abrir puerto local " + std::to_string(port) +
-                " para OAuth: " + error.message());
+                " para OAuth: " + platform::system_error_message(error));
   return OAuthListener(std::move(shared));
 }
 

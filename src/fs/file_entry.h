@@ -62,8 +62,8 @@ struct FileEntry {
 // The entry of one path, from the entry's own metadata (a link describes
 // itself and is never a folder here), or with FollowLinks::kYes from its
 // target's. Hidden and system are always false, times before 1970 are 0.
-// Fails with the I/O error text, e.g. "No such file or directory (os error
-// 2)"; a path outside every drive is not found.
+// Fails with the I/O error text, e.g. "No existe el archivo o la carpeta
+// (os error 2)"; a path outside every drive is not found.
 [[nodiscard]] Result<FileEntry> build_file_entry(
     const platform::PathMap& drives, std::string_view path,
     platform::FollowLinks follow = platform::FollowLinks::kNo);

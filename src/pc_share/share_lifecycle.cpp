@@ -8,6 +8,7 @@
 #include "pc_share/ephemeral_tls.h"
 #include "pc_share/pc_share_status.h"
 #include "pc_share/share_listener.h"
+#include "platform/error_text.h"
 #include "platform/random.h"
 
 namespace olvane::pc_share {
@@ -53,7 +54,8 @@ Result<tcp::acceptor> bind_listener(const asio::any_io_executor& executor,
   }
   if (error) error = listen_on(acceptor, address, 0);
   if (!error) return acceptor;
-  return fail("No se pudo abrir puerto para compartir PC: " + error.message());
+  return fail("No se pudo abrir puerto para compartir PC: " +
+              platform::system_error_message(error));
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ Result<PairingDetails> start_pc_share(const PcShareServer& server, const bridge:
   if (!listener) return tl::unexpected(listener.error());
   boost::system::error_code error;
   const auto local = listener->local_endpoint(error);
-  if (error) return fail(error.message());
+  if (error) return fail(platform::system_error_message(error));
 
   std::vector<std::string> names = {"localhost", "127.0.0.1"};
   if (host != "localhost" && host != "127.0.0.1") names.push_back(host);

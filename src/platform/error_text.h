@@ -1,9 +1,9 @@
 // The suffixes that failure texts carry when an operating-system call failed.
 //
-// A failure reads "<system message> (os error N)" with its errno, or the
-// message alone when it has no errno (a launcher's own failure, say): the
-// texts users see carry the code the system gave, never a Windows code made
-// up for it. Pure functions: they never block.
+// A failure reads "<system message> (os error N)" with its errno, the message
+// in Spanish for the common errors, or the message alone when it has no errno (a launcher's own
+// failure, say): the texts users see carry the code the system gave, never a Windows code made up
+// for it. Pure functions: they never block.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,14 @@
 
 namespace olvane::platform {
 
-// "No such file or directory (os error 2)"; "No application is registered to
-// open this item" for an error of a category of our own.
+// The system's message for an errno in Spanish whatever the process locale:
+// "No existe el archivo o la carpeta" for ENOENT, "Acceso denegado" for
+// EACCES; strerror's text for the errors users rarely meet, and the category's
+// own message for an error that is no errno.
+[[nodiscard]] std::string system_error_message(std::error_code error);
+
+// "No existe el archivo o la carpeta (os error 2)"; "No application is
+// registered to open this item" for an error of a category of our own.
 [[nodiscard]] std::string io_error_text(std::error_code error);
 
 // The HRESULT for an errno, for the codes the emulated registry reports:

@@ -345,7 +345,7 @@ TEST_F(CloudItemsTest, UploadFailures) {
     EXPECT_EQ(call("cloud_upload_files",
                    {{"localPaths", {windows_path(locked)}}, {"destCloudPath", "gdrive://root"}})
                   .second,
-              "No se pudo leer 'cerrado.txt': Permission denied (os error 13)");
+              "No se pudo leer 'cerrado.txt': Acceso denegado (os error 13)");
   }
 }
 

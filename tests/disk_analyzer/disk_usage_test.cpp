@@ -36,7 +36,7 @@ TEST(DiskUsage, RootErrors) {
   const Case cases[] = {
       {"D:\\missing", "La ruta 'D:\\missing' no existe"},
       {"Q:\\", "La ruta 'Q:\\' no existe"},
-      {"D:\\a.txt", "No se pudo leer 'D:\\a.txt': Not a directory (os error 20)"},
+      {"D:\\a.txt", "No se pudo leer 'D:\\a.txt': No es una carpeta (os error 20)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root);

@@ -68,7 +68,7 @@ describe("explorer over a fixture drive", () => {
     await row(page, "T:\\docs\\interior").dblclick();
     await waitForPanePath(page, "T:\\docs\\interior");
     await row(page, "T:\\docs\\interior\\dentro.md").waitFor({ timeout: kTimeoutMs });
-    assert.match(await paneText(page, "pane-footer-left"), /0 carpetas · 1 archivos/);
+    assert.match(await paneText(page, "pane-footer-left"), /0 carpetas · 1 archivo(?!s)/);
   });
 
   test("a file created on disk appears without a click", async () => {

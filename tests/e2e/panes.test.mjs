@@ -362,7 +362,7 @@ describe("pane over a fixture drive", () => {
   test("a folder of 100,000 entries keeps only the rows near the view in the page", async () => {
     await leaveHome(page, "T:\\grande");
     await row(page, "T:\\grande\\f000000.txt").waitFor({ timeout: 30_000 });
-    assert.match(await footer(page), /0 carpetas · 100000 archivos/);
+    assert.match(await footer(page), /0 carpetas · 100.000 archivos/);
     const list = page.getByTestId("entries-left");
     const inView = Math.ceil((await list.evaluate((el) => el.clientHeight)) / 28);
     // Rows drawn beyond each side: a window's height of them, so a fast wheel lands on drawn rows.

@@ -259,16 +259,16 @@ TEST_F(ListingTree, FailuresNameTheFolderAndTheWindowsError) {
     std::string path, text;
   };
   std::vector<Case> cases = {
-      {"T:\\missing", "No se pudo leer 'T:\\missing': No such file or directory (os error 2)"},
-      {"T:\\file.txt", "No se pudo leer 'T:\\file.txt': Not a directory (os error 20)"},
-      {"Q:\\", "No se pudo leer 'Q:\\': No such file or directory (os error 2)"},
+      {"T:\\missing", "No se pudo leer 'T:\\missing': No existe el archivo o la carpeta (os error 2)"},
+      {"T:\\file.txt", "No se pudo leer 'T:\\file.txt': No es una carpeta (os error 20)"},
+      {"Q:\\", "No se pudo leer 'Q:\\': No existe el archivo o la carpeta (os error 2)"},
       {"\\\\srv\\share\\",
-       "No se pudo leer '\\\\srv\\share': No such file or directory (os error 2)"},
-      {"relative", "No se pudo leer 'relative': No such file or directory (os error 2)"}};
+       "No se pudo leer '\\\\srv\\share': No existe el archivo o la carpeta (os error 2)"},
+      {"relative", "No se pudo leer 'relative': No existe el archivo o la carpeta (os error 2)"}};
   // root reads a mode 000 folder all the same.
   if (geteuid() != 0) {
     cases.push_back(
-        {"T:\\locked", "No se pudo leer 'T:\\locked': Permission denied (os error 13)"});
+        {"T:\\locked", "No se pudo leer 'T:\\locked': Acceso denegado (os error 13)"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

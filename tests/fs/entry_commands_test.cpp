@@ -61,9 +61,9 @@ TEST_F(EntryCommands, CreateFolder) {
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\"}, {"name", " \t "}}),
             "error: El nombre de carpeta no puede estar vacío");
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\"}, {"name", "file.txt"}}),
-            "error: No se pudo crear carpeta: File exists (os error 17)");
+            "error: No se pudo crear carpeta: Ya existe un archivo o carpeta con ese nombre (os error 17)");
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\file.txt\\x"}, {"name", "y"}}),
-            "error: No se pudo crear carpeta: Not a directory (os error 20)");
+            "error: No se pudo crear carpeta: No es una carpeta (os error 20)");
   EXPECT_EQ(read_file(root_ / "file.txt"), "x");
 }
 
@@ -83,9 +83,9 @@ TEST_F(EntryCommands, CreateFile) {
   const Case cases[] = {
       {"D:\\", "   ", "El nombre de archivo no puede estar vacío"},
       {"D:\\", " kept.txt", "Ya existe 'kept.txt' en esta carpeta"},
-      {"D:\\missing", "a.txt", "No se pudo crear archivo: No such file or directory (os error 2)"},
+      {"D:\\missing", "a.txt", "No se pudo crear archivo: No existe el archivo o la carpeta (os error 2)"},
       // A dangling link is no existing entry, but nothing is created through it.
-      {"D:\\", "dangling.txt", "No se pudo crear archivo: File exists (os error 17)"},
+      {"D:\\", "dangling.txt", "No se pudo crear archivo: Ya existe un archivo o carpeta con ese nombre (os error 17)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST_F(EntryCommands, RenameEntry) {
       {"D:\\informe.TXT", "other.txt", "Ya existe 'other.txt'"},
       {"D:\\other.txt", "Other.TXT", "Ya existe 'Other.TXT'"},
       {"D:\\missing.txt", "found.txt",
-       "No se pudo renombrar: No such file or directory (os error 2)"},
+       "No se pudo renombrar: No existe el archivo o la carpeta (os error 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " -> " + c.new_name);
@@ -149,7 +149,7 @@ TEST_F(EntryCommands, OpenInTerminalStartsInTheFolder) {
     EXPECT_EQ(record->working_folder, folder);
   }
   EXPECT_EQ(call("open_in_terminal", {{"path", "D:\\missing"}}),
-            "error: No se pudo abrir terminal: No such file or directory (os error 2)");
+            "error: No se pudo abrir terminal: No existe el archivo o la carpeta (os error 2)");
 }
 
 TEST_F(EntryCommands, OpenInVscodePassesThePathAsOneArgument) {
@@ -166,14 +166,14 @@ TEST_F(EntryCommands, OpenInVscodePassesThePathAsOneArgument) {
 
   ScopedEnv no_code("PATH", bin.folder() + "/nothing");
   EXPECT_EQ(call("open_in_vscode", {{"path", "D:\\"}}),
-            "error: No se pudo abrir VS Code: No such file or directory (os error 2)");
+            "error: No se pudo abrir VS Code: No existe el archivo o la carpeta (os error 2)");
 }
 
 TEST_F(EntryCommands, OpenAndPropertiesOfAMissingPathFail) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus"));
   const std::pair<std::string, std::string> cases[] = {
-      {"open_entry", "No se pudo abrir: No such file or directory (os error 2)"},
-      {"show_properties", "Error al abrir propiedades: No such file or directory (os error 2)"},
+      {"open_entry", "No se pudo abrir: No existe el archivo o la carpeta (os error 2)"},
+      {"show_properties", "Error al abrir propiedades: No existe el archivo o la carpeta (os error 2)"},
   };
   for (const auto& [command, text] : cases) {
     SCOPED_TRACE(command);

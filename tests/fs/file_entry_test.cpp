@@ -123,7 +123,7 @@ TEST(FileEntry, BuildsFromOnePath) {
     SCOPED_TRACE(missing);
     const auto entry = build_file_entry(drives, missing);
     ASSERT_FALSE(entry);
-    EXPECT_EQ(entry.error().text, "No such file or directory (os error 2)");
+    EXPECT_EQ(entry.error().text, "No existe el archivo o la carpeta (os error 2)");
   }
 }
 

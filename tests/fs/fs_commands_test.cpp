@@ -57,7 +57,7 @@ TEST_F(FsCommands, ListDirectory) {
       "list_directory", R"({"path":"T:\\nope","showHidden":true,"sortBy":"name","sortDir":"asc"})");
   ASSERT_TRUE(failed);
   EXPECT_FALSE(failed->ok);
-  EXPECT_EQ(failed->body, "No se pudo leer 'T:\\nope': No such file or directory (os error 2)");
+  EXPECT_EQ(failed->body, "No se pudo leer 'T:\\nope': No existe el archivo o la carpeta (os error 2)");
 }
 
 TEST_F(FsCommands, EntriesByPathsAndItemCounts) {

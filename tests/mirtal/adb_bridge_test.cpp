@@ -112,7 +112,7 @@ TEST(RunAdb, ReportsOutputAndFailures) {
 TEST(RunAdb, AProgramThatCannotStartIsNamedInTheText) {
   const auto result = run_adb("/nonexistent/adb", {"devices"});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text, "No se pudo ejecutar adb: No such file or directory (os error 2)");
+  EXPECT_EQ(result.error().text, "No se pudo ejecutar adb: No existe el archivo o la carpeta (os error 2)");
 }
 
 // adb forks its server on first use: the server must not inherit our

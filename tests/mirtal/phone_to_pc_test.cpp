@@ -199,7 +199,7 @@ TEST_F(PhoneToPc, AFailedFileEndsTheCallAndLeavesNoTemporary) {
 
   std::ofstream(tree_.root() / "archivo") << "x";
   EXPECT_TRUE(download({"mirtal://file/a"}, "D:\\archivo\\sub")
-                  .body.starts_with("No se pudo abrir carpeta destino: Not a directory"));
+                  .body.starts_with("No se pudo abrir carpeta destino: No es una carpeta"));
   manager().session->value.reset();
   EXPECT_EQ(download({"mirtal://file/a"}, "D:\\d").body, "El móvil Mirtal no está conectado");
 }
@@ -297,7 +297,7 @@ TEST_F(PhoneToPc, AFullDiskLeavesNoTemporary) {
   ::umount2(small.c_str(), MNT_DETACH);
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body,
-            "Error guardando 'D:\\small\\grande.bin': No space left on device (os error 28)");
+            "Error guardando 'D:\\small\\grande.bin': No queda espacio en el disco (os error 28)");
   EXPECT_TRUE(left.empty());
   EXPECT_TRUE(phone_.requests_to("/api/confirm-offload").empty());
 }

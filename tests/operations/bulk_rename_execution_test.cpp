@@ -165,7 +165,7 @@ TEST_F(BulkRename, ATargetCreatedAfterThePreviewIsNeverReplaced) {
       {"the same name in other letters",
        "A.TXT",
        {{"case_mode", "upper"}, {"include_extension", true}},
-       "Error renombrando a 'D:\\t\\A.TXT': File exists (os error 17)"},
+       "Error renombrando a 'D:\\t\\A.TXT': Ya existe un archivo o carpeta con ese nombre (os error 17)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -197,12 +197,12 @@ TEST_F(BulkRename, AFailedRenameRollsTheBatchBack) {
       {"a name too long",
        {"a.txt", long_name, "c.txt"},
        long_name + "_x",
-       "File name too long (os error 36)"},
+       "El nombre es demasiado largo (os error 36)"},
       // The file's temporary name went away with its folder.
       {"a file and its folder",
        {"a.txt", "F/b.txt", "F"},
        "F/b_x.txt",
-       "No such file or directory (os error 2)"},
+       "No existe el archivo o la carpeta (os error 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -244,8 +244,8 @@ TEST_F(BulkRename, AFolderThatRefusesRenamesRollsTheBatchBack) {
                           rule({{"suffix", "_x"}}));
   lock_folder(on_disk("locked"), false);
   ASSERT_TRUE(reply && !reply->ok);
-  EXPECT_TRUE(reply->body == "Error preparando renombrado: Permission denied (os error 13)" ||
-              reply->body == "Error preparando renombrado: Operation not permitted (os error 1)")
+  EXPECT_TRUE(reply->body == "Error preparando renombrado: Acceso denegado (os error 13)" ||
+              reply->body == "Error preparando renombrado: Acceso denegado (os error 1)")
       << reply->body;
   EXPECT_EQ(names_in("ok"), (std::set<std::string>{"a.txt", "c.txt"}));
   EXPECT_EQ(names_in("locked"), std::set<std::string>{"b.txt"});
@@ -271,7 +271,7 @@ TEST_F(BulkRename, AnUndoThatMeetsATakenNameRollsBack) {
   put("v/b.txt", "nuevo");
   const auto undone = undo(result["id"]);
   ASSERT_TRUE(undone && !undone->ok);
-  EXPECT_EQ(undone->body, "Error restaurando '" + d("v/b.txt") + "': File exists (os error 17)");
+  EXPECT_EQ(undone->body, "Error restaurando '" + d("v/b.txt") + "': Ya existe un archivo o carpeta con ese nombre (os error 17)");
   EXPECT_EQ(names_in("v"), (std::set<std::string>{"x_a.txt", "x_b.txt", "b.txt"}));
   EXPECT_EQ(read_file(on_disk("v/b.txt")), "nuevo");
   EXPECT_EQ(read_file(on_disk("v/x_b.txt")), "b");

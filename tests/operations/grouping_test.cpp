@@ -46,11 +46,11 @@ TEST_F(Grouping, RefusesNamesThatLeaveTheParent) {
   stdfs::create_directories(on_disk("p/in"));
   const std::pair<std::string, std::string> cases[] = {
       {"   ", "El nombre de la carpeta no puede estar vacío"},
-      {"..\\fuera", "No se pudo crear carpeta: Invalid argument (os error 22)"},
-      {"in\\..\\..\\fuera", "No se pudo crear carpeta: Invalid argument (os error 22)"},
-      {d("fuera"), "No se pudo crear carpeta: Invalid argument (os error 22)"},
-      {"D:fuera", "No se pudo crear carpeta: Invalid argument (os error 22)"},
-      {"\\fuera", "No se pudo crear carpeta: Invalid argument (os error 22)"},
+      {"..\\fuera", "No se pudo crear carpeta: Argumento no válido (os error 22)"},
+      {"in\\..\\..\\fuera", "No se pudo crear carpeta: Argumento no válido (os error 22)"},
+      {d("fuera"), "No se pudo crear carpeta: Argumento no válido (os error 22)"},
+      {"D:fuera", "No se pudo crear carpeta: Argumento no válido (os error 22)"},
+      {"\\fuera", "No se pudo crear carpeta: Argumento no válido (os error 22)"},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -89,7 +89,7 @@ TEST_F(Grouping, NeverReplacesWhenEveryNumberIsTaken) {
   put("z/a.txt", "nuevo");
   const auto reply = group(d("z"), "Docs", {d("z/a.txt")});
   ASSERT_TRUE(reply && !reply->ok);
-  EXPECT_EQ(reply->body, "No se pudo mover '" + d("z/a.txt") + "': File exists (os error 17)");
+  EXPECT_EQ(reply->body, "No se pudo mover '" + d("z/a.txt") + "': Ya existe un archivo o carpeta con ese nombre (os error 17)");
   EXPECT_EQ(read_file(on_disk("z/a.txt")), "nuevo");
   EXPECT_EQ(read_file(on_disk("z/Docs/a.txt")), "0");
 }
@@ -100,7 +100,7 @@ TEST_F(Grouping, AFolderIntoItselfStopsTheMoves) {
   put("w/b.txt", "b");
   const auto reply = group(d("w"), "g", {d("w/a.txt"), d("w/g"), d("w/b.txt")});
   ASSERT_TRUE(reply && !reply->ok);
-  EXPECT_EQ(reply->body, "No se pudo mover '" + d("w/g") + "': Invalid argument (os error 22)");
+  EXPECT_EQ(reply->body, "No se pudo mover '" + d("w/g") + "': Argumento no válido (os error 22)");
   EXPECT_EQ(names_in("w/g"), std::set<std::string>{"a.txt"});
   EXPECT_EQ(names_in("w"), (std::set<std::string>{"g", "b.txt"}));
 }

@@ -242,13 +242,13 @@ class LocalRoutes(unittest.TestCase):
             (json.dumps({"parent": "T:\\share\\out", "name": "n"}).encode(), parent_refused),
             (json.dumps({"parent": "T:\\share\\report.txt", "name": "n"}).encode(), parent_refused),
             (body(name="Nueva"),
-             {"error": "No se pudo crear carpeta: File exists (os error 17)"}),
+             {"error": "No se pudo crear carpeta: Ya existe un archivo o carpeta con ese nombre (os error 17)"}),
         ]
         for data, expected in refusals:
             with self.subTest(data=data[:60]):
                 status, reply = self.client.json("/pc-api/mkdir", data)
                 self.assertEqual(reply, expected)
-                self.assertEqual(status, 400 if "File exists" in expected["error"] else 403)
+                self.assertEqual(status, 400 if "Ya existe un archivo o carpeta con ese nombre" in expected["error"] else 403)
         self.assertFalse(os.path.exists(os.path.join(share, "late")))
         self.assertFalse(os.path.exists(os.path.join(self.tree, "other", "n")))
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -10,15 +11,47 @@
 namespace olvane::platform {
 namespace {
 
-TEST(ErrorText, TheSystemsOwnCodeOrTheMessageAlone) {
+TEST(ErrorText, SpanishTextsOfCommonErrorsWhateverTheLocale) {
+  // The process runs in the C locale, whose strerror texts are English.
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   struct Case {
     int code;
     std::string text;
   };
   const Case cases[] = {
-      {ENOENT, "No such file or directory (os error 2)"},
-      {EACCES, "Permission denied (os error 13)"},
-      {EIO, "Input/output error (os error 5)"},
+      {ENOENT, "No existe el archivo o la carpeta (os error 2)"},
+      {EACCES, "Acceso denegado (os error 13)"},
+      {EPERM, "Acceso denegado (os error 1)"},
+      {EEXIST, "Ya existe un archivo o carpeta con ese nombre (os error 17)"},
+      {ENOTEMPTY, "La carpeta no está vacía (os error 39)"},
+      {ENOSPC, "No queda espacio en el disco (os error 28)"},
+      {EDQUOT, "Se superó la cuota de disco (os error 122)"},
+      {EROFS, "La unidad es de solo lectura (os error 30)"},
+      {ENAMETOOLONG, "El nombre es demasiado largo (os error 36)"},
+      {EMLINK, "Demasiados enlaces (os error 31)"},
+      {ELOOP, "Demasiados niveles de enlaces simbólicos (os error 40)"},
+      {EBUSY, "El recurso está en uso (os error 16)"},
+      {ETXTBSY, "El archivo está en uso por un programa en ejecución (os error 26)"},
+      {EISDIR, "Es una carpeta (os error 21)"},
+      {ENOTDIR, "No es una carpeta (os error 20)"},
+      {EINVAL, "Argumento no válido (os error 22)"},
+      {EIO, "Error de entrada/salida (os error 5)"},
+      {EMFILE, "Demasiados archivos abiertos (os error 24)"},
+      {ENFILE, "Demasiados archivos abiertos en el sistema (os error 23)"},
+      {EXDEV, "El origen y el destino están en unidades distintas (os error 18)"},
+      {EFBIG, "El archivo es demasiado grande (os error 27)"},
+      {ENOMEM, "No hay memoria suficiente (os error 12)"},
+      {EAGAIN, "Recurso no disponible temporalmente (os error 11)"},
+      {ENOTSUP, "Operación no admitida (os error 95)"},
+      {ECONNREFUSED, "Conexión rechazada (os error 111)"},
+      {ECONNRESET, "La conexión se restableció (os error 104)"},
+      {ETIMEDOUT, "Se agotó el tiempo de espera de la conexión (os error 110)"},
+      {EADDRINUSE, "La dirección ya está en uso (os error 98)"},
+      {EHOSTUNREACH, "No se puede llegar al equipo (os error 113)"},
+      {ENETUNREACH, "No se puede llegar a la red (os error 101)"},
+      {EPIPE, "La conexión se cerró (os error 32)"},
+      // The rest keep the system's own text.
+      {ENOEXEC, "Exec format error (os error 8)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -27,6 +60,7 @@ TEST(ErrorText, TheSystemsOwnCodeOrTheMessageAlone) {
   }
   const std::error_code foreign = std::make_error_code(std::io_errc::stream);
   EXPECT_EQ(io_error_text(foreign), foreign.message());
+  EXPECT_EQ(system_error_message(foreign), foreign.message());
 }
 
 TEST(ErrorText, RegistryCodesOfErrnos) {

@@ -50,13 +50,13 @@ TEST(FileHashes, RefuseWhatIsNotARegularFile) {
   };
   const Case cases[] = {
       {PreviewTree::win("missing.txt"),
-       "No se pudo abrir archivo: No such file or directory (os error 2)"},
+       "No se pudo abrir archivo: No existe el archivo o la carpeta (os error 2)"},
       {PreviewTree::win("a.txt "),
-       "No se pudo abrir archivo: No such file or directory (os error 2)"},
-      {PreviewTree::win("folder"), "No se pudo abrir archivo: Is a directory (os error 21)"},
+       "No se pudo abrir archivo: No existe el archivo o la carpeta (os error 2)"},
+      {PreviewTree::win("folder"), "No se pudo abrir archivo: Es una carpeta (os error 21)"},
       // A FIFO would block the reader forever: it is refused before opening.
-      {PreviewTree::win("pipe"), "No se pudo abrir archivo: Invalid argument (os error 22)"},
-      {"relative.txt", "No se pudo abrir archivo: No such file or directory (os error 2)"},
+      {PreviewTree::win("pipe"), "No se pudo abrir archivo: Argumento no válido (os error 22)"},
+      {"relative.txt", "No se pudo abrir archivo: No existe el archivo o la carpeta (os error 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -193,7 +193,7 @@ TEST(FilePreview, FoldersFifosRootsAndFailures) {
     auto missing = preview_local_file(tree.drives(), path, kOrigin);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text,
-              "No se pudo leer archivo: No such file or directory (os error 2)");
+              "No se pudo leer archivo: No existe el archivo o la carpeta (os error 2)");
   }
 }
 

@@ -33,8 +33,8 @@ TEST(PreviewCommands, GetFilePreviewRoutesEachPath) {
       {"  mirtal://file/12", false, "Archivo no encontrado en el móvil"},
       {"mirtal://root", false, "Ruta de archivo Mirtal inválida"},
       {"MIRTAL://file/12", false,
-       "No se pudo leer archivo: No such file or directory (os error 2)"},
-      {"  D:\\a.txt", false, "No se pudo leer archivo: No such file or directory (os error 2)"},
+       "No se pudo leer archivo: No existe el archivo o la carpeta (os error 2)"},
+      {"  D:\\a.txt", false, "No se pudo leer archivo: No existe el archivo o la carpeta (os error 2)"},
       {"D:\\a.txt", true, ""},
   };
   for (const Case& c : cases) {
@@ -102,7 +102,7 @@ TEST(PreviewCommands, ComputeFileHashes) {
       R"("elapsed_ms":)"))
       << reply->body;
   const auto folder = app.call("compute_file_hashes", path_args("D:\\"));
-  EXPECT_EQ(folder->body, "No se pudo abrir archivo: Is a directory (os error 21)");
+  EXPECT_EQ(folder->body, "No se pudo abrir archivo: Es una carpeta (os error 21)");
 }
 
 bridge::SchemeResponse ask(TestApp& app, const std::string& scheme, bridge::SchemeRequest request) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 #include <chrono>
@@ -838,6 +839,74 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   EXPECT_TRUE(pump_until([&] { return misfits() == "\"\""; })) << misfits();
   EXPECT_TRUE(shot("620x420-split"));
   std::filesystem::remove_all(folder.parent_path().parent_path().parent_path());
+}
+
+// Run under LANG=C.UTF-8 (its own ctest entry), where the web view's default
+// collation is the POSIX one, by code point: names still sort by letter, case
+// and accents aside, and the menus show every label whole.
+TEST_F(ShellWindow, UnderACLocaleNamesSortByLetterAndMenusShowWholeLabels) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("olvane-c-locale-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* name :
+       {"nube", "Árbol", "banco", "Zeta", "école", "apuntes", "ñandú", "Ébano"}) {
+    std::ofstream(folder / name) << name;
+  }
+  std::string windows_path = "C:" + folder.string();
+  for (char& c : windows_path) c = c == '/' ? '\\' : c;
+  start(app::StartupPath{windows_path, std::nullopt});
+  const auto shown = [&] {
+    return in_page(
+               "return [...document.querySelectorAll('[data-testid=\"entries-left\"] "
+               "[data-path]')].map((r) => "
+               "r.getAttribute('data-path').split(String.fromCharCode(92)).pop()).join(',');")
+        .value_or("");
+  };
+  ASSERT_TRUE(pump_until([&] {
+    const std::string names = shown();
+    return std::count(names.begin(), names.end(), ',') == 7;
+  })) << shown();
+  const auto runtime = in_page("return new Intl.Collator().resolvedOptions().locale;");
+  EXPECT_EQ(shown(), "\"apuntes,Árbol,banco,Ébano,école,nube,ñandú,Zeta\"")
+      << "the web view's own locale: " << runtime.value_or("");
+
+  // The file's menu, opened by a real right click, then the more-options menu.
+  const auto cut_labels = [&](const std::string& menu) {
+    return in_page("const root = document.querySelector('[data-testid=\"" + menu +
+                   "\"]'); if (!root) return 'no menu';"
+                   "const box = root.getBoundingClientRect();"
+                   "const cut = [...root.querySelectorAll('span, button')].filter((e) => "
+                   "e.children.length === 0 && e.textContent.trim() !== '' && "
+                   "e.scrollWidth > e.clientWidth + 0.5).map((e) => e.textContent);"
+                   "if (box.right > innerWidth + 0.5) cut.push('runs out of the window');"
+                   "return cut.join('; ');")
+        .value_or("<no answer>");
+  };
+  const auto row = in_page(
+      "const r = document.querySelector('[data-testid=\"pane-left\"] "
+      "[data-path]').getBoundingClientRect();"
+      "return [Math.round(r.x + r.width / 3), Math.round(r.y + r.height / 2)];");
+  int x = 0;
+  int y = 0;
+  ASSERT_EQ(std::sscanf(row.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
+  const GdkRectangle r = frame();
+  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+              " click 3");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
+  pump_until([] { return false; }, 300ms);  // the menu's pop-in
+  EXPECT_EQ(cut_labels("context-menu"), "\"\"");
+  EXPECT_TRUE(shot("c-locale-context-menu"));
+  run_command("xdotool key Escape");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
+
+  in_page("document.querySelector('[aria-label=\"Más opciones\"]').click(); return true;");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"more-menu\"]"); }));
+  pump_until([] { return false; }, 300ms);
+  EXPECT_EQ(cut_labels("more-menu"), "\"\"");
+  EXPECT_TRUE(shot("c-locale-more-menu"));
+  run_command("xdotool key Escape");
+  EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"more-menu\"]"); }));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

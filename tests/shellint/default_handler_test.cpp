@@ -127,7 +127,7 @@ TEST_F(DefaultHandler, InstalledCopiesAndFailures) {
   const OsResult<std::string> unknown = os_error(ENOENT);
   EXPECT_EQ(default_explorer_status(drives_, unknown).current_exe, "");
   EXPECT_EQ(set_default_file_explorer(drives_, unknown, true).error().text,
-            "No se pudo ubicar olvane.exe: No such file or directory (os error 2)");
+            "No se pudo ubicar olvane.exe: No existe el archivo o la carpeta (os error 2)");
 
   // The configuration folder cannot be made: a file stands where it would go.
   home_.write(config(), "not a folder");

@@ -47,7 +47,7 @@ TEST(Pickers, ChooserThatCannotOpen) {
   const auto picked = pick_path_blocking(outside, platform::PathMap::from_drives_text("C:=/home"),
                                          PickerKind::kFolder);
   ASSERT_FALSE(picked);
-  EXPECT_EQ(picked.error().text, "No such file or directory (os error 2)");
+  EXPECT_EQ(picked.error().text, "No existe el archivo o la carpeta (os error 2)");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 
 import {
   formatBytes,
+  formatCount,
+  formatCounted,
   formatDate,
   formatElapsed,
   formatRelativeTime,
@@ -26,6 +28,24 @@ describe("formatBytes", () => {
   ])("%s with %s decimals -> %s", (size, decimals, text) => {
     expect(formatBytes(size, decimals)).toBe(text);
   });
+});
+
+describe("formatCount", () => {
+  // Spanish grouping, four-digit numbers included, whatever the runtime's locale.
+  it.each([
+    [0, "0"],
+    [999, "999"],
+    [1000, "1.000"],
+    [10000, "10.000"],
+    [1234567, "1.234.567"],
+  ])("%d reads %s", (count, text) => expect(formatCount(count)).toBe(text));
+
+  it.each([
+    [0, "0 archivos"],
+    [1, "1 archivo"],
+    [2, "2 archivos"],
+    [10000, "10.000 archivos"],
+  ])("%d files read %s", (count, text) => expect(formatCounted(count, "archivo", "archivos")).toBe(text));
 });
 
 describe("formatSpeed", () => {

@@ -15,6 +15,16 @@ export function formatBytes(size: number, decimals = 1): string {
   return `${value.toFixed(unit === 0 ? 0 : decimals)} ${kUnits[unit]}`;
 }
 
+/** 10000 -> "10.000": a whole count grouped in threes with ".", as Spanish writes it, from four digits on. */
+export function formatCount(count: number): string {
+  return Math.trunc(count).toString().replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+}
+
+/** (1, "archivo", "archivos") -> "1 archivo"; (10000, ...) -> "10.000 archivos". */
+export function formatCounted(count: number, singular: string, plural: string): string {
+  return `${formatCount(count)} ${count === 1 ? singular : plural}`;
+}
+
 /** Bytes per second: "2.0 MB/s"; missing, 0 or negative -> "—". */
 export function formatSpeed(bytesPerSecond: number | null | undefined): string {
   if (isMissing(bytesPerSecond)) return kDash;

@@ -46,6 +46,11 @@ export function isVirtualPath(path: string): boolean {
   return isHomePath(path) || isTagPath(path) || isCloudPath(path) || isPhonePath(path);
 }
 
+/** False on the home page and in tag views: they gather entries of other folders and hold none of their own. */
+export function canCreateEntriesIn(path: string): boolean {
+  return !isHomePath(path) && !isTagPath(path);
+}
+
 /** Identity of a path: trailing backslashes removed, lower-cased. */
 export function pathKey(path: string): string {
   return path.replace(/\\+$/, "").toLowerCase();

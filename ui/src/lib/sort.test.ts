@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { FileEntry, SortDir, SortKey } from "../bridge/types";
 import { sortEntries } from "./sort";
@@ -47,5 +47,33 @@ describe("sortEntries", () => {
     const before = entries.map((e) => e.name);
     expect(sortEntries(entries, "size", "desc")).not.toBe(entries);
     expect(entries.map((e) => e.name)).toEqual(before);
+  });
+});
+
+describe("sortEntries under a C locale", () => {
+  // LANG=C.UTF-8 gives the runtime the POSIX collation, which orders by code point.
+  const names = ["nube", "Árbol", "banco", "Zeta", "école", "apuntes", "ñandú", "Ébano"];
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.resetModules();
+  });
+
+  it("compares names in the interface's language, ignoring case and accents", async () => {
+    const Native = Intl.Collator;
+    class PosixByDefault extends Native {
+      constructor(locales?: string | string[], options?: Intl.CollatorOptions) {
+        super(locales ?? "en-US-u-va-posix", options);
+      }
+    }
+    vi.stubGlobal("Intl", Object.create(Intl, { Collator: { value: PosixByDefault } }));
+    vi.resetModules();
+    const { sortEntries: sortUnderPosix } = await import("./sort");
+    const sorted = sortUnderPosix(
+      names.map((name) => entry(name, false)),
+      "name",
+      "asc",
+    );
+    expect(sorted.map((e) => e.name)).toEqual(["apuntes", "Árbol", "banco", "Ébano", "école", "nube", "ñandú", "Zeta"]);
   });
 });

@@ -1,15 +1,23 @@
 // The order entries are shown in: folders first in either direction, then by
 // the chosen key, ties broken by name; names compare ignoring case and accents.
 import type { FileEntry, SortDir, SortKey } from "../bridge/types";
+import { collationLocale } from "./collation";
 
 // Made when first needed: building it takes several milliseconds of the
-// page's start, before its first commands leave. The one collator every name
-// order of the page uses: the runtime's locale at base sensitivity.
+// page's start, before its first commands leave. The collators every order of
+// the page uses: names at base sensitivity, extensions plainly, both in the
+// locale of collation.ts.
 let nameCollator: Intl.Collator | null = null;
+let extensionCollator: Intl.Collator | null = null;
 
 function compareNames(a: string, b: string): number {
-  nameCollator ??= new Intl.Collator(undefined, { sensitivity: "base" });
+  nameCollator ??= new Intl.Collator(collationLocale(), { sensitivity: "base" });
   return nameCollator.compare(a, b);
+}
+
+function compareExtensions(a: string, b: string): number {
+  extensionCollator ??= new Intl.Collator(collationLocale());
+  return extensionCollator.compare(a, b);
 }
 
 function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
@@ -19,7 +27,7 @@ function compareKey(a: FileEntry, b: FileEntry, key: SortKey): number {
     case "modified":
       return a.modified_ms - b.modified_ms || compareNames(a.name, b.name);
     case "type":
-      return a.extension.localeCompare(b.extension) || compareNames(a.name, b.name);
+      return compareExtensions(a.extension, b.extension) || compareNames(a.name, b.name);
     default:
       return compareNames(a.name, b.name);
   }

@@ -7,7 +7,7 @@
 // A modifier a row does not name is not looked at; `shift: false` means
 // "without Shift". Letters are compared in lower case; "Ctrl" is Ctrl or Meta.
 import { api } from "../bridge/api";
-import { defaultAnalysisRoot, isHomePath, isVirtualPath } from "../lib/paths";
+import { canCreateEntriesIn, defaultAnalysisRoot, isVirtualPath } from "../lib/paths";
 import type { AppState } from "../store";
 import { activeTab } from "../store/paneModel";
 
@@ -204,7 +204,7 @@ export const kShortcuts: readonly Shortcut[] = [
     tier: 2,
     match: [{ key: "n", ctrl: true, shift: true }],
     alwaysPrevent: true,
-    when: (s) => !isHomePath(folderOf(s)),
+    when: (s) => canCreateEntriesIn(folderOf(s)),
     run: (s) =>
       s.setInputModal({ kind: "new_folder", paneId: s.activePane, parentPath: folderOf(s), defaultValue: "Nueva carpeta" }),
   },

@@ -207,6 +207,8 @@ export async function loadPaneDirectory(
       void get().triggerFolderSizeScan(id);
     }
   } catch (text) {
-    if (isCurrent() && cached === undefined) set((s) => patchPane(s, id, { loading: false, error: String(text) }));
+    // The old folder's entries and selection go with it: nothing is left for
+    // the selection bar, the inspector or the footer to speak of.
+    if (isCurrent() && cached === undefined) set((s) => patchPane(s, id, { ...kClearedListing, error: String(text) }));
   }
 }

@@ -5,13 +5,11 @@ import { useEffect, useMemo } from "react";
 
 import { api } from "../../bridge/api";
 import type { DiskUsageNode } from "../../bridge/types";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCount } from "../../lib/format";
 import { useAppStore } from "../../store";
 import { Figure, ModalCard } from "../panels/ModalCard";
 import { useLatestAnswer, useToggledSet } from "./useLatestAnswer";
 import { UsageTree } from "./UsageTree";
-
-const kCount = new Intl.NumberFormat("es-PE");
 
 export default function DiskUsageModal() {
   const root = useAppStore((s) => s.diskUsageRoot) ?? "";
@@ -50,8 +48,8 @@ export default function DiskUsageModal() {
       {report && (
         <div className="grid shrink-0 grid-cols-4 gap-2 px-5 pt-3" data-testid="usage-figures">
           <Figure label="Total ocupado" value={formatBytes(report.total_size)} />
-          <Figure label="Archivos" value={kCount.format(report.total_files)} />
-          <Figure label="Carpetas" value={kCount.format(report.total_dirs)} />
+          <Figure label="Archivos" value={formatCount(report.total_files)} />
+          <Figure label="Carpetas" value={formatCount(report.total_dirs)} />
           <Figure label="Tiempo de análisis" value={`${report.elapsed_ms} ms`} />
         </div>
       )}

@@ -4,7 +4,7 @@ import { CopyCheck, FolderSearch, LoaderCircle, RefreshCw, Trash2 } from "lucide
 import { useEffect, useMemo, useState } from "react";
 
 import { api } from "../../bridge/api";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCount } from "../../lib/format";
 import { useAppStore } from "../../store";
 import { kCancelButton } from "../panels/DialogFrame";
 import { Figure, ModalCard } from "../panels/ModalCard";
@@ -13,7 +13,6 @@ import { kMinSizes, kStartMinSize, marksKeepingNewest } from "./duplicateRules";
 import { QuickRoots } from "./QuickRoots";
 import { useLatestAnswer, useToggledSet } from "./useLatestAnswer";
 
-const kCount = new Intl.NumberFormat("es-PE");
 const kSmallButton =
   "btn-tactile flex items-center gap-1.5 rounded-[8px] border border-[var(--border-strong)] px-2.5 py-1 text-[12px] text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] disabled:opacity-50";
 
@@ -111,9 +110,9 @@ export default function DuplicatesModal() {
       <QuickRoots root={root} disabled={busy} />
       {report && !scanning && (
         <div className="grid shrink-0 grid-cols-4 gap-2 px-5 pt-3" data-testid="duplicate-figures">
-          <Figure label="Grupos duplicados" value={kCount.format(groups.length)} />
+          <Figure label="Grupos duplicados" value={formatCount(groups.length)} />
           <Figure label="Espacio recuperable" value={formatBytes(report.total_wasted_bytes)} />
-          <Figure label="Archivos analizados" value={kCount.format(report.scanned_files)} />
+          <Figure label="Archivos analizados" value={formatCount(report.scanned_files)} />
           <Figure label="Tiempo BLAKE3" value={`${report.elapsed_ms} ms`} />
         </div>
       )}

@@ -5,12 +5,11 @@ import { ChevronDown, ChevronRight, FolderOpen, Trash2 } from "lucide-react";
 import { memo, useMemo, useRef } from "react";
 
 import type { DiskUsageNode } from "../../bridge/types";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCount } from "../../lib/format";
 import { IconAction } from "../IconAction";
 import { usageBarTone, usageBarWidth, usageIndentPx, visibleUsageRows, type BarTone } from "./usageRules";
 
 const kRowHeight = 44;
-const kCount = new Intl.NumberFormat("es-PE");
 const kBarColours: Record<BarTone, string> = {
   rose: "bg-rose-500",
   amber: "bg-amber-500",
@@ -72,8 +71,8 @@ const UsageRowView = memo(function UsageRowView({ node, depth, isExpanded, actio
             <Trash2 size={13} />
           </IconAction>
         </span>
-        <span className="w-[5.5rem] shrink-0 text-right text-[11.5px] text-[var(--text-muted)] tabular-nums">
-          {node.is_dir ? `${kCount.format(node.file_count)} arch.` : "Archivo"}
+        <span className="min-w-[5.5rem] shrink-0 text-right text-[11.5px] whitespace-nowrap text-[var(--text-muted)] tabular-nums">
+          {node.is_dir ? `${formatCount(node.file_count)} arch.` : "Archivo"}
         </span>
         <span className="w-[4.5rem] shrink-0 text-right font-medium tabular-nums">{formatBytes(node.size)}</span>
         <span className="w-[3.5rem] shrink-0 text-right text-[11.5px] text-[var(--text-secondary)] tabular-nums">

@@ -102,9 +102,10 @@ export function MoreMenu() {
           <Menu.Content
             align="end"
             sideOffset={6}
+            collisionPadding={8}
             data-no-drag="true"
             data-testid="more-menu"
-            className="pop-in z-50 w-[280px] rounded-[12px] border border-[var(--border-strong)] bg-[var(--surface-card)] p-1.5 shadow-2xl"
+            className="pop-in z-50 w-max min-w-[280px] max-w-[calc(100vw-16px)] rounded-[12px] border border-[var(--border-strong)] bg-[var(--surface-card)] p-1.5 shadow-2xl"
           >
             <Row icon={icon(Search)} label="Buscar en todo el equipo" hint={hint} onChoose={() => s().setSearchModalOpen(true)} />
             <Row icon={icon(Command)} label="Todos los comandos" hint="Ctrl+K" onChoose={() => s().setCommandPaletteOpen(true)} />

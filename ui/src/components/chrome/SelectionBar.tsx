@@ -15,6 +15,18 @@ export function selectedFilesSize(s: AppState): number {
   return total;
 }
 
+/** Whether the bar is shown: while the active pane has a selection. */
+export function isSelectionBarShown(s: AppState): boolean {
+  return s.panes[s.activePane].selectedPaths.length > 0;
+}
+
+/**
+ * How far the bar reaches into a pane's list from its bottom edge, margin
+ * included: it floats 38 px above the workspace's bottom and is 40 px tall,
+ * and the list ends above the pane's 21 px footer.
+ */
+export const kSelectionBarListClearance = 38 + 40 - 21 + 8;
+
 function press(key: string, ctrl = false): void {
   window.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: ctrl, bubbles: true, cancelable: true }));
 }

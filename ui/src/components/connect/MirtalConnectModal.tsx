@@ -4,7 +4,7 @@ import { Check, LoaderCircle, RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../../bridge/api";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCount } from "../../lib/format";
 import { useAppStore } from "../../store";
 import { PhoneGlyph } from "../icons/BrandMarks";
 import { kCancelButton } from "../panels/DialogFrame";
@@ -21,7 +21,6 @@ import {
   type UsbPhone,
 } from "./phoneForm";
 
-const kCount = new Intl.NumberFormat("es-PE");
 const kPinError = "Escribe el PIN de 6 dígitos que aparece en tu APK Mirtal Companion";
 
 const storageColour = (percent: number) =>
@@ -136,7 +135,7 @@ export default function MirtalConnectModal() {
               </div>
               <div className="text-[12px] text-[var(--text-muted)]">
                 {status.android_version && `Android ${status.android_version} · `}
-                {kCount.format(status.file_count)} archivos indexados
+                {formatCount(status.file_count)} archivos indexados
               </div>
               {status.total_bytes > 0 && (
                 <div className="space-y-1 pt-1">

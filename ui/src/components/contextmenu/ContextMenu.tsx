@@ -1,5 +1,5 @@
 // The right-click menu of a pane, placed at the click and kept inside the
-// window. The menu library gives it keyboard navigation, Escape and closing on
+// window, as wide as its longest label. The menu library gives it keyboard navigation, Escape and closing on
 // a click elsewhere; every row closes the menu before it acts.
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { Check } from "lucide-react";
@@ -22,7 +22,8 @@ function Row({ row }: { row: MenuRow }) {
     case "separator":
       return <Menu.Separator className="my-0.5 h-px bg-[var(--border-subtle)]" />;
     case "note":
-      return <p className="px-2 py-1.5 text-[11.5px] leading-snug text-[var(--text-muted)]">{row.text}</p>;
+      // A note wraps at the width the labels give the menu and never widens it.
+      return <p className="w-0 min-w-full px-2 py-1.5 text-[11.5px] leading-snug text-[var(--text-muted)]">{row.text}</p>;
     case "tags":
       return (
         <div className="flex h-[28px] items-center gap-1.5 px-2 text-[12px] text-[var(--text-secondary)]">
@@ -78,10 +79,10 @@ function ContextMenuView({ request }: { request: ContextMenuRequest }) {
           side="bottom"
           align="start"
           sideOffset={0}
-          avoidCollisions={false}
+          collisionPadding={8}
           onCloseAutoFocus={(event) => event.preventDefault()}
           data-testid="context-menu"
-          className="pop-in z-50 w-[14.5rem] overflow-y-auto rounded-[10px] border border-[var(--border-strong)] bg-[var(--surface-card)] p-1 shadow-2xl"
+          className="pop-in z-50 w-max min-w-[14.5rem] max-w-[calc(100vw-16px)] overflow-y-auto rounded-[10px] border border-[var(--border-strong)] bg-[var(--surface-card)] p-1 shadow-2xl"
           style={{ maxHeight: `calc(100vh - ${top + 8}px)` }}
         >
           {rows.map((row, index) => (

@@ -33,7 +33,7 @@ import {
 import { api } from "../../bridge/api";
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { copyText } from "../../lib/clipboard";
-import { isCloudPath, isPhonePath, nameOf, pathKey } from "../../lib/paths";
+import { canCreateEntriesIn, isCloudPath, isPhonePath, nameOf, pathKey } from "../../lib/paths";
 import type { TagColor } from "../../lib/tags";
 import type { AppState } from "../../store";
 import { activeTab } from "../../store/paneModel";
@@ -158,10 +158,15 @@ function localBackgroundRows(c: MenuContext): MenuRow[] {
   const { s, pane, folder } = c;
   const ask = (kind: string, defaultValue: string) => () =>
     s.setInputModal({ kind, paneId: pane, parentPath: folder, defaultValue });
+  const creation = canCreateEntriesIn(folder)
+    ? [
+        item("Nueva carpeta", FolderPlus, ask("new_folder", "Nueva carpeta")),
+        item("Nuevo archivo de texto", FilePlus, ask("new_file", "nuevo.txt")),
+        kSeparator,
+      ]
+    : [];
   return [
-    item("Nueva carpeta", FolderPlus, ask("new_folder", "Nueva carpeta")),
-    item("Nuevo archivo de texto", FilePlus, ask("new_file", "nuevo.txt")),
-    kSeparator,
+    ...creation,
     item("Pegar aquí", ClipboardPaste, () => void s.pasteFromClipboard(pane), "Ctrl+V"),
     item("Abrir en Terminal", Terminal, () => c.call(() => api.openInTerminal(folder))),
     item("Analizar espacio de carpeta", ChartPie, () => s.setDiskUsageRoot(folder)),

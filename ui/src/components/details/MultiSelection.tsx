@@ -1,6 +1,6 @@
 // The inspector for several selected entries: totals, tagging and group actions.
 import type { FileEntry } from "../../bridge/types";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCounted } from "../../lib/format";
 import { isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
@@ -38,7 +38,7 @@ export function MultiSelection({ entries }: { entries: FileEntry[] }) {
           </div>
         </div>
         <div className="mt-1.5 flex items-center justify-between text-[11.5px] text-[var(--text-muted)]">
-          {dirs} carpetas · {entries.length - dirs} archivos
+          {formatCounted(dirs, "carpeta", "carpetas")} · {formatCounted(entries.length - dirs, "archivo", "archivos")}
           <CopyButton text={paths.join("\n")} />
         </div>
       </Card>

@@ -62,7 +62,7 @@ export function RecentSection({ paneId, filterText }: { paneId: PaneId; filterTe
   const activity = useAppStore((s) => s.homeActivity);
   const pins = useAppStore((s) => s.homePinnedEntries);
   const [kind, setKind] = useState<RecentKind>("all");
-  const gone = useGonePaths([...recorded, ...(activity?.recent_items ?? [])]);
+  const gone = useGonePaths([...recorded, ...(activity?.recent_items ?? [])], activity);
   const rows = recentRows(recorded, activity, kind, filterText, gone);
   const none = !rows.some((row) => row.shown);
   const pinned = pinnedPathSet(pins);

@@ -1,7 +1,8 @@
 // The local paths among recent items that no longer name anything, by
-// `pathKey`: asked of the back end each time the list is shown and whenever
-// its paths change. Until the answer comes, and when the question fails,
-// nothing counts as gone.
+// `pathKey`: asked of the back end each time the list is shown, whenever its
+// paths change and at every refresh of the home page (`refresh` changes), so
+// that an item another program deleted meanwhile drops out. Until the first
+// answer comes, and when the question fails, nothing counts as gone.
 import { useEffect, useState } from "react";
 
 import { api } from "../../bridge/api";
@@ -10,7 +11,7 @@ import { isVirtualPath, pathKey } from "../../lib/paths";
 
 const kNothing: ReadonlySet<string> = new Set();
 
-export function useGonePaths(items: readonly ActivityItem[]): ReadonlySet<string> {
+export function useGonePaths(items: readonly ActivityItem[], refresh: unknown): ReadonlySet<string> {
   const asked = items
     .map((item) => item.entry.path)
     .filter((path) => !isVirtualPath(path))
@@ -31,6 +32,6 @@ export function useGonePaths(items: readonly ActivityItem[]): ReadonlySet<string
     return () => {
       live = false;
     };
-  }, [asked]);
+  }, [asked, refresh]);
   return gone;
 }

@@ -92,7 +92,16 @@ export function SheetDrawing({ style, uid }: { style: IconStyle; uid: string }) 
           <stop offset="1" stopColor={style.bottomColor} />
         </linearGradient>
       </defs>
-      <path d="M14 6a3 3 0 0 1 3-3h23l12 12v43a3 3 0 0 1-3 3H17a3 3 0 0 1-3-3z" fill={`url(#${uid}-page)`} />
+      {/* The outline keeps the white page apart from a white list (light theme). */}
+      <path
+        d="M14 6a3 3 0 0 1 3-3h23l12 12v43a3 3 0 0 1-3 3H17a3 3 0 0 1-3-3z"
+        fill={`url(#${uid}-page)`}
+        stroke="#64748B"
+        strokeOpacity="0.55"
+        strokeWidth="1.5"
+        strokeLinejoin="round"
+        data-testid="sheet-page"
+      />
       <path d="M40 3v9a3 3 0 0 0 3 3h9z" fill="#CBD0DA" />
       <GlyphDrawing glyph={style.glyph} />
       {style.label !== "" && (

@@ -31,7 +31,7 @@ import {
 
 import { api } from "../../bridge/api";
 import { driveLetter, globalIndexRoots } from "../../lib/indexRoots";
-import { defaultAnalysisRoot } from "../../lib/paths";
+import { canCreateEntriesIn, defaultAnalysisRoot } from "../../lib/paths";
 import { kShortcuts } from "../../shortcuts/keymap";
 import type { AppState } from "../../store";
 import { activeTab } from "../../store/paneModel";
@@ -157,13 +157,17 @@ export function buildPaletteCommands(inputs: PaletteInputs, store: () => AppStat
     action("reopen-tab", "Reabrir última pestaña cerrada", RotateCcw, (s) => s.reopenClosedTab(), {
       shortcut: keysOf("reopen-tab"),
     }),
-    action(
-      "new-folder",
-      "Crear nueva carpeta aquí",
-      FolderPlus,
-      (s) => s.setInputModal({ kind: "new_folder", paneId: s.activePane, parentPath: folder, defaultValue: "Nueva carpeta" }),
-      { shortcut: keysOf("new-folder") },
-    ),
+    ...(canCreateEntriesIn(folder)
+      ? [
+          action(
+            "new-folder",
+            "Crear nueva carpeta aquí",
+            FolderPlus,
+            (s) => s.setInputModal({ kind: "new_folder", paneId: s.activePane, parentPath: folder, defaultValue: "Nueva carpeta" }),
+            { shortcut: keysOf("new-folder") },
+          ),
+        ]
+      : []),
     action(
       "bulk-rename",
       "Renombrado masivo con Regex",

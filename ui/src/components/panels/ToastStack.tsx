@@ -1,9 +1,12 @@
-// The toasts in the bottom-right corner; clicks pass through except on a toast.
+// The toasts in the bottom-right corner, above every dialog and, while the
+// selection bar is shown, above the bar; clicks pass through except on a toast.
 import { CircleCheck, Info, TriangleAlert, X } from "lucide-react";
 import type { ReactNode } from "react";
+import { createPortal } from "react-dom";
 
 import { useAppStore } from "../../store";
 import type { ToastTone } from "../../store/slices/ui";
+import { isSelectionBarShown } from "../chrome/SelectionBar";
 
 const kToneIcons: Record<ToastTone, ReactNode> = {
   success: <CircleCheck size={15} className="text-emerald-500" />,
@@ -15,8 +18,14 @@ const kToneIcons: Record<ToastTone, ReactNode> = {
 export function ToastStack() {
   const toasts = useAppStore((s) => s.toasts);
   const dismissToast = useAppStore((s) => s.dismissToast);
-  return (
-    <div className="pointer-events-none fixed right-[1rem] bottom-[2.25rem] z-50 flex flex-col gap-[0.5rem]">
+  const barShown = useAppStore(isSelectionBarShown);
+  return createPortal(
+    <div
+      className={`pointer-events-none fixed right-[1rem] z-[70] flex flex-col gap-[0.5rem] ${
+        barShown ? "bottom-[calc(38px+40px+10px)]" : "bottom-[2.25rem]"
+      }`}
+      data-testid="toast-stack"
+    >
       {toasts.map((toast) => (
         <div
           key={toast.id}
@@ -37,6 +46,7 @@ export function ToastStack() {
           </button>
         </div>
       ))}
-    </div>
+    </div>,
+    document.body,
   );
 }

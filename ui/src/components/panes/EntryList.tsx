@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type
 import type { FileEntry, PaneId } from "../../bridge/types";
 import { useAppStore } from "../../store";
 import type { ViewMode } from "../../store/paneModel";
+import { isSelectionBarShown, kSelectionBarListClearance } from "../chrome/SelectionBar";
 import { dropOnPane, gridColumns, kRowHeights, measuredSize, overscanRows, secondaryColumns } from "./entryRules";
 import { EntryRows } from "./EntryRows";
 import { useEntryHandlers } from "./useEntryHandlers";
@@ -35,17 +36,23 @@ export function EntryList({ pane, entries, mode, folder, filterText, width, meas
   const folderSizes = useAppStore((s) => s.panes[pane].folderSizes);
   const focusedIndex = useAppStore((s) => s.panes[pane].focusedIndex);
   const showHidden = useAppStore((s) => s.showHidden);
+  const barShown = useAppStore(isSelectionBarShown);
   const [paneDrop, setPaneDrop] = useState(false);
   const { handlers, dropTarget, clearDropTarget } = useEntryHandlers(pane, entries);
 
   const columns = mode === "grid" ? gridColumns(width) : 1;
   const rowHeight = kRowHeights[mode];
+  // While the selection bar floats over the list, a row scrolled into view
+  // stops above it, and the last rows can scroll out from under it.
+  const barClearance = barShown ? kSelectionBarListClearance : 0;
   const virtualizer = useVirtualizer({
     count: Math.ceil(entries.length / columns),
     getScrollElement: () => scroller.current,
     estimateSize: () => rowHeight,
     overscan: overscanRows(window.innerHeight, rowHeight),
     initialRect: { width: 800, height: 600 },
+    paddingEnd: barClearance,
+    scrollPaddingEnd: barClearance,
   });
   useEffect(() => {
     virtualizer.measure();

@@ -3,7 +3,7 @@ import { Zap } from "lucide-react";
 import { useMemo } from "react";
 
 import type { FileEntry, PaneId } from "../../bridge/types";
-import { formatBytes, formatElapsed } from "../../lib/format";
+import { formatBytes, formatCounted, formatElapsed } from "../../lib/format";
 import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
@@ -30,7 +30,7 @@ function FolderTotals({ pane, visible }: { pane: PaneId; visible: FileEntry[] })
   }, [visible, state.selectedPaths, state.folderSizes]);
   return (
     <span>
-      {state.totalDirs} carpetas · {state.totalFiles} archivos
+      {formatCounted(state.totalDirs, "carpeta", "carpetas")} · {formatCounted(state.totalFiles, "archivo", "archivos")}
       {chosen.size > 0 && (
         <span className="ml-2 text-[var(--accent)]" data-testid={`pane-selection-${pane}`}>
           {chosen.size} selec.{size > 0 ? ` (${formatBytes(size)})` : ""}

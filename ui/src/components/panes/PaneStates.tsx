@@ -13,12 +13,12 @@ export function PaneError({ pane, path, error }: { pane: PaneId; path: string; e
   const provider = cloudProviderOf(path);
   return (
     <div
-      className="flex flex-1 flex-col items-center justify-center gap-2 p-6 text-center text-red-400"
+      className="flex min-w-0 flex-1 flex-col items-center justify-center gap-2 p-6 text-center text-red-400"
       data-testid={`pane-error-${pane}`}
     >
       <TriangleAlert size={30} />
       <p className="text-sm font-medium">No se pudo acceder a esta ubicación</p>
-      <p className="text-[10.5px] text-[var(--text-secondary)]">{error}</p>
+      <p className="max-w-full text-[10.5px] [overflow-wrap:anywhere] text-[var(--text-secondary)]">{error}</p>
       <div className="mt-2 flex gap-2 text-xs">
         {provider && (
           <button type="button" className="rounded-md bg-[var(--surface-hover)] px-3 py-1" onClick={() => reconnect(provider)}>

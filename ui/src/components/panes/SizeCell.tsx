@@ -1,6 +1,6 @@
 // The size column of a row: the size or folder count text and the size meter.
 import type { FileEntry } from "../../bridge/types";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatCounted } from "../../lib/format";
 import { itemCountText, sizeMeterPercent } from "./entryRules";
 import type { SizeFacts } from "./entryHandlers";
 
@@ -15,7 +15,9 @@ export function SizeCell({ entry, facts, selected }: { entry: FileEntry; facts: 
   const size = entry.is_dir ? (facts.scanned?.size ?? 0) : entry.size;
   const percent = sizeMeterPercent(size, facts.largest);
   const empty = folder.counted && facts.count?.files === 0 && facts.count?.dirs === 0;
-  const title = facts.count ? `${facts.count.files} archivos · ${facts.count.dirs} carpetas` : undefined;
+  const title = facts.count
+    ? `${formatCounted(facts.count.files, "archivo", "archivos")} · ${formatCounted(facts.count.dirs, "carpeta", "carpetas")}`
+    : undefined;
   return (
     <span className="flex w-[112px] shrink-0 items-center justify-end gap-2" title={title} data-testid="size-cell">
       <span

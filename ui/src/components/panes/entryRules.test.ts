@@ -76,6 +76,8 @@ describe("folder texts and sizes", () => {
     [{ files: 12, dirs: 0 }, "12 archivos"],
     [{ files: 0, dirs: 1 }, "1 carpeta"],
     [{ files: 0, dirs: 3 }, "3 carpetas"],
+    [{ files: 10000, dirs: 2 }, "10.000 archivos"],
+    [{ files: 0, dirs: 1500 }, "1.500 carpetas"],
   ])("%o reads %s", (count, text) => expect(itemCountText(count)).toBe(text));
 
   it.each([

@@ -2,6 +2,7 @@
 // counts and sizes read, the grid's columns and what a drop would queue.
 import type { FileEntry, FolderItemCount, PaneId } from "../../bridge/types";
 import { matchesCategoryFilter } from "../../lib/categories";
+import { formatCounted } from "../../lib/format";
 import { pathKey, samePath, wordMatcher } from "../../lib/paths";
 import { activeTab, type FolderSizeEntry, type Pane, type ViewMode } from "../../store/paneModel";
 import type { InternalDrag } from "../../store/slices/ui";
@@ -109,8 +110,8 @@ export function deepHitToEntry(hit: Record<string, unknown>): FileEntry {
 }
 
 export function itemCountText({ files, dirs }: FolderItemCount): string {
-  if (files > 0) return files === 1 ? "1 archivo" : `${files} archivos`;
-  if (dirs > 0) return dirs === 1 ? "1 carpeta" : `${dirs} carpetas`;
+  if (files > 0) return formatCounted(files, "archivo", "archivos");
+  if (dirs > 0) return formatCounted(dirs, "carpeta", "carpetas");
   return "Vacía";
 }
 

@@ -37,7 +37,7 @@ describe("quick look rules", () => {
     {
       name: "the report first",
       args: [{ total_size: 2048, total_files: 1234, total_dirs: 5 } as DiskUsageReport, { size: 1, files: 1, dirs: 1 }, null, true],
-      figures: { size: "2.0 KB", files: "1,234", dirs: "5" },
+      figures: { size: "2.0 KB", files: "1.234", dirs: "5" },
     },
     { name: "then the pane's scan", args: [null, { size: 1024, files: 3, dirs: 2 }, null, true], figures: { size: "1.0 KB", files: "3", dirs: "2" } },
     {

@@ -1,7 +1,7 @@
 // Pure rules of the quick look: stepping, the header line, the folder figures
 // and where "Extraer aquí" puts an archive.
 import type { DiskUsageReport, FileEntry, FilePreview } from "../../bridge/types";
-import { formatBytes, formatDate } from "../../lib/format";
+import { formatBytes, formatCount, formatDate } from "../../lib/format";
 import { parentOf } from "../../lib/paths";
 import type { FolderSizeEntry } from "../../store/paneModel";
 
@@ -40,7 +40,6 @@ export interface FolderFigures {
   dirs: string;
 }
 
-const grouped = (count: number) => count.toLocaleString("es-PE");
 
 /**
  * The three figures of a folder: from the usage report, else the pane's
@@ -54,9 +53,9 @@ export function folderFigures(
   loading: boolean,
 ): FolderFigures {
   if (report) {
-    return { size: formatBytes(report.total_size), files: grouped(report.total_files), dirs: grouped(report.total_dirs) };
+    return { size: formatBytes(report.total_size), files: formatCount(report.total_files), dirs: formatCount(report.total_dirs) };
   }
-  if (scanned) return { size: formatBytes(scanned.size), files: grouped(scanned.files), dirs: grouped(scanned.dirs) };
+  if (scanned) return { size: formatBytes(scanned.size), files: formatCount(scanned.files), dirs: formatCount(scanned.dirs) };
   if (listed) {
     const files = listed.filter((entry) => !entry.is_dir);
     const size = listed.reduce((sum, entry) => sum + entry.size, 0);

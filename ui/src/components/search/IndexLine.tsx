@@ -3,22 +3,20 @@
 import { Database, Loader2, RefreshCw } from "lucide-react";
 
 import type { IndexStatus } from "../../bridge/types";
-import { formatRelativeTime } from "../../lib/format";
+import { formatCount, formatRelativeTime } from "../../lib/format";
 import { driveLetter, globalIndexRoots } from "../../lib/indexRoots";
 import { useAppStore } from "../../store";
 import { startIndex } from "./hitActions";
-
-const kCount = new Intl.NumberFormat("es-PE");
 
 export function indexSummary(status: IndexStatus): string {
   const engine = status.engine === "ntfs-mft" ? "NTFS MFT" : "RAM";
   const cache = status.from_cache === true ? " · Caché" : "";
   const when = status.last_indexed_ms ? ` · ${formatRelativeTime(status.last_indexed_ms)}` : "";
-  return `${kCount.format(status.indexed_count)} indexados (${engine}${cache}${when})`;
+  return `${formatCount(status.indexed_count)} indexados (${engine}${cache}${when})`;
 }
 
 const kButton =
-  "btn-tactile flex h-[24px] items-center gap-1 rounded-[6px] border border-[var(--border-strong)] px-2 text-[11.5px] text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] disabled:opacity-45";
+  "btn-tactile flex h-[24px] shrink-0 items-center gap-1 rounded-[6px] border border-[var(--border-strong)] px-2 text-[11.5px] text-[var(--text-secondary)] hover:bg-[var(--surface-hover)] disabled:opacity-45";
 
 export function IndexLine() {
   const status = useAppStore((s) => s.indexStatus);

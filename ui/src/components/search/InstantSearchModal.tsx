@@ -3,7 +3,7 @@
 import { Loader2, Search, X } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
 
-import { formatElapsed } from "../../lib/format";
+import { formatCount, formatElapsed } from "../../lib/format";
 import { useAppStore } from "../../store";
 import { OverlayCard } from "../panels/OverlayCard";
 import { goToHit, openHit } from "./hitActions";
@@ -12,8 +12,6 @@ import { SearchHitList } from "./SearchHitList";
 import { useInstantSearch, type SearchFlags } from "./useInstantSearch";
 
 const kFocusDelayMs = 10;
-const kCount = new Intl.NumberFormat("es-PE");
-
 const kFlagLabels: Array<[keyof SearchFlags, string]> = [
   ["regex", "Regex"],
   ["onlyDirs", "Solo carpetas"],
@@ -145,7 +143,7 @@ export default function InstantSearchModal() {
       <div className="flex h-[34px] shrink-0 items-center justify-between border-t border-[var(--border-subtle)] px-4 text-[11.5px] text-[var(--text-muted)]">
         <span data-testid="search-status">
           {result
-            ? `Mostrando ${hits.length} de ${kCount.format(result.total_matches)} coincidencias`
+            ? `Mostrando ${hits.length} de ${formatCount(result.total_matches)} coincidencias`
             : "Listo"}
         </span>
         <span>Enter: Abrir · Clic / Ctrl+Enter: Ir a carpeta · Esc: Cerrar</span>

@@ -24,7 +24,7 @@ import {
 
 import { api } from "../../bridge/api";
 import type { PaneId } from "../../bridge/types";
-import { isVirtualPath } from "../../lib/paths";
+import { canCreateEntriesIn, isVirtualPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab, type ViewMode } from "../../store/paneModel";
 import { FoldedMenu, type FoldableAction } from "./FoldedMenu";
@@ -68,22 +68,26 @@ export function ActionRow({ paneId, width, navigation }: { paneId: PaneId; width
 
   // In row order, each in its place of the row; `rank` 0 gives way first.
   const actions: Array<FoldableAction & { rank: number; place: ActionPlace }> = [
-    {
-      rank: 14,
-      place: "files",
-      title: "Nueva carpeta (Ctrl+Shift+N)",
-      label: from(640, "Nueva carpeta"),
-      Icon: FolderPlus,
-      run: () => newItem("new_folder", "Nueva carpeta"),
-    },
-    {
-      rank: 4,
-      place: "files",
-      title: "Nuevo archivo",
-      label: from(940, "Archivo"),
-      Icon: FilePlus,
-      run: () => newItem("new_file", "nuevo.txt"),
-    },
+    ...(canCreateEntriesIn(path)
+      ? [
+          {
+            rank: 14,
+            place: "files" as const,
+            title: "Nueva carpeta (Ctrl+Shift+N)",
+            label: from(640, "Nueva carpeta"),
+            Icon: FolderPlus,
+            run: () => newItem("new_folder", "Nueva carpeta"),
+          },
+          {
+            rank: 4,
+            place: "files" as const,
+            title: "Nuevo archivo",
+            label: from(940, "Archivo"),
+            Icon: FilePlus,
+            run: () => newItem("new_file", "nuevo.txt"),
+          },
+        ]
+      : []),
     {
       rank: 8,
       place: "clipboard",

@@ -1,17 +1,40 @@
 // The pane's filter field, bound to the tab's filter text.
 import { Funnel, X } from "lucide-react";
-import { useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef } from "react";
 
 import type { PaneId } from "../../bridge/types";
 import { isHomePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
+import { useElementWidth } from "../panes/useElementWidth";
+import { textWidth } from "./textWidth";
+
+const kShortPlaceholder = "Buscar...";
+
+/** The placeholder that fits a field `width` pixels wide: the full one, else a short one. */
+function placeholderFor(full: string, field: HTMLInputElement | null, width: number): string {
+  if (!field || width === 0) return full;
+  return textWidth(full, field) <= width ? full : kShortPlaceholder;
+}
 
 /** The filter field, `width` pixels wide, or without a width taking the rest of its row. */
 export function FilterBox({ paneId, width }: { paneId: PaneId; width?: number }) {
   const tab = useAppStore((s) => activeTab(s.panes[paneId]));
   const setFilterText = useAppStore((s) => s.setFilterText);
-  const field = useRef<HTMLInputElement>(null);
+  const field = useRef<HTMLInputElement | null>(null);
+  const [fieldWidth, measureField] = useElementWidth(0);
+  const holdField = useCallback(
+    (element: HTMLInputElement | null) => {
+      field.current = element;
+      measureField(element);
+    },
+    [measureField],
+  );
+  const placeholder = placeholderFor(
+    isHomePath(tab.path) ? "Buscar en Inicio..." : "Buscar en esta carpeta...",
+    field.current,
+    fieldWidth,
+  );
 
   useEffect(() => {
     const handleFocusFilter = () => {
@@ -32,9 +55,9 @@ export function FilterBox({ paneId, width }: { paneId: PaneId; width?: number })
     >
       <Funnel size={12} className="shrink-0 text-[var(--text-secondary)]" />
       <input
-        ref={field}
+        ref={holdField}
         className="min-w-0 flex-1 bg-transparent text-[12px] outline-none"
-        placeholder={isHomePath(tab.path) ? "Buscar en Inicio..." : "Buscar en esta carpeta..."}
+        placeholder={placeholder}
         aria-label="Filtro"
         data-testid={`filter-${paneId}`}
         value={tab.filterText}
