@@ -19,7 +19,8 @@ void start_search_index(Call& call) {
   auto args = call.args();
   auto roots = args.text_list("roots");
   const bool prefer_mft = args.boolean("preferMft");
-  search::start_search_index(call.app(), engine, std::move(roots), prefer_mft);
+  const auto started = search::start_search_index(call.app(), engine, std::move(roots), prefer_mft);
+  if (!started) return call.reply_failure(started.error().text);
   call.reply_null();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/error_text.h"
 #include "platform/incoming_file.h"
 #include "platform/path_map.h"
+#include "platform/volumes.h"
 #include "platform/windows_path.h"
 
 namespace olvane::mirtal {
@@ -52,6 +53,17 @@ Result<std::string> claim_free_name(IncomingFile& file, const Destination& desti
   }
 }
 
+// Refuses, before anything is fetched, a file whose announced size does not
+// fit into what the folder's volume still has free (a phone announcing more
+// than it could ever hold would otherwise fill the disk). A volume that
+// cannot tell its free space lets the file through.
+Result<void> check_room(const Destination& destination, const ManifestFile& file) {
+  const auto room = platform::available_bytes(destination.posix);
+  if (!room || *room >= file.size_bytes) return {};
+  return fail("No hay espacio suficiente en '" + destination.windows + "' para '" + file.name +
+              "' (" + std::to_string(file.size_bytes) + " bytes)");
+}
+
 struct StoredFile {
   std::string path;  // Windows path
   PhoneDownload download;
@@ -65,6 +77,10 @@ runtime::Task<Result<StoredFile>> store_phone_file(const MirtalManager& manager,
   const auto entry = find_manifest_file(manager, id);
   const std::string planned =
       winpath::join(destination.windows, download_file_name(entry ? entry->name : "archivo"));
+  if (entry) {
+    auto room = co_await runtime::run_blocking([&] { return check_room(destination, *entry); });
+    if (!room) co_return tl::unexpected(std::move(room.error()));
+  }
   auto created = co_await runtime::run_blocking([&] {
     return IncomingFile::create(destination.posix).map([](IncomingFile file) {
       return std::make_unique<IncomingFile>(std::move(file));

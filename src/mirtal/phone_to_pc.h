@@ -29,9 +29,12 @@ void write_download_result(json::Writer& writer, const MirtalDownloadResult& res
 // there is ever replaced, and a file that fails leaves nothing behind. With
 // `free_from_phone` each written file is confirmed to the phone; when the
 // phone accepted at least one, the manifest is refetched and
-// "mirtal-status-changed" sent. The first failing file ends the call with
-// "El móvil Mirtal no está conectado", "No se pudo abrir carpeta destino:
-// {}", the download's text (phone_api.h) or "Error guardando '{}': {}".
+// "mirtal-status-changed" sent. A file whose announced size is more than the
+// folder's volume has free is not fetched at all. The first failing file
+// ends the call with "El móvil Mirtal no está conectado", "No se pudo abrir
+// carpeta destino: {}", "No hay espacio suficiente en '{folder}' para
+// '{name}' ({size} bytes)", the download's text (phone_api.h) or "Error
+// guardando '{}': {}".
 runtime::Task<Result<MirtalDownloadResult>> mirtal_download_to_local(MirtalManager manager,
                                                                      bridge::AppHandle app,
                                                                      std::vector<std::string> paths,

@@ -129,4 +129,13 @@ std::optional<char> drive_letter(std::string_view path) {
   return std::nullopt;
 }
 
+std::size_t utf16_length(std::string_view path) {
+  std::size_t units = 0;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
 }  // namespace olvane::winpath

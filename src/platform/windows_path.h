@@ -65,4 +65,13 @@ struct Prefix {
 // The drive letter, upper-cased, of a kDrive or kVerbatimDrive path.
 [[nodiscard]] std::optional<char> drive_letter(std::string_view path);
 
+// The longest path Windows takes, in UTF-16 code units (a "\\?\" path). The
+// POSIX path it maps to may be longer than one kernel call takes; it is then
+// reached piece by piece (long_path.h).
+inline constexpr std::size_t kLongestPath = 32'767;
+
+// The length of the UTF-8 `path` as Windows counts it, in UTF-16 code units:
+// two for a character beyond U+FFFF, one for any other.
+[[nodiscard]] std::size_t utf16_length(std::string_view path);
+
 }  // namespace olvane::winpath

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "platform/memory_trim.h"
+#include "platform/windows_path.h"
 #include "search/index_build.h"
 #include "search/index_cache.h"
 
@@ -50,11 +51,17 @@ runtime::Task<void> index_maintenance_loop(SearchEngine engine, std::chrono::mil
 
 }  // namespace
 
-void start_search_index(const bridge::AppHandle& app, const SearchEngine& engine,
-                        std::vector<std::string> roots, bool prefer_mft) {
+Result<void> start_search_index(const bridge::AppHandle& app, const SearchEngine& engine,
+                                std::vector<std::string> roots, bool prefer_mft) {
+  // A root is kept in the status and told in every reply about it: one
+  // longer than any path could ever be is refused before it is kept.
+  for (const std::string& root : roots)
+    if (const std::size_t length = winpath::utf16_length(root); length > winpath::kLongestPath)
+      return fail("No se puede indexar una ruta de " + std::to_string(length) +
+                  " caracteres: el máximo es " + std::to_string(winpath::kLongestPath));
   BuildRequest request{std::move(roots), prefer_mft, change_journal_available()};
   const StatusSink on_status = event_sink(app);
-  if (!accept_index_build(engine, request, on_status)) return;
+  if (!accept_index_build(engine, request, on_status)) return {};
   BuildSetup setup{&app.drives(), on_status, platform::open_usn_volume, index_cache_path(),
                    app.runtime().stop_token()};
   try {
@@ -68,6 +75,7 @@ void start_search_index(const bridge::AppHandle& app, const SearchEngine& engine
     std::unique_lock lock(engine.status->mutex);
     engine.status->value.indexing = false;
   }
+  return {};
 }
 
 void load_index_on_startup(const bridge::AppHandle& app, const SearchEngine& engine) {

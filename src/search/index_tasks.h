@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/app_handle.h"
+#include "platform/result.h"
 #include "search/search_engine.h"
 
 namespace olvane::search {
@@ -21,9 +22,12 @@ inline constexpr std::uint64_t kIdleUnloadMs = 180'000;
 inline constexpr std::chrono::seconds kMaintenancePeriod{60};
 
 // Accepts a build unless one runs (then nothing happens), announces it and
-// runs it on the blocking pool, sending "index-status" as it goes.
-void start_search_index(const bridge::AppHandle& app, const SearchEngine& engine,
-                        std::vector<std::string> roots, bool prefer_mft);
+// runs it on the blocking pool, sending "index-status" as it goes. Fails,
+// accepting nothing, when a root is longer than any Windows path: "No se
+// puede indexar una ruta de {n} caracteres: el máximo es 32767".
+[[nodiscard]] Result<void> start_search_index(const bridge::AppHandle& app,
+                                              const SearchEngine& engine,
+                                              std::vector<std::string> roots, bool prefer_mft);
 
 // The start-up job: reads the cache header into the status and, when it
 // holds entries, sends "index-status". Blocks (blocking pool).

@@ -281,24 +281,64 @@ TEST_F(PhoneToPc, TwoCallsIntoOneFolderOverwriteNothing) {
   EXPECT_NE(TempTree::read(dest / "mismo.bin"), TempTree::read(dest / "mismo (1).bin"));
 }
 
+// A phone may announce more than the PC could ever store and then send
+// without end: such a file is refused before it is asked for.
+TEST_F(PhoneToPc, AnAnnouncedSizeOverTheFreeSpaceIsNotFetched) {
+  struct Case {
+    std::string folder;
+    fs::path posix;
+    std::uint64_t declared;
+  };
+  const fs::path tmp = tree_.root() / "tmp";
+  std::vector<Case> cases = {{"D:\\tmp", tmp, (1ull << 40) + fs::space(tree_.root()).available}};
+  const fs::path small = tree_.root() / "small";
+  fs::create_directories(small);
+  const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") == 0;
+  if (mounted) cases.push_back({"D:\\small", small, 1'000'000'000'000});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ManifestFile grande = entry("a", "grande.bin");
+    grande.size_bytes = c.declared;
+    serve({{grande, ""}});
+    phone_.route({{"path", "/api/download"}, {"query", "id=a"}, {"endless", true}});
+    phone_.clear_log();
+    const auto reply = download({"mirtal://file/a"}, c.folder, true);
+    const auto left = TempTree::names_in(c.posix);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.body, "No hay espacio suficiente en '" + c.folder + "' para 'grande.bin' (" +
+                              std::to_string(c.declared) + " bytes)");
+    EXPECT_TRUE(phone_.requests_to("/api/download").empty());
+    EXPECT_TRUE(left.empty());
+  }
+  if (mounted) ::umount2(small.c_str(), MNT_DETACH);
+}
+
+// The free space is taken by someone else while the file is on its way.
 TEST_F(PhoneToPc, AFullDiskLeavesNoTemporary) {
   const fs::path small = tree_.root() / "small";
   fs::create_directories(small);
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "mounting a tmpfs needs root";
   ManifestFile grande = entry("a", "grande.bin");
-  grande.size_bytes = 1 << 20;
+  grande.size_bytes = 128 << 10;
   serve({{grande, ""}});
   const fs::path big = tree_.file("grande.bin");
-  fs::resize_file(big, 1 << 20);
-  phone_.route({{"path", "/api/download"}, {"query", "id=a"}, {"file", big.string()}});
-  const auto reply = download({"mirtal://file/a"}, "D:\\small", true);
+  fs::resize_file(big, grande.size_bytes);
+  phone_.route(
+      {{"path", "/api/download"}, {"query", "id=a"}, {"file", big.string()}, {"delay_ms", 1500}});
+  auto started =
+      app_.start("mirtal_download_to_local",
+                 R"({"paths":["mirtal://file/a"],"destDir":"D:\\small","freeFromPhone":true})");
+  for (int waited = 0; waited < 500 && phone_.requests_to("/api/download").empty(); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ofstream(small / "relleno") << std::string(256 << 10, 'r');
+  const auto reply = started.get();
   const auto left = TempTree::names_in(small);
   ::umount2(small.c_str(), MNT_DETACH);
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.body,
             "Error guardando 'D:\\small\\grande.bin': No queda espacio en el disco (os error 28)");
-  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(left, std::set<std::string>{"relleno"});
   EXPECT_TRUE(phone_.requests_to("/api/confirm-offload").empty());
 }
 

@@ -127,7 +127,7 @@ int main() {
       std::string root;
       std::getline(words >> std::ws, root);
       const auto engine = application.states().find<search::SearchEngine>();
-      search::start_search_index(app, *engine, {root}, false);
+      (void)search::start_search_index(app, *engine, {root}, false);
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (engine->indexing->load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

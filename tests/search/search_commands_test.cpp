@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/test_app.h"
@@ -119,6 +120,49 @@ TEST(SearchCommands, BuildSearchUnloadAndReloadFromTheCache) {
   EXPECT_NE(again.find(R"("name":"montaña.png")"), std::string::npos);
   EXPECT_NE(body(app, "get_index_status", "{}").find(R"("from_cache":true)"), std::string::npos);
   EXPECT_EQ(events.payloads().size(), 2u);  // neither the unload nor the reload sends one
+}
+
+// A root is told back in every status: one longer than any Windows path is
+// refused and leaves the status as it was.
+TEST(SearchCommands, RootsLongerThanAnyPathAreRefused) {
+  DataHomeGuard home;
+  TestApp app;
+  EventLog events(app.app().events());
+  const auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string text = "D:\\";
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  struct Case {
+    std::string root;
+    std::size_t length;  // in UTF-16 code units; over 32,767 is refused
+  };
+  const Case cases[] = {
+      {repeat("a", 32'764), 32'767},          {repeat("a", 32'765), 32'768},
+      {repeat("ñ", 32'764), 32'767},           // 65,531 bytes
+      {repeat("\U0001F600", 16'382), 32'767},  // two units each
+      {repeat("\U0001F600", 16'383), 32'769}, {repeat("a", 10 << 20), (10 << 20) + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string before = body(app, "get_index_status", "{}");
+    const std::size_t events_before = events.payloads().size();
+    const nlohmann::json args = {{"roots", {c.root}}, {"preferMft", false}};
+    const auto reply = app.call("start_search_index", args.dump());
+    ASSERT_TRUE(reply);
+    if (c.length <= 32'767) {
+      EXPECT_TRUE(reply->ok) << reply->body.substr(0, 200);
+      wait_for_build(app);
+      const auto status = nlohmann::json::parse(body(app, "get_index_status", "{}"));
+      EXPECT_EQ(status["roots"], nlohmann::json::array({c.root}));
+      continue;
+    }
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->body, "No se puede indexar una ruta de " + std::to_string(c.length) +
+                               " caracteres: el máximo es 32767");
+    EXPECT_EQ(body(app, "get_index_status", "{}"), before);
+    EXPECT_EQ(events.payloads().size(), events_before);
+  }
 }
 
 TEST(SearchCommands, CloudAndPhoneRoots) {
