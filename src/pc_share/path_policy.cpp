@@ -322,6 +322,11 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   const auto info = platform::descriptor_stat(fd->get());
   const auto stat = platform::stat_at(fd->get(), "", platform::FollowLinks::kNo);
   if (!real_posix || !info || !stat) return fail(std::string(kPathNotFound));
+  // The path must still name the opened file: a link removed after the open
+  // would otherwise lower the link count the rules read.
+  const auto named = platform::stat_path(*real_posix, platform::FollowLinks::kNo);
+  if (!named || named->device != stat->device || named->inode != stat->inode)
+    return fail(std::string(kPathNotFound));
   auto real = drives.to_windows(*real_posix);
   if (!real) return fail(std::string(kPathNotFound));
   if (auto checked = check_canonical(drives, *real, config, facts); !checked)
