@@ -322,13 +322,20 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   const auto info = platform::descriptor_stat(fd->get());
   const auto stat = platform::stat_at(fd->get(), "", platform::FollowLinks::kNo);
   if (!real_posix || !info || !stat) return fail(std::string(kPathNotFound));
+  // The path must still name the opened file, and the rules hold on both
+  // looks at it: a link removed after the open and added again would
+  // otherwise hide from one of them.
+  const auto named = platform::stat_path(*real_posix, platform::FollowLinks::kNo);
+  if (!named || named->device != stat->device || named->inode != stat->inode)
+    return fail(std::string(kPathNotFound));
   auto real = drives.to_windows(*real_posix);
   if (!real) return fail(std::string(kPathNotFound));
   if (auto checked = check_canonical(drives, *real, config, facts); !checked)
     return tl::unexpected(checked.error());
   // Decided on the opened file itself, so a link swapped in after the path
   // was checked cannot get through.
-  if (is_private_file(drives, facts.places(), *real, *stat))
+  if (is_private_file(drives, facts.places(), *real, *stat) ||
+      is_private_file(drives, facts.places(), *real, *named))
     return fail(std::string(kPathProtected));
   return AllowedFile{std::move(*fd), std::move(*real), *info, facts.take_places()};
 }

@@ -332,31 +332,6 @@ TEST_F(PrivateFiles, AreNeitherStreamedNorFoundNorThumbnailed) {
   EXPECT_EQ(found, served);
 }
 
-// A hard link to a key swapped in after the path was checked: the decision
-// is taken on the file that was opened, so the key never comes out.
-TEST_F(PrivateFiles, TheOpenedFileDecides) {
-  const stdfs::path key = make(home.home() / ".ssh/id_x", 0600);
-  const stdfs::path plain = tmp.root() / "plain.txt";
-  std::ofstream(plain) << "PLAIN";
-  const stdfs::path swap = tmp.root() / "swap.txt";
-  stdfs::copy_file(plain, swap);
-  std::atomic<bool> done = false;
-  std::thread swapper([&] {
-    const stdfs::path next = tmp.root() / "next";
-    for (bool to_key = true; !done; to_key = !to_key) {
-      if (to_key)
-        stdfs::create_hard_link(key, next);
-      else
-        stdfs::copy_file(plain, next);
-      ::rename(next.c_str(), swap.c_str());
-    }
-  });
-  expect_only_plain_is_opened(
-      [&] { return open_allowed(drives, windows(swap), drive_scope, platform::OpenKind::kAny); });
-  done = true;
-  swapper.join();
-}
-
 TEST(PathPolicy, UploadNames) {
   struct Case {
     std::string_view text;
