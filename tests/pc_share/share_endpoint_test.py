@@ -400,17 +400,23 @@ class ReconnectingFlood(unittest.TestCase):
         self.relay.close()
         self.host.close()
 
+    def ping(self, raw):
+        """The reply's status; 0 when the share closed the connection first."""
+        try:
+            return exchange(raw, port=self.relay.port, timeout=30)[0]
+        except OSError:
+            return 0
+
     def test_the_phone_is_answered_through_a_flood_from_other_addresses(self):
         ping = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {self.token}\r\n\r\n".encode()
         processes = multiprocessing.get_context("spawn")
         flooding, stop = processes.Event(), processes.Event()
         flooder = processes.Process(target=flood, args=(self.port, self.FLOODERS, self.RATE,
-                                                        flooding, stop))
+                                                        flooding, stop), daemon=True)
         flooder.start()
         try:
             self.assertTrue(flooding.wait(timeout=60))
-            statuses = [exchange(ping, port=self.relay.port, timeout=30)[0]
-                        for _ in range(self.PINGS)]
+            statuses = [self.ping(ping) for _ in range(self.PINGS)]
         finally:
             stop.set()
             flooder.join(timeout=30)
