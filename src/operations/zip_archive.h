@@ -15,9 +15,10 @@
 // holding its target's text) and writes nothing outside the destination
 // folder: its folders are made level by level through the open destination,
 // an entry whose way leads through a link already there is left out, and a
-// link at a file's own name is replaced, never written through. An archive whose declared sizes exceed the free space of the
-// destination is refused before anything is made, and an entry that gives
-// more bytes than it declares stops the extraction.
+// link at a file's own name is replaced, never written through. An archive
+// whose declared sizes exceed the free space of the destination is refused
+// before anything is made, and an entry that gives more bytes than it
+// declares stops the extraction.
 #pragma once
 
 #include <optional>
