@@ -92,9 +92,33 @@ Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
   return {};
 }
 
-Result<void> copy_file(CopyContext& context, const std::string& source,
-                       const std::string& source_posix, const platform::FileStat& stat,
-                       const std::string& target, bool is_link) {
+// Where a source entry is opened: by its raw name in its open folder, or,
+// for a source given by path (`folder` null), by that path with its last
+// component never followed.
+struct SourceAt {
+  const platform::OpenFolder* folder = nullptr;
+  std::string name;
+};
+
+std::string replaced_text(const std::string& source) {
+  return "No se pudo copiar '" + source + "': se reemplazó mientras se copiaba";
+}
+
+// Opens a source file as it was seen; a file replaced since (by a link, by
+// anything else) fails with its own text rather than being followed.
+Result<platform::SourceFile> open_seen_file(const std::string& source, const SourceAt& at,
+                                            const platform::FileStat& seen) {
+  auto input = at.folder ? platform::SourceFile::open_at(*at.folder, at.name)
+                         : platform::SourceFile::open(at.name, platform::FollowLinks::kNo);
+  if (input && input->is(seen)) return std::move(*input);
+  if (input || input.error() == std::errc::too_many_symbolic_link_levels ||
+      input.error() == std::errc::is_a_directory || input.error() == std::errc::invalid_argument)
+    return fail(replaced_text(source));
+  return fail(quoted_failure("No se pudo abrir", source, input.error()));
+}
+
+Result<void> copy_file(CopyContext& context, const std::string& source, const SourceAt& at,
+                       const platform::FileStat& stat, const std::string& target, bool is_link) {
   ProgressReporter& reporter = context.reporter;
   const auto dest = resolve_destination(context.drives, target, context.strategy);
   if (!dest) {
@@ -108,14 +132,16 @@ Result<void> copy_file(CopyContext& context, const std::string& source,
   // Whether the target is the source itself: asked of the target first, which
   // is usually missing, so one look settles it.
   if (is_link) {
-    if (auto copied = platform::copy_link(source_posix, *dest_posix); !copied)
-      return fail(quoted_failure("No se pudo crear", *dest, copied.error()));
-  } else if (platform::is_same_file(*dest_posix, source_posix)) {
+    auto copied = at.folder ? platform::copy_link_at(*at.folder, at.name, *dest_posix)
+                            : platform::copy_link(at.name, *dest_posix);
+    if (!copied) return fail(quoted_failure("No se pudo crear", *dest, copied.error()));
+  } else if (platform::is_same_file(*dest_posix, stat)) {
     reporter.bytes_done = saturating_add(reporter.bytes_done, stat.size);
   } else {
+    auto input = open_seen_file(source, at, stat);
+    if (!input) return tl::unexpected(input.error());
     ChunkCounter counter{context};
-    auto copied =
-        platform::copy_file_replacing(source_posix, *dest_posix, kChunk, std::ref(counter));
+    auto copied = platform::copy_file_replacing(*input, *dest_posix, kChunk, std::ref(counter));
     if (!copied) return fail(copy_failure_text(copied.error(), source, *dest));
   }
   carry(context, stat);
@@ -124,8 +150,6 @@ Result<void> copy_file(CopyContext& context, const std::string& source,
   return {};
 }
 
-Result<void> copy_item(CopyContext& context, const std::string& source, const std::string& target);
-
 // The source folder being copied and the folder it fills, both held open.
 struct OpenPair {
   platform::OpenFolder source;
@@ -133,12 +157,14 @@ struct OpenPair {
 };
 
 // A plain file of a listed folder, reached by its raw name through the open
-// folders: one look at the target. A target that is taken goes the general
-// way of copy_item.
+// folders: one look at the target. A target that is taken goes the way of
+// the conflict strategy, the source still read through its open folder.
 Result<void> copy_listed_file(CopyContext& context, const OpenPair& folders,
                               const std::string& raw_name, const platform::FileStat& source,
                               const std::string& source_path, const std::string& target_path) {
-  const auto general = [&] { return copy_item(context, source_path, target_path); };
+  const auto general = [&] {
+    return copy_file(context, source_path, {&folders.source, raw_name}, source, target_path, false);
+  };
   const auto target =
       platform::stat_at(folders.target.descriptor(), raw_name.c_str(), platform::FollowLinks::kYes);
   if (target || target.error() != std::errc::no_such_file_or_directory) return general();
@@ -243,7 +269,8 @@ Result<void> copy_folder_at(CopyContext& context, const OpenPair& folders,
         context.ready_folder = target;
         break;
       case platform::FileKind::kSymlink:
-        copied = copy_item(context, source_path, target_path);
+        copied = copy_file(context, source_path, {&folders.source, entry.name}, *itself,
+                           target_path, true);
         break;
       case platform::FileKind::kOther:
         context.left_behind.push_back(source_path);
@@ -274,6 +301,9 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
 
   auto from = platform::OpenFolder::open(source_posix);
   if (!from) return fail(io_error_text(from.error()));
+  const auto opened = platform::stat_at(from->descriptor(), "", platform::FollowLinks::kNo);
+  if (!opened || opened->device != stat.device || opened->inode != stat.inode)
+    return fail(replaced_text(source));
   auto to = platform::OpenFolder::open(*chosen_posix);
   if (!to) return fail(io_error_text(to.error()));
   const OpenPair folders{std::move(*from), std::move(*to)};
@@ -291,7 +321,7 @@ Result<void> copy_item(CopyContext& context, const std::string& source, const st
   switch (itself->kind) {
     case platform::FileKind::kSymlink:
     case platform::FileKind::kFile:
-      return copy_file(context, source, *source_posix, *itself, target,
+      return copy_file(context, source, {nullptr, *source_posix}, *itself, target,
                        itself->kind == platform::FileKind::kSymlink);
     case platform::FileKind::kDirectory:
       return copy_folder(context, source, *source_posix, *itself, target);

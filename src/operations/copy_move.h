@@ -8,7 +8,10 @@
 // are walked through open folders by the raw names of their entries, so every
 // name the file system holds is carried, whatever its bytes. A folder is never
 // copied into itself, however the target is spelled or linked: the target's
-// place is compared with the source by device and inode.
+// place is compared with the source by device and inode. A source file is
+// opened through its open folder, never through a link swapped in after its
+// folder was read, and must still be the file that was read there; one
+// replaced meanwhile fails the operation with its own text.
 //
 // A move is a rename within one file system, and elsewhere (or whenever the
 // rename is refused) a copy followed by the removal of exactly what the copy

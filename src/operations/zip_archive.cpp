@@ -2,11 +2,13 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <memory>
 
 #include "operations/conflict_rule.h"
+#include "operations/walked_tree.h"
 #include "operations/zip_output.h"
 #include "platform/directory_reader.h"
 #include "platform/entry_create.h"
@@ -46,18 +48,44 @@ struct CompressRun {
   const OperationControl& control;
   ProgressReporter& reporter;
   std::optional<std::string> failure;
+  // The folders walked, to reach their files again when libzip reads them.
+  WalkedTree tree = {};
+};
+
+// Where a file the walk saw lies: its raw name in a walked folder, or the
+// path of a file given as a source (`folder` kNone).
+struct WalkedFile {
+  std::size_t folder = WalkedTree::kNone;
+  std::string name;
+  platform::FileStat seen;
 };
 
 // One file entry's data, read when libzip writes the archive.
 struct EntrySource {
   CompressRun* run = nullptr;
-  std::string posix_path;
+  WalkedFile walked;
   std::string entry_name;
-  std::uint64_t size = 0;
   std::uint64_t read = 0;
   std::optional<platform::SourceFile> file;
   zip_error_t error{};
 };
+
+std::string replaced_text(const std::string& entry_name) {
+  return "No se pudo comprimir '" + entry_name + "': se reemplazó después de recorrer la carpeta";
+}
+
+// Opens a file entry again as the walk saw it: through its walked folder,
+// never through a link, and still the same file.
+OsResult<platform::SourceFile> open_walked_file(CompressRun& run, const WalkedFile& walked) {
+  auto opened = [&]() -> OsResult<platform::SourceFile> {
+    if (walked.folder == WalkedTree::kNone) return platform::SourceFile::open(walked.name);
+    const auto folder = run.tree.open(walked.folder);
+    if (!folder) return tl::unexpected(folder.error());
+    return platform::SourceFile::open_at(**folder, walked.name);
+  }();
+  if (opened && !opened->is(walked.seen)) return os_error(ESTALE);
+  return opened;
+}
 
 zip_int64_t source_failure(EntrySource& source, std::string text) {
   if (!source.run->failure) source.run->failure = std::move(text);
@@ -72,8 +100,11 @@ zip_int64_t read_entry(void* state, void* data, zip_uint64_t length, zip_source_
     case ZIP_SOURCE_OPEN: {
       if (run.failure) return source_failure(source, *run.failure);
       run.reporter.current_file = source.entry_name;
-      auto opened = platform::SourceFile::open(source.posix_path);
-      if (!opened) return source_failure(source, io_error_text(opened.error()));
+      auto opened = open_walked_file(run, source.walked);
+      if (!opened)
+        return source_failure(source, is_replaced_entry(opened.error())
+                                          ? replaced_text(source.entry_name)
+                                          : io_error_text(opened.error()));
       source.file.emplace(std::move(*opened));
       source.read = 0;
       return 0;
@@ -81,8 +112,8 @@ zip_int64_t read_entry(void* state, void* data, zip_uint64_t length, zip_source_
     case ZIP_SOURCE_READ: {
       if (auto checked = control_check(run.control); !checked)
         return source_failure(source, checked.error().text);
-      const std::size_t wanted =
-          static_cast<std::size_t>(std::min<zip_uint64_t>(length, source.size - source.read));
+      const std::size_t wanted = static_cast<std::size_t>(
+          std::min<zip_uint64_t>(length, source.walked.seen.size - source.read));
       if (wanted == 0) return 0;
       auto got = source.file->read({static_cast<char*>(data), wanted});
       if (!got) return source_failure(source, io_error_text(got.error()));
@@ -98,7 +129,7 @@ zip_int64_t read_entry(void* state, void* data, zip_uint64_t length, zip_source_
     case ZIP_SOURCE_STAT: {
       auto* stat = static_cast<zip_stat_t*>(data);
       zip_stat_init(stat);
-      stat->size = source.size;
+      stat->size = source.walked.seen.size;
       stat->valid |= ZIP_STAT_SIZE;
       return sizeof(zip_stat_t);
     }
@@ -125,10 +156,11 @@ class ArchiveWriter {
   ArchiveWriter(zip_t* archive, CompressRun& run, DosTime when)
       : archive_(archive), run_(run), when_(when) {}
 
-  Result<void> add_file(const std::string& posix_path, const std::string& name,
-                        std::uint64_t size) {
-    if (size > kLargestEntry) return fail(kLargeFile);
-    auto* state = new EntrySource{&run_, posix_path, name, size, 0, std::nullopt, {}};
+  WalkedTree& tree() { return run_.tree; }
+
+  Result<void> add_file(WalkedFile walked, const std::string& name) {
+    if (walked.seen.size > kLargestEntry) return fail(kLargeFile);
+    auto* state = new EntrySource{&run_, std::move(walked), name, 0, std::nullopt, {}};
     zip_error_init(&state->error);
     zip_source_t* source = zip_source_function(archive_, read_entry, state);
     if (source == nullptr) {
@@ -160,20 +192,26 @@ class ArchiveWriter {
   DosTime when_;
 };
 
-// A folder that waits to be archived: where it lies and its entry name.
+// A folder that waits to be archived: the walked folder and its entry name.
 struct PendingFolder {
-  std::string posix;
+  std::size_t folder;
   std::string name;
 };
 
-// Adds the folder `posix` as `name` + "/" and everything below it. Folders
-// wait on a stack, so a tree of any depth costs no call depth. Links are left
-// out, and so is the archive being written; a folder or an entry that cannot
-// be read fails the run rather than leaving its files out of the archive.
+bool is_same(const platform::FileStat& a, const platform::FileStat& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Adds the folder `posix`, as the walk saw it (`seen`), as `name` + "/" and
+// everything below it. Folders wait on a stack, so a tree of any depth costs
+// no call depth. Links are left out, and so is the archive being written; a
+// folder or an entry that cannot be read fails the run rather than leaving
+// its files out of the archive.
 Result<void> add_folder_tree(ArchiveWriter& writer, const OperationControl& control,
-                             const std::string& posix, const std::string& name,
-                             const std::string& archive_posix) {
-  std::vector<PendingFolder> pending{{posix, name}};
+                             const std::string& posix, const platform::FileStat& seen,
+                             const std::string& name, const platform::FileStat& archive) {
+  WalkedTree& tree = writer.tree();
+  std::vector<PendingFolder> pending{{tree.add_source(posix, seen), name}};
   platform::ReadOptions options;
   options.detail = platform::EntryDetail::kTypes;
   while (!pending.empty()) {
@@ -181,25 +219,28 @@ Result<void> add_folder_tree(ArchiveWriter& writer, const OperationControl& cont
     pending.pop_back();
     if (auto checked = control_check(control); !checked) return checked;
     writer.add_folder(folder.name + "/");
-    const auto open = platform::OpenFolder::open(folder.posix);
-    if (!open) return fail(io_error_text(open.error()));
-    const auto entries = platform::read_directory_at(open->descriptor(), ".", options);
+    const auto open = tree.open(folder.folder);
+    if (!open)
+      return fail(is_replaced_entry(open.error()) ? replaced_text(folder.name + "/")
+                                                  : io_error_text(open.error()));
+    const int descriptor = (*open)->descriptor();
+    const auto entries = platform::read_directory_at(descriptor, ".", options);
     if (!entries) return fail(io_error_text(entries.error()));
     for (const auto& entry : *entries) {
       if (auto checked = control_check(control); !checked) return checked;
       const auto itself =
-          platform::stat_at(open->descriptor(), entry.name.c_str(), platform::FollowLinks::kNo);
+          platform::stat_at(descriptor, entry.name.c_str(), platform::FollowLinks::kNo);
       if (!itself) {
         if (itself.error() == std::errc::no_such_file_or_directory) continue;  // gone meanwhile
         return fail(io_error_text(itself.error()));
       }
-      std::string child = folder.posix + "/" + entry.name;
-      if (child == archive_posix) continue;
+      if (is_same(*itself, archive)) continue;
       std::string child_name = folder.name + "/" + platform::windows_name(entry.name);
       if (itself->kind == platform::FileKind::kDirectory) {
-        pending.push_back({std::move(child), std::move(child_name)});
+        pending.push_back({tree.add_folder(folder.folder, entry.name, *itself), child_name});
       } else if (itself->kind == platform::FileKind::kFile) {
-        if (auto added = writer.add_file(child, child_name, itself->size); !added) return added;
+        if (auto added = writer.add_file({folder.folder, entry.name, *itself}, child_name); !added)
+          return added;
       }
     }
   }
@@ -219,7 +260,7 @@ std::string folder_entry_base(const std::string& source) {
 
 Result<void> fill_archive(const platform::PathMap& drives, const std::vector<std::string>& sources,
                           ArchiveWriter& writer, const OperationControl& control,
-                          const std::string& archive_posix) {
+                          const platform::FileStat& archive) {
   for (const auto& source : sources) {
     if (auto checked = control_check(control); !checked) return checked;
     const auto posix = drives.to_posix(source);
@@ -228,10 +269,11 @@ Result<void> fill_archive(const platform::PathMap& drives, const std::vector<std
     if (!stat) continue;
     if (stat->kind == platform::FileKind::kFile) {
       const std::string name(winpath::file_name(source).value_or("file"));
-      if (auto added = writer.add_file(*posix, name, stat->size); !added) return added;
+      if (auto added = writer.add_file({WalkedTree::kNone, *posix, *stat}, name); !added)
+        return added;
     } else if (stat->kind == platform::FileKind::kDirectory) {
       if (auto added =
-              add_folder_tree(writer, control, *posix, folder_entry_base(source), archive_posix);
+              add_folder_tree(writer, control, *posix, *stat, folder_entry_base(source), archive);
           !added)
         return added;
     }
@@ -348,7 +390,7 @@ Result<void> compress_zip(const platform::PathMap& drives, const std::vector<std
   zip_error_fini(&open_error);
   CompressRun run{control, reporter, std::nullopt};
   ArchiveWriter writer(zip, run, dos_time_now());
-  Result<void> filled = fill_archive(drives, sources, writer, control, output->hidden_posix_path());
+  Result<void> filled = fill_archive(drives, sources, writer, control, output->identity());
   if (filled && zip_close(zip) == 0) {
     if (output->committed())
       if (auto claimed = output->claim(archive); !claimed)

@@ -6,14 +6,19 @@
 // to a file without a name that becomes the archive only when it is complete
 // (a hidden, locked one where the file system cannot make unnamed files, see
 // ZipOutput): a failed, cancelled or killed compression leaves no archive
-// behind, nor any file a user sees. extract_zip always replaces existing files, writes
-// each file to a temporary sibling first, never creates links (a link entry
-// becomes a file holding its target's text) and writes nothing outside the
-// destination folder: its folders are made level by level through the open
-// destination, and an entry whose way leads through a link already there is
-// left out. An archive whose declared sizes exceed the free space of the
-// destination is refused before anything is made, and an entry that gives
-// more bytes than it declares stops the extraction.
+// behind, nor any file a user sees. The files of a compressed folder are read
+// only after the walk, through the walked folders (see walked_tree.h): one
+// swapped since for a link or for anything else fails the compression with
+// its own text, and nothing from outside the chosen tree is ever stored.
+// extract_zip always replaces existing files, writes each file to a
+// temporary sibling first, never creates links (a link entry becomes a file
+// holding its target's text) and writes nothing outside the destination
+// folder: its folders are made level by level through the open destination,
+// an entry whose way leads through a link already there is left out, and a
+// link at a file's own name is replaced, never written through. An archive
+// whose declared sizes exceed the free space of the destination is refused
+// before anything is made, and an entry that gives more bytes than it
+// declares stops the extraction.
 #pragma once
 
 #include <optional>

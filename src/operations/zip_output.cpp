@@ -106,11 +106,10 @@ OsResult<ZipOutput> ZipOutput::create(const platform::PathMap& drives, const std
   if (!file) return tl::unexpected(file.error());
   auto writing = std::make_unique<Writing>(Writing{std::move(*file), 0, 0, false, {}});
   zip_error_init(&writing->error);
-  return ZipOutput(*folder, std::move(writing));
+  return ZipOutput(std::move(writing));
 }
 
-ZipOutput::ZipOutput(std::string folder_posix, std::unique_ptr<Writing> writing)
-    : folder_posix_(std::move(folder_posix)), writing_(std::move(writing)) {}
+ZipOutput::ZipOutput(std::unique_ptr<Writing> writing) : writing_(std::move(writing)) {}
 
 ZipOutput::ZipOutput(ZipOutput&&) noexcept = default;
 
@@ -138,9 +137,9 @@ OsResult<std::string> ZipOutput::claim(const std::string& archive) {
   }
 }
 
-std::string ZipOutput::hidden_posix_path() const {
-  const std::string& name = writing_->file.hidden_name();
-  return name.empty() ? std::string() : folder_posix_ + "/" + name;
+platform::FileStat ZipOutput::identity() const {
+  return platform::stat_at(writing_->file.descriptor(), "", platform::FollowLinks::kNo)
+      .value_or(platform::FileStat{});
 }
 
 bool ZipOutput::committed() const { return writing_->committed; }

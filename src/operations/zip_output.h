@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_stat.h"
 #include "platform/incoming_file.h"
 #include "platform/path_map.h"
 #include "platform/result.h"
@@ -39,9 +40,9 @@ class ZipOutput {
   // path it took. The name is never held before the archive is complete.
   [[nodiscard]] OsResult<std::string> claim(const std::string& archive);
 
-  // The path of the hidden file while the archive is written there, for the
-  // walk to leave out; empty for the unnamed file.
-  [[nodiscard]] std::string hidden_posix_path() const;
+  // Which file the archive is written to (its device and inode), for the walk
+  // to leave out.
+  [[nodiscard]] platform::FileStat identity() const;
 
   // Whether libzip committed a complete archive to the file.
   [[nodiscard]] bool committed() const;
@@ -49,9 +50,8 @@ class ZipOutput {
   struct Writing;
 
  private:
-  ZipOutput(std::string folder_posix, std::unique_ptr<Writing> writing);
+  explicit ZipOutput(std::unique_ptr<Writing> writing);
 
-  std::string folder_posix_;
   std::unique_ptr<Writing> writing_;
 };
 

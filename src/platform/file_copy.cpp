@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/directory_reader.h"
+#include "platform/hidden_temporary.h"
 #include "platform/long_path.h"
 #include "platform/random.h"
 
@@ -20,24 +20,6 @@ namespace olvane::platform {
 namespace {
 
 constexpr int kOpenSourceFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-
-constexpr std::string_view kTemporaryStart = ".olvane-";
-constexpr std::string_view kTemporaryEnd = ".part";
-constexpr std::size_t kTokenDigits = 16;
-
-std::string temporary_name() {
-  return std::string(kTemporaryStart) + unique_token() + std::string(kTemporaryEnd);
-}
-
-// Exactly the names temporary_name gives.
-bool is_temporary_name(std::string_view name) {
-  if (name.size() != kTemporaryStart.size() + kTokenDigits + kTemporaryEnd.size() ||
-      !name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd))
-    return false;
-  const auto token = name.substr(kTemporaryStart.size(), kTokenDigits);
-  return std::all_of(token.begin(), token.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 // The folder part of `path` with its slash, or empty.
 std::string folder_prefix(const std::string& path) {
@@ -78,14 +60,6 @@ class Closing {
  private:
   int fd_;
 };
-
-// Checks what `fd` opened: a regular file, whose length it returns.
-OsResult<std::uint64_t> regular_file_size(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return last_os_error();
-  if (!S_ISREG(info.st_mode)) return os_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-  return static_cast<std::uint64_t>(info.st_size);
-}
 
 // Moves the bytes of `input` to `output`: up to `size` when it is not 0,
 // otherwise to the end of the file.
@@ -190,18 +164,9 @@ OsResult<ReplacingFile> ReplacingFile::create_in(int folder, const std::string& 
   const int unnamed = ::openat(folder, where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (unnamed >= 0) return ReplacingFile(folder, unnamed, prefix, {}, target);
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_os_error();
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string temporary = prefix + temporary_name();
-    const int fd =
-        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      // The lock tells remove_stale_temporaries that the file is still being written.
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      return ReplacingFile(folder, fd, prefix, std::move(temporary), target);
-    }
-    if (errno != EEXIST) return last_os_error();
-  }
-  return os_error(EEXIST);
+  auto hidden = create_hidden_temporary(folder, prefix, O_WRONLY, 0666);
+  if (!hidden) return tl::unexpected(hidden.error());
+  return ReplacingFile(folder, hidden->file.release(), prefix, std::move(hidden->name), target);
 }
 
 OsResult<ReplacingFile> ReplacingFile::create(const std::string& target) {
@@ -227,6 +192,8 @@ OsResult<void> ReplacingFile::write(std::span<const char> data) {
 
 OsResult<void> ReplacingFile::rename_into_place(unsigned flags) {
   if (temporary_.empty()) return link_into_place(flags == 0);
+  // Unmarked first: once closed, the file is no longer locked against the clean-up.
+  if (fd_ >= 0) unmark_hidden_temporary(fd_);
   if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0) return last_os_error();
   if (::renameat2(folder_, temporary_.c_str(), folder_, target_.c_str(), flags) != 0) {
     // File systems without RENAME_NOREPLACE: a plain rename, as before the check existed.
@@ -256,7 +223,7 @@ OsResult<void> ReplacingFile::link_into_place(bool replacing) {
     return {};
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string temporary = prefix_ + temporary_name();
+    const std::string temporary = prefix_ + hidden_temporary_name();
     const int error = link_as(temporary);
     if (error == EEXIST) continue;
     if (error != 0) return os_error(error);
@@ -276,22 +243,37 @@ OsResult<void> ReplacingFile::commit() { return rename_into_place(0); }
 OsResult<void> ReplacingFile::commit_if_free() { return rename_into_place(RENAME_NOREPLACE); }
 
 SourceFile::SourceFile(SourceFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      device_(other.device_),
+      inode_(other.inode_) {}
 
 SourceFile::~SourceFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OsResult<SourceFile> SourceFile::open(const std::string& posix_path) {
-  auto opened = open_long_path(AT_FDCWD, posix_path, kOpenSourceFlags);
+SourceFile::SourceFile(int fd, const struct stat& info)
+    : fd_(fd),
+      size_(static_cast<std::uint64_t>(info.st_size)),
+      device_(static_cast<std::uint64_t>(info.st_dev)),
+      inode_(static_cast<std::uint64_t>(info.st_ino)) {}
+
+// Checks what was opened: a regular file.
+OsResult<SourceFile> SourceFile::from_descriptor(OsResult<UniqueFd> opened) {
   if (!opened) return tl::unexpected(opened.error());
-  const int fd = opened->release();
-  const auto size = regular_file_size(fd);
-  if (!size) {
-    ::close(fd);
-    return tl::unexpected(size.error());
-  }
-  return SourceFile(fd, *size);
+  struct stat info {};
+  if (::fstat(opened->get(), &info) != 0) return last_os_error();
+  if (!S_ISREG(info.st_mode)) return os_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  return SourceFile(opened->release(), info);
+}
+
+OsResult<SourceFile> SourceFile::open(const std::string& posix_path, FollowLinks follow) {
+  const int flags = kOpenSourceFlags | (follow == FollowLinks::kNo ? O_NOFOLLOW : 0);
+  return from_descriptor(open_long_path(AT_FDCWD, posix_path, flags));
+}
+
+OsResult<SourceFile> SourceFile::open_at(const OpenFolder& folder, const std::string& name) {
+  return from_descriptor(open_long_path(folder.descriptor(), name, kOpenSourceFlags | O_NOFOLLOW));
 }
 
 OsResult<std::size_t> SourceFile::read(std::span<char> out) { return read_some(fd_, out); }
@@ -301,9 +283,15 @@ tl::expected<void, CopyFailure> copy_file_replacing(const std::string& source,
                                                     const ChunkCopied& on_chunk) {
   auto input = SourceFile::open(source);
   if (!input) return copy_failure(CopyStage::kOpenSource, input.error().value());
+  return copy_file_replacing(*input, target, chunk, on_chunk);
+}
+
+tl::expected<void, CopyFailure> copy_file_replacing(SourceFile& source, const std::string& target,
+                                                    std::size_t chunk,
+                                                    const ChunkCopied& on_chunk) {
   auto output = ReplacingFile::create(target);
   if (!output) return copy_failure(CopyStage::kCreateTarget, output.error().value());
-  if (auto copied = copy_data(input->descriptor(), *output, input->size(), chunk, on_chunk);
+  if (auto copied = copy_data(source.descriptor(), *output, source.size(), chunk, on_chunk);
       !copied)
     return copied;
   if (auto committed = output->commit(); !committed)
@@ -329,10 +317,12 @@ tl::expected<void, CopyFailure> copy_new_file_at(const OpenFolder& from, const O
   return {};
 }
 
-OsResult<void> copy_link(const std::string& source, const std::string& target) {
+namespace {
+// Reads the link `name` relative to `folder_fd` and makes it again at `target`.
+OsResult<void> copy_link_from(int folder_fd, const std::string& name, const std::string& target) {
   std::string content(256, '\0');
   for (;;) {
-    const ssize_t length = ::readlink(source.c_str(), content.data(), content.size());
+    const ssize_t length = ::readlinkat(folder_fd, name.c_str(), content.data(), content.size());
     if (length < 0) return last_os_error();
     if (static_cast<std::size_t>(length) < content.size()) {
       content.resize(static_cast<std::size_t>(length));
@@ -341,7 +331,7 @@ OsResult<void> copy_link(const std::string& source, const std::string& target) {
     content.resize(content.size() * 2);
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string temporary = folder_prefix(target) + temporary_name();
+    const std::string temporary = folder_prefix(target) + hidden_temporary_name();
     if (::symlink(content.c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return last_os_error();
@@ -356,11 +346,27 @@ OsResult<void> copy_link(const std::string& source, const std::string& target) {
   return os_error(EEXIST);
 }
 
+}  // namespace
+
+OsResult<void> copy_link(const std::string& source, const std::string& target) {
+  return copy_link_from(AT_FDCWD, source, target);
+}
+
+OsResult<void> copy_link_at(const OpenFolder& folder, const std::string& name,
+                            const std::string& target) {
+  return copy_link_from(folder.descriptor(), name, target);
+}
+
 bool is_same_file(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool is_same_file(const std::string& a, const FileStat& seen) {
+  struct stat info {};
+  return ::stat(a.c_str(), &info) == 0 && info.st_dev == seen.device && info.st_ino == seen.inode;
 }
 
 bool lies_within(const std::string& posix_path, const FileStat& folder) {
@@ -391,28 +397,6 @@ bool lies_within(const std::string& posix_path, const FileStat& folder) {
 
 void remove_stale_temporaries(const OpenFolder& folder) {
   remove_stale_temporaries_in(folder.descriptor());
-}
-
-void remove_stale_temporaries_in(int folder_descriptor) {
-  ReadOptions options;
-  options.detail = EntryDetail::kTypes;
-  const auto entries = read_directory_at(folder_descriptor, ".", options);
-  if (!entries) return;
-  for (const DirEntry& entry : *entries) {
-    if (entry.is_dir || entry.is_symlink || !is_temporary_name(entry.name)) continue;
-    const char* name = entry.name.c_str();
-    const int fd =
-        ::openat(folder_descriptor, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    const Closing closing(fd);
-    // A copy in progress holds its lock; the name must still be this file.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
-    const auto opened = stat_at(fd, "", FollowLinks::kNo);
-    const auto named = stat_at(folder_descriptor, name, FollowLinks::kNo);
-    if (opened && named && opened->kind == FileKind::kFile && opened->inode == named->inode &&
-        opened->device == named->device)
-      ::unlinkat(folder_descriptor, name, 0);
-  }
 }
 
 OsResult<void> rename_replacing(const std::string& from, const std::string& to) {

@@ -11,6 +11,8 @@
 // thread; one object belongs to one thread at a time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "platform/file_stat.h"
 #include "platform/result.h"
+#include "platform/unique_fd.h"
 
 namespace olvane::platform {
 
@@ -89,10 +92,15 @@ class OpenFolder {
 // Recreates the symbolic link `source` (not followed) at `target` with the
 // same content, replacing whatever file or link is there.
 [[nodiscard]] OsResult<void> copy_link(const std::string& source, const std::string& target);
+// The same for the link `name` of the open folder.
+[[nodiscard]] OsResult<void> copy_link_at(const OpenFolder& folder, const std::string& name,
+                                          const std::string& target);
 
 // True when both paths (links followed) name the same file: same device and
 // inode. False when either cannot be read.
 [[nodiscard]] bool is_same_file(const std::string& a, const std::string& b);
+// The same for a path and a file as `seen` described it.
+[[nodiscard]] bool is_same_file(const std::string& a, const FileStat& seen);
 
 // True when `posix_path` is the folder `folder` or lies inside it, whatever
 // the spelling: the path's nearest existing ancestor (links followed) and each
@@ -100,11 +108,10 @@ class OpenFolder {
 [[nodiscard]] bool lies_within(const std::string& posix_path, const FileStat& folder);
 
 // Removes the temporary files that copies interrupted before they finished
-// (a crash, a kill) left in `folder` under the name copies give them; files
-// still being written by a running copy are kept. Failures are ignored.
+// (a crash, a kill) left in `folder`: only those this program marked as its
+// own, and none a running copy still writes (see hidden_temporary.h).
+// Failures are ignored.
 void remove_stale_temporaries(const OpenFolder& folder);
-// The same for the folder open as `folder_descriptor`.
-void remove_stale_temporaries_in(int folder_descriptor);
 
 // rename(2): moves `from` to `to` within one file system, replacing a file at
 // `to` (and an empty folder, for a folder). Fails with EXDEV across file
@@ -119,9 +126,9 @@ void remove_stale_temporaries_in(int folder_descriptor);
 // A new file that takes the name `target` only once it is complete. Where the
 // file system allows it the file has no name until then (O_TMPFILE, linked in
 // by commit), so a crash leaves nothing behind; elsewhere it is written under
-// a hidden temporary sibling, locked while it is written, which
-// remove_stale_temporaries clears away after a crash. Dropped without commit,
-// the file is removed.
+// a hidden temporary sibling, locked and marked as ours while it is written,
+// which remove_stale_temporaries clears away after a crash. Dropped without
+// commit, the file is removed.
 class ReplacingFile {
  public:
   // Fails with the errno of creating the file (ENOENT when the folder is
@@ -163,10 +170,16 @@ class ReplacingFile {
   bool committed_ = false;
 };
 
-// A regular file opened for reading (links followed).
+// A regular file opened for reading. Anything else fails: a folder with
+// EISDIR, another kind with EINVAL.
 class SourceFile {
  public:
-  [[nodiscard]] static OsResult<SourceFile> open(const std::string& posix_path);
+  // With FollowLinks::kNo, a link at the path's last component fails with ELOOP.
+  [[nodiscard]] static OsResult<SourceFile> open(const std::string& posix_path,
+                                                 FollowLinks follow = FollowLinks::kYes);
+  // The file `name` of the open folder; a link there fails with ELOOP.
+  [[nodiscard]] static OsResult<SourceFile> open_at(const OpenFolder& folder,
+                                                    const std::string& name);
 
   SourceFile(SourceFile&& other) noexcept;
   SourceFile& operator=(SourceFile&&) = delete;
@@ -179,11 +192,24 @@ class SourceFile {
   [[nodiscard]] int descriptor() const { return fd_; }
   // The length when it was opened (0 for the files of /proc, whatever they hold).
   [[nodiscard]] std::uint64_t size() const { return size_; }
+  // Whether this is the file `seen` describes (same device and inode).
+  [[nodiscard]] bool is(const FileStat& seen) const {
+    return device_ == seen.device && inode_ == seen.inode;
+  }
 
  private:
-  SourceFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  SourceFile(int fd, const struct stat& info);
+  [[nodiscard]] static OsResult<SourceFile> from_descriptor(OsResult<UniqueFd> opened);
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
+
+// copy_file_replacing from a file already open.
+[[nodiscard]] tl::expected<void, CopyFailure> copy_file_replacing(SourceFile& source,
+                                                                  const std::string& target,
+                                                                  std::size_t chunk,
+                                                                  const ChunkCopied& on_chunk);
 
 }  // namespace olvane::platform

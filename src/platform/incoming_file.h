@@ -3,9 +3,10 @@
 // none, to a hidden ".olvane-*.part" file beside the target; `claim` then
 // gives it a name without ever replacing anything there. What is never
 // claimed disappears: the unnamed file with its descriptor, the hidden one is
-// removed when the object is dropped. A hidden file is locked while it is
-// written, and making one first clears away those that a crash or a kill left
-// in the folder (remove_stale_temporaries), so none stays for long.
+// removed when the object is dropped. A hidden file is locked and marked as
+// ours while it is written, and making one first clears away those that a
+// crash or a kill left in the folder (see hidden_temporary.h), so none stays
+// for long.
 //
 // Calls block on the file system: run them on the blocking pool, or where a
 // short write is acceptable. One object belongs to one thread at a time.

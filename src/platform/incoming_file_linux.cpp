@@ -1,14 +1,12 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/descriptor_io.h"
 #include "platform/entry_at.h"
-#include "platform/file_copy.h"
+#include "platform/hidden_temporary.h"
 #include "platform/incoming_file.h"
-#include "platform/random.h"
 
 namespace olvane::platform {
 namespace {
@@ -24,21 +22,15 @@ bool lacks_unnamed_files(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-OsResult<std::pair<UniqueFd, std::string>> open_hidden(int folder) {
+OsResult<HiddenTemporary> open_hidden(int folder) {
   remove_stale_temporaries_in(folder);
-  for (;;) {
-    std::string name = ".olvane-" + unique_token() + ".part";
-    auto file = create_private_file_at(folder, name);
-    if (!file && file.error() == std::errc::file_exists) continue;
-    if (!file) return tl::unexpected(file.error());
-    if (auto mode = give_default_file_mode(file->get()); !mode) {
-      remove_file_at(folder, name);
-      return tl::unexpected(mode.error());
-    }
-    // The lock tells remove_stale_temporaries that the file is being written.
-    ::flock(file->get(), LOCK_EX | LOCK_NB);
-    return std::pair{std::move(*file), std::move(name)};
+  auto hidden = create_hidden_temporary(folder, {}, O_WRONLY, 0600);
+  if (!hidden) return tl::unexpected(hidden.error());
+  if (auto mode = give_default_file_mode(hidden->file.get()); !mode) {
+    remove_file_at(folder, hidden->name);
+    return tl::unexpected(mode.error());
   }
+  return hidden;
 }
 
 }  // namespace
@@ -64,7 +56,7 @@ OsResult<IncomingFile> IncomingFile::create_with(UniqueFd folder_fd, IncomingKin
   }
   auto hidden = open_hidden(folder);
   if (!hidden) return tl::unexpected(hidden.error());
-  return IncomingFile(std::move(folder_fd), std::move(hidden->first), std::move(hidden->second));
+  return IncomingFile(std::move(folder_fd), std::move(hidden->file), std::move(hidden->name));
 }
 
 IncomingFile::IncomingFile(IncomingFile&& other) noexcept
@@ -115,7 +107,11 @@ OsResult<void> IncomingFile::claim_unnamed(const std::string& name) {
 }
 
 OsResult<void> IncomingFile::claim_hidden(const std::string& name) {
-  return rename_no_replace_at(folder_.get(), hidden_name_, name);
+  // Still locked while unmarked: no clean-up touches it either way.
+  unmark_hidden_temporary(file_.get());
+  auto renamed = rename_no_replace_at(folder_.get(), hidden_name_, name);
+  if (!renamed) mark_hidden_temporary(file_.get());
+  return renamed;
 }
 
 }  // namespace olvane::platform

@@ -3,6 +3,7 @@
 // spelled. E: is a tmpfs mounted for the test, a second file system.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 
@@ -185,7 +186,11 @@ TEST_F(CopySafety, TheNextCopyClearsTemporaryFilesACrashLeft) {
   put("src/tree/a.txt", "a");
   put("src/b.txt", "b");
   for (const char* folder : {"out", "out/tree"}) {
+    // Marked as ours, as the copy a kill stopped had marked it.
     put(std::string(folder) + "/" + stale, "half a file");
+    if (::setxattr(on_disk(std::string(folder) + "/" + stale).c_str(), "user.olvane.leftover", "1",
+                   1, 0) != 0)
+      GTEST_SKIP() << "this file system keeps no extended attributes";
     put(std::string(folder) + "/" + unrelated, "kept");
   }
   const auto final_event = run("copy", {d("src/tree"), d("src/b.txt")}, d("out"), "overwrite");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -176,21 +177,34 @@ TEST(ReplacingFile, CommitsReplacingOrOnlyWhereFree) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"free", "free2", "taken"}));
 }
 
-TEST(StaleTemporaries, OnlyUnlockedFilesOfTheExactNameGo) {
+TEST(StaleTemporaries, OnlyUnlockedFilesOfTheExactNameMarkedAsOursGo) {
   TempDir dir;
+  // The mark a copy sets on its temporary once it holds the lock.
+  const auto mark = [&](const std::string& name) {
+    return ::setxattr((dir / name).c_str(), "user.olvane.leftover", "1", 1, 0) == 0;
+  };
   struct Case {
     std::string name;
+    bool marked;
     bool removed;
   };
   const Case cases[] = {
-      {".olvane-0123456789abcdef.part", true}, {".olvane-0123456789ABCDEF.part", false},
-      {".olvane-0123456789abcde.part", false}, {".olvane-0123456789abcdef.part.txt", false},
-      {"olvane-0123456789abcdef.part", false}, {".olvane-notatokenatall.part", false},
+      {".olvane-0123456789abcdef.part", true, true},
+      {".olvane-3333333333333333.part", false, false},  // a user's file of that shape
+      {".olvane-0123456789ABCDEF.part", true, false},
+      {".olvane-0123456789abcde.part", true, false},
+      {".olvane-0123456789abcdef.part.txt", true, false},
+      {"olvane-0123456789abcdef.part", true, false},
+      {".olvane-notatokenatall.part", true, false},
   };
-  for (const Case& c : cases) write_file(dir / c.name, "x");
+  for (const Case& c : cases) {
+    write_file(dir / c.name, "x");
+    if (c.marked && !mark(c.name)) GTEST_SKIP() << "this file system keeps no extended attributes";
+  }
   // One being written by a running copy, which holds its lock.
   const std::string busy = ".olvane-fedcba9876543210.part";
   write_file(dir / busy, "x");
+  ASSERT_TRUE(mark(busy));
   const int held = ::open((dir / busy).c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "fs/temp_tree.h"
 #include "platform/temp_dir.h"
@@ -52,6 +55,28 @@ TEST(IncomingFile, AnUnclaimedFileLeavesNothing) {
   }
   EXPECT_EQ(IncomingFile::create("/nonexistent-olvane-folder").error(),
             std::errc::no_such_file_or_directory);
+}
+
+TEST(IncomingFile, ManyHiddenFilesAtOnceInOneFolderAllArrive) {
+  // Each new hidden file first clears the folder of leftovers: none of the
+  // others being made at the same moment may be taken for one.
+  constexpr int kThreads = 12;
+  constexpr int kEach = 40;
+  TempDir dir;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        auto file = IncomingFile::create(dir.path(), IncomingKind::kHidden);
+        if (!file || !file->write("bytes") ||
+            !file->claim("file-" + std::to_string(t) + "-" + std::to_string(i)))
+          ++failures;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(TempTree::names_in(dir.path()).size(), std::size_t{kThreads * kEach});
 }
 
 }  // namespace
