@@ -3,6 +3,9 @@
 #   make test  set up, build and run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Release is the same optimized code without the debug information: CI builds
+# it (.ci/run), a third quicker to compile and link.
+BUILD_TYPE ?= RelWithDebInfo
 
 .PHONY: setup configure build run devbridge test bench clean
 
@@ -10,7 +13,7 @@ setup:
 	@bash scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
