@@ -900,9 +900,10 @@ TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
   EXPECT_EQ(place(), before) << "an outside change moved the list or dropped the selection";
   EXPECT_TRUE(shot("10000-files-after-outside-change"));
 
-  // Ctrl+L and the path typed straight after it, as one stream of real keys.
+  // Ctrl+L and the path typed straight after it, as one stream of real keys
+  // a few milliseconds apart.
   const std::string deep_path = windows(deep);
-  run_command("xdotool key ctrl+l type --delay 15 '" + deep_path + "'");
+  run_command("xdotool key --delay 0 ctrl+l type --delay 3 '" + deep_path + "'");
   run_command("xdotool key Return");
   EXPECT_TRUE(pump_until([&] {
     return page_text("pane-path-left") == "\"" + js(deep_path) + "\"";
