@@ -160,10 +160,11 @@ describe("the user's place in a pane", () => {
     // The arrows reach the last folded folder and bring it into view.
     const depth = items[0] === "T:" ? items.length - 1 : items.length;
     assert.equal(items.at(-1), kLevels[depth - 1]);
-    for (let step = 0; step < items.length; ++step) await page.keyboard.press("ArrowDown");
-    await page.waitForFunction((name) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent === name, items.at(-1), {
-      timeout: kTimeoutMs,
-    });
+    // The menu takes the focus a frame after it opens: the arrows go on until the last folder holds it.
+    const onLast = () =>
+      page.evaluate((name) => document.activeElement?.getAttribute("role") === "menuitem" && document.activeElement.textContent === name, items.at(-1));
+    for (let step = 0; step < 3 * items.length && !(await onLast()); ++step) await page.keyboard.press("ArrowDown");
+    assert.ok(await onLast(), "the arrows never reached the last folder");
     const lastBox = await menu.getByRole("menuitem").last().boundingBox();
     const shown = await menu.boundingBox();
     assert.ok(lastBox.y >= shown.y - 0.5 && lastBox.y + lastBox.height <= shown.y + shown.height + 0.5, "the last folder lies out of the menu's view");
