@@ -130,7 +130,7 @@ describe("pane layout by the room it gets", () => {
   async function openRightPaneOnDeep() {
     await press("F3");
     await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
-    await page.getByTestId("pane-right").dispatchEvent("mousedown");
+    await page.getByTestId("pane-right").dispatchEvent("click");
     await press("Control+l");
     const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
     await field.fill(kDeep);
@@ -192,7 +192,7 @@ describe("pane layout by the room it gets", () => {
     // Each pane in turn the active one (full toolbar), the other compact.
     for (const active of ["left", "right"]) {
       // The pane first made the active one: its toolbar grows as it does.
-      await page.getByTestId(`pane-${active}`).dispatchEvent("mousedown");
+      await page.getByTestId(`pane-${active}`).dispatchEvent("click");
       await page.locator(`[data-testid="pane-${active}"] [data-path$="notas.txt"]`).click();
       await page.getByTestId("selection-bar").waitFor({ timeout: kTimeoutMs });
       await page.waitForTimeout(300);

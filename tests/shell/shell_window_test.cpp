@@ -723,7 +723,7 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   // The right pane opens on the drive; its address bar takes it to the folder.
   in_page(
       "document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
-      "new MouseEvent('mousedown', {bubbles: true}));"
+      "new MouseEvent('click', {bubbles: true}));"
       "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
   const auto field = std::string("[data-testid=\"toolbar-right\"] input[aria-label=\"Ruta\"]");
   ASSERT_TRUE(pump_until([&] { return page_has(field + ":focus"); }));
@@ -907,6 +907,118 @@ TEST_F(ShellWindow, UnderACLocaleNamesSortByLetterAndMenusShowWholeLabels) {
   run_command("xdotool key Escape");
   EXPECT_TRUE(pump_until([&] { return !page_has("[data-testid=\"more-menu\"]"); }));
   std::filesystem::remove_all(folder);
+}
+
+// The user's place as WebKitGTK keeps it: a file another program writes into
+// a 10,000-file folder leaves the list where it was scrolled and selected,
+// Ctrl+L followed at once by typed keys replaces the path, and the folded
+// crumbs' menu of a deep path stays inside a 620 × 420 window.
+TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("olvane-place-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  const auto big = root / "grande";
+  std::filesystem::create_directories(big);
+  for (int i = 0; i < 10000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%06d.txt", i);
+    std::ofstream(big / name);
+  }
+  auto deep = root;
+  for (int level = 1; level <= 15; ++level) {
+    deep /= "Carpeta nivel " + std::string(level < 10 ? "0" : "") + std::to_string(level);
+  }
+  std::filesystem::create_directories(deep);
+  std::ofstream(deep / "nota.txt") << "n";
+  const auto windows = [](const std::filesystem::path& path) {
+    std::string out = "C:" + path.string();
+    for (char& c : out) c = c == '/' ? '\\' : c;
+    return out;
+  };
+  const auto js = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  };
+  const std::string big_path = windows(big);
+  start(app::StartupPath{big_path, std::nullopt});
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"entries-left\"] [data-path]"); }));
+
+  // Row 4,700 at the top of the list, one file under it selected.
+  const std::string list = "document.querySelector('[data-testid=\"entries-left\"]')";
+  const std::string chosen = "[data-path=\"" + js(js(big_path + "\\f004705.txt")) + "\"]";
+  in_page(list + ".scrollTop = 4700 * 28; return true;");
+  ASSERT_TRUE(pump_until([&] { return page_has(chosen); }));
+  in_page("document.querySelector('" + chosen + "').click(); return true;");
+  ASSERT_TRUE(pump_until([&] { return page_has(chosen + "[data-selected=\\\"true\\\"]"); }));
+  const auto place = [&] {
+    return in_page("return [" + list +
+                   ".scrollTop, [...document.querySelectorAll("
+                   "'[data-testid=\"entries-left\"] [data-selected=\"true\"]')]"
+                   ".map((r) => r.dataset.path.slice(-11))];")
+        .value_or("<no answer>");
+  };
+  const std::string before = place();
+  EXPECT_EQ(before, "[131600,[\"f004705.txt\"]]");
+  std::ofstream(big / "a-nuevo.txt") << "";
+  ASSERT_TRUE(pump_until([&] {
+    return page_text("pane-footer-left").value_or("").find("10001") != std::string::npos ||
+           page_text("pane-footer-left").value_or("").find("10.001") != std::string::npos;
+  })) << page_text("pane-footer-left").value_or("");
+  pump_until([] { return false; }, 300ms);
+  EXPECT_EQ(place(), before) << "an outside change moved the list or dropped the selection";
+  EXPECT_TRUE(shot("10000-files-after-outside-change"));
+
+  // Ctrl+L and the path typed straight after it, as one stream of real keys
+  // a few milliseconds apart.
+  const std::string deep_path = windows(deep);
+  run_command("xdotool key --delay 0 ctrl+l type --delay 3 '" + deep_path + "'");
+  run_command("xdotool key Return");
+  EXPECT_TRUE(pump_until([&] {
+    return page_text("pane-path-left") == "\"" + js(deep_path) + "\"";
+  })) << page_text("pane-path-left").value_or("");
+  ASSERT_TRUE(pump_until(
+      [&] { return page_has("[data-testid=\"entries-left\"] [data-path$=\"nota.txt\"]"); }));
+
+  // The deep path's folded crumbs in the smallest window: the menu keeps
+  // inside it, and the arrows reach its last folder.
+  gtk_window_resize(shell_->window().window(), 620, 420);
+  ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }));
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
+  pump_until([] { return false; }, 300ms);
+  const auto ellipsis = in_page(
+      "const r = document.querySelector('[data-testid=\"crumbs-folded-left\"]')"
+      "  .getBoundingClientRect();"
+      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+  int x = 0;
+  int y = 0;
+  ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
+  const GdkRectangle r = frame();
+  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+              " click 1");
+  const std::string items = "[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]";
+  ASSERT_TRUE(pump_until([&] { return page_has(items); }));
+  pump_until([] { return false; }, 300ms);  // the menu's pop-in
+  const auto count =
+      std::stoi(in_page("return document.querySelectorAll('" + items + "').length;").value_or("0"));
+  EXPECT_GE(count, 10);
+  EXPECT_EQ(in_page("const m = document.querySelector('[data-testid=\"crumbs-menu-left\"]')"
+                    ".getBoundingClientRect(); return m.top >= 0 && m.bottom <= innerHeight;"),
+            "true");
+  EXPECT_TRUE(shot("620x420-deep-crumbs-menu"));
+  for (int step = 0; step < count; ++step) run_command("xdotool key Down");
+  EXPECT_TRUE(pump_until([&] {
+    return in_page("const all = document.querySelectorAll('" + items +
+                   "');"
+                   "const last = all[all.length - 1];"
+                   "const m = last.parentElement.getBoundingClientRect();"
+                   "const r = last.getBoundingClientRect();"
+                   "return document.activeElement === last && r.top >= m.top - 0.5 && "
+                   "r.bottom <= m.bottom + 0.5 && r.bottom <= innerHeight;") == "true";
+  }));
+  EXPECT_TRUE(shot("620x420-deep-crumbs-menu-last"));
+  run_command("xdotool key Escape");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,7 +2,18 @@
 // and only the newest one may change the pane, whatever order answers come in.
 import { api } from "../bridge/api";
 import type { Breadcrumb, DirListing, FileEntry, PaneId } from "../bridge/types";
-import { HOME_PATH, isCloudPath, isHomePath, isPhonePath, nameOf, tabTitle, tagColorOf, tagPath } from "../lib/paths";
+import { visibleEntries } from "../components/panes/entryRules";
+import {
+  HOME_PATH,
+  isCloudPath,
+  isHomePath,
+  isPhonePath,
+  nameOf,
+  samePath,
+  tabTitle,
+  tagColorOf,
+  tagPath,
+} from "../lib/paths";
 import { sortEntries } from "../lib/sort";
 import { findColorTag } from "../lib/tags";
 import { getCachedListing, isFresh, storeListing } from "./listingCache";
@@ -32,6 +43,25 @@ const loadSequence: Record<PaneId, number> = { left: 0, right: 0 };
 
 function focusFor(entries: FileEntry[]): number {
   return entries.length > 0 ? 0 : -1;
+}
+
+/**
+ * The user's place in a pane carried over to a fresh listing of the folder it
+ * shows: the selected entries still listed, and the anchor and focus on the
+ * same entries (the focus stays at its row when its entry is gone).
+ */
+function keptPlace(pane: Pane, entries: FileEntry[]): Partial<Pane> {
+  const tab = activeTab(pane);
+  const before = visibleEntries(pane.entries, tab.filterText, tab.categoryFilter, []);
+  const after = visibleEntries(entries, tab.filterText, tab.categoryFilter, []);
+  const rowOf = new Map(after.map((entry, row) => [entry.path, row]));
+  const moved = (row: number | null) => (row === null ? undefined : rowOf.get(before[row]?.path));
+  const listed = new Set(entries.map((entry) => entry.path));
+  return {
+    selectedPaths: pane.selectedPaths.filter((path) => listed.has(path)),
+    lastSelectedIndex: moved(pane.lastSelectedIndex) ?? null,
+    focusedIndex: moved(pane.focusedIndex) ?? Math.min(pane.focusedIndex, after.length - 1),
+  };
 }
 
 /** The tab change of a load that lands on `path`, with or without a history step. */
@@ -137,9 +167,16 @@ export async function loadPaneDirectory(
   const color = tagColorOf(path);
   if (color) return showTagView(set, get, id, color, withHistory, isCurrent);
 
+  // A forced load of the folder the pane already shows is a refresh: the
+  // listing stays on screen, scrolled and selected as it is, until the fresh
+  // one replaces it.
+  const shown = get().panes[id];
+  const refreshingShown = force && !shown.loading && samePath(activeTab(shown).path, path);
   const remote = isCloudPath(path) || isPhonePath(path);
   const cached = remote || force ? undefined : getCachedListing(path, get().showHidden);
-  if (cached) {
+  if (refreshingShown) {
+    set((s) => patchPane(s, id, { folderScanId: null, folderScanDone: false }));
+  } else if (cached) {
     const location = cached.listing.path;
     set((s) => {
       const pane = s.panes[id];
@@ -168,7 +205,7 @@ export async function loadPaneDirectory(
     if (!isCurrent()) return;
     const location = listing.path;
     const title = remote && breadcrumbs.length > 0 ? breadcrumbs[breadcrumbs.length - 1].label : nameOf(location);
-    const refreshing = cached !== undefined;
+    const refreshing = cached !== undefined || refreshingShown;
     set((s) => {
       const pane = s.panes[id];
       const tab = activeTab(pane);
@@ -189,6 +226,7 @@ export async function loadPaneDirectory(
           selectedPaths: refreshing ? pane.selectedPaths : [],
           lastSelectedIndex: refreshing ? pane.lastSelectedIndex : null,
           focusedIndex: focusFor(entries),
+          ...(refreshingShown ? keptPlace(pane, entries) : {}),
           loading: false,
           error: null,
           ...listingFields(listing),

@@ -177,6 +177,37 @@ describe("loading", () => {
     expect(tabOf().filterText).toBe("a");
   });
 
+  it("refreshes the shown folder in place, keeping selection, anchor and focus on the entries still there", async () => {
+    const s = store.getState();
+    answer("listDirectory", async (path: string) => dirListing(path, ["b.txt", "c.txt", "d.txt", "e.txt"]));
+    await s.navigate("left", "C:\\w");
+    const listed = store.getState().panes.left.entries;
+    s.handleRowSelect("left", 1, listed[1], listed, { shift: false, ctrl: false });
+    s.handleRowSelect("left", 3, listed[3], listed, { shift: false, ctrl: true });
+    s.handleRowSelect("left", 2, listed[2], listed, { shift: false, ctrl: true });
+    const refresh = deferred<ReturnType<typeof dirListing>>();
+    answer("listDirectory", () => refresh.promise);
+    const load = s.refreshPane("left");
+    expect(store.getState().panes.left.loading).toBe(false);
+    // Another program wrote a.txt before the selection and removed e.txt.
+    refresh.resolve(dirListing("C:\\w", ["a.txt", "b.txt", "c.txt", "d.txt"]));
+    await load;
+    const pane = store.getState().panes.left;
+    expect(pane.selectedPaths).toEqual(["C:\\w\\c.txt", "C:\\w\\d.txt"]);
+    expect([pane.lastSelectedIndex, pane.focusedIndex]).toEqual([3, 3]);
+
+    answer("listDirectory", async () => {
+      throw "No se pudo leer 'C:\\w' (os error 2)";
+    });
+    await s.refreshPane("left");
+    expect(store.getState().panes.left.error).toBe("No se pudo leer 'C:\\w' (os error 2)");
+
+    answer("listDirectory", async (path: string) => dirListing(path, ["x.txt"]));
+    await s.navigate("left", "C:\\otra");
+    const other = store.getState().panes.left;
+    expect([other.selectedPaths, other.lastSelectedIndex, other.focusedIndex]).toEqual([[], null, 0]);
+  });
+
   it("keeps a stale cached listing without an error when its refresh fails", async () => {
     vi.useFakeTimers({ now: 1_000_000 });
     const s = store.getState();

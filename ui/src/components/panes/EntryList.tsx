@@ -60,9 +60,13 @@ export function EntryList({ pane, entries, mode, folder, filterText, width, meas
   useEffect(() => {
     if (scroller.current) scroller.current.scrollTop = 0;
   }, [folder, filterText]);
+  // The focus is scrolled into view when it moves to another entry; a fresh
+  // listing of the same folder that keeps the focused entry leaves the list
+  // where the user scrolled it.
+  const focusedPath = entries[focusedIndex]?.path;
   useEffect(() => {
-    if (focusedIndex >= 0 && focusedIndex < entries.length) virtualizer.scrollToIndex(Math.floor(focusedIndex / columns));
-  }, [virtualizer, focusedIndex, columns, entries.length]);
+    if (focusedPath !== undefined) virtualizer.scrollToIndex(Math.floor(focusedIndex / columns));
+  }, [virtualizer, focusedPath, columns]);
 
   const rows = virtualizer.getVirtualItems();
   const drawn = rows.flatMap((row) => entries.slice(row.index * columns, (row.index + 1) * columns));

@@ -85,7 +85,9 @@ export function PaneView({ pane }: { pane: PaneId }) {
         splitView && isActive ? "pane-active" : ""
       } ${splitView && !isActive ? "opacity-90" : ""}`}
       data-testid={`pane-${pane}`}
-      onMouseDown={() => !isActive && useAppStore.getState().setActivePane(pane)}
+      // The pane becomes active once the click is over: its toolbar then
+      // grows, and the rows must not move between the press and the release.
+      onClickCapture={() => !isActive && useAppStore.getState().setActivePane(pane)}
       onKeyDown={handlePaneKeyDown}
     >
       {splitView && <PaneTabs pane={pane} />}

@@ -1,14 +1,13 @@
 // Where the pane is: breadcrumbs, or a path field in edit mode, and the pin.
 import { Cloud, House, Pin, Smartphone } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 
 import type { PaneId } from "../../bridge/types";
 import { addressSteps, isCloudPath, isHomePath, isPhonePath, isVirtualPath, samePath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import { activeTab } from "../../store/paneModel";
 import { Breadcrumbs } from "./Breadcrumbs";
-
-const kFocusDelayMs = 10;
 
 function KindBadge({ path }: { path: string }) {
   const remote = "flex shrink-0 items-center gap-1 rounded px-1.5 text-[10px] text-[#30D158] bg-[#30D158]/15";
@@ -54,9 +53,12 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
     setEdited(path);
   }, [path]);
 
+  // The field is mounted, focused and selected before the key or click that
+  // asked for it returns, so that the very next typed key replaces the path.
   const startEditing = () => {
-    setEditing(true);
-    setTimeout(() => field.current?.select(), kFocusDelayMs);
+    flushSync(() => setEditing(true));
+    field.current?.focus();
+    field.current?.select();
   };
   useEffect(() => {
     const handleFocusAddress = () => {
@@ -86,7 +88,6 @@ export function AddressBar({ paneId }: { paneId: PaneId }) {
       {editing ? (
         <input
           ref={field}
-          autoFocus
           spellCheck={false}
           aria-label="Ruta"
           className="min-w-0 flex-1 bg-transparent font-mono text-[12px] outline-none"

@@ -39,6 +39,10 @@ export function FoldedMenu({ actions, title, children, className, align, menuTes
         <Menu.Content
           align={align}
           sideOffset={4}
+          // A long menu stays inside the window and scrolls; the keys scroll
+          // the item they reach into view.
+          collisionPadding={8}
+          style={{ maxHeight: "var(--radix-dropdown-menu-content-available-height)", overflowY: "auto" }}
           data-testid={menuTestId}
           className="pop-in z-50 max-w-[min(320px,calc(100vw-16px))] min-w-[200px] rounded-[10px] border border-[var(--border-strong)] bg-[var(--surface-card)] p-1 shadow-2xl"
         >

@@ -19,14 +19,19 @@ export function HomeSearchRow({ paneId, toolbarWidth }: { paneId: PaneId; toolba
   const setFilterText = useAppStore((s) => s.setFilterText);
   const field = useRef<HTMLInputElement>(null);
 
+  // The home page's one field takes both the filter and a typed path.
   useEffect(() => {
-    const handleFocusFilter = () => {
+    const handleFocusField = () => {
       if (useAppStore.getState().activePane !== paneId) return;
       field.current?.focus();
       field.current?.select();
     };
-    window.addEventListener("olvane:focus-filter", handleFocusFilter);
-    return () => window.removeEventListener("olvane:focus-filter", handleFocusFilter);
+    window.addEventListener("olvane:focus-filter", handleFocusField);
+    window.addEventListener("olvane:focus-address", handleFocusField);
+    return () => {
+      window.removeEventListener("olvane:focus-filter", handleFocusField);
+      window.removeEventListener("olvane:focus-address", handleFocusField);
+    };
   }, [paneId]);
 
   const submit = () => {
