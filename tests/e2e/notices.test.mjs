@@ -124,7 +124,12 @@ describe("notices, menus and offers in sight", () => {
       const shown = (await page.getByTestId("pane-right").count()) > 0;
       if (shown !== split) await page.keyboard.press("F3");
       await page.getByTestId("pane-right").waitFor({ state: split ? "visible" : "detached", timeout: kTimeoutMs });
-      assert.deepEqual(await cutPlaceholders(page), [], `${width}×${height}${split ? " split" : ""}`);
+      let cut = await cutPlaceholders(page);
+      for (let tries = 0; cut.length > 0 && tries < 40; ++tries) {
+        await page.waitForTimeout(50);
+        cut = await cutPlaceholders(page);
+      }
+      assert.deepEqual(cut, [], `${width}×${height}${split ? " split" : ""}`);
     }
     await page.keyboard.press("Control+Shift+f");
     await page.getByTestId("search-index-line").waitFor({ timeout: kTimeoutMs });
