@@ -5,6 +5,7 @@
 
 #include "cloud/cloud_browser.h"
 #include "cloud/cloud_item_requests.h"
+#include "cloud/cloud_node.h"
 #include "cloud/cloud_path.h"
 #include "json/writer.h"
 #include "platform/text_case.h"
@@ -12,11 +13,7 @@
 namespace olvane::cloud {
 namespace {
 
-constexpr const char* kDriveFolderType = "application/vnd.google-apps.folder";
-
-std::string trimmed(std::string_view text) {
-  return std::string(platform::trim_unicode_whitespace(text));
-}
+using platform::trimmed;
 
 // Graph's items path even for "root": renaming and deleting name the item.
 std::string graph_items_url(const CloudEndpoints& endpoints, std::string_view id) {

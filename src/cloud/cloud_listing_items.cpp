@@ -9,8 +9,6 @@
 namespace olvane::cloud {
 namespace {
 
-constexpr const char* kDriveFolderType = "application/vnd.google-apps.folder";
-
 std::optional<std::string> graph_thumbnail(const nlohmann::json& item) {
   const nlohmann::json* thumbnails = json_member(item, {"thumbnails"});
   if (!thumbnails || !thumbnails->is_array() || thumbnails->empty()) return std::nullopt;

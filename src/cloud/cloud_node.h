@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace olvane::cloud {
+
+// The MIME type Google Drive gives its folders.
+inline constexpr std::string_view kDriveFolderType = "application/vnd.google-apps.folder";
 
 struct CloudNode {
   std::string name;

@@ -16,12 +16,10 @@
 namespace olvane::cloud {
 namespace {
 
+using platform::trimmed;
+
 constexpr std::uint64_t kDefaultLifetime = 3600;
 constexpr const char* kUnknownRefusal = "Error desconocido de autenticación";
-
-std::string trimmed(std::string_view text) {
-  return std::string(platform::trim_unicode_whitespace(text));
-}
 
 std::optional<std::string> non_empty_trimmed(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "cloud/cloud_oauth_listener.h"
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/error_text.h"
+#include "runtime/await.h"
 
 namespace olvane::cloud {
 
@@ -18,7 +18,7 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 namespace {
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 constexpr std::chrono::seconds kReplyLimit{10};
 }  // namespace
 

@@ -12,8 +12,6 @@
 namespace olvane::cloud {
 namespace {
 
-constexpr const char* kDriveFolderType = "application/vnd.google-apps.folder";
-
 struct FoundItem {
   std::string id;
   CloudNode node;

@@ -12,14 +12,12 @@
 namespace olvane::cloud {
 namespace {
 
+using platform::trimmed;
+
 constexpr std::uint64_t kRefreshMargin = 60;
 constexpr std::uint64_t kDefaultLifetime = 3600;
 
 std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
-
-std::string trimmed(std::string_view text) {
-  return std::string(platform::trim_unicode_whitespace(text));
-}
 
 net::HttpRequest refresh_request(const CloudEndpoints& endpoints, const CloudSession& session) {
   std::vector<std::pair<std::string, std::string>> form = {

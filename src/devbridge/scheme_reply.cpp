@@ -1,7 +1,6 @@
 #include "devbridge/scheme_reply.h"
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
@@ -17,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/await.h"
+
 namespace olvane::devbridge {
 namespace {
 
@@ -24,7 +25,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 constexpr std::chrono::seconds kWriteTimeout{30};
 
 bool names_length(const bridge::HeaderList& headers) {

@@ -1,6 +1,5 @@
 #include "devbridge/session.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -12,6 +11,7 @@
 #include <variant>
 
 #include "devbridge/scheme_reply.h"
+#include "runtime/await.h"
 
 namespace olvane::devbridge {
 namespace {
@@ -20,7 +20,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 constexpr unsigned kHttp11 = 11;
 constexpr http::status kHeaderTooLarge = http::status::request_header_fields_too_large;
 constexpr http::status kBodyTooLarge = http::status::payload_too_large;

@@ -143,7 +143,7 @@ Result<std::vector<FileEntry>> read_named(std::string_view folder, bool show_hid
   entries.reserve(std::max<std::size_t>(items->size(), 256));
   for (const platform::DirEntry& item : *items) {
     FileEntry entry = entry_from_listing(directory, item);
-    if (withheld && withheld(entry, item))
+    if (left_out != nullptr && withheld && withheld(entry, item))
       left_out->push_back(std::move(entry));
     else
       entries.push_back(std::move(entry));

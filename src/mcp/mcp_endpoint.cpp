@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -19,6 +18,7 @@
 #include "mcp/mcp_settings_file.h"
 #include "mcp/mcp_status.h"
 #include "platform/text_case.h"
+#include "runtime/await.h"
 #include "runtime/connection_gate.h"
 
 namespace olvane::mcp {
@@ -29,7 +29,7 @@ namespace beast = boost::beast;
 using asio::ip::tcp;
 using nlohmann::json;
 
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 constexpr std::chrono::seconds kNoProgressTimeout{30};
 // Open connections at once; an AI client needs a few.
 constexpr std::size_t kMaxConnections = 128;

@@ -123,7 +123,7 @@ std::string response_head(unsigned status, std::size_t body_bytes, const ExtraHe
 
 std::string error_body(std::string_view text) {
   std::string body = "{\"error\":";
-  json::append_quoted(body, text);
+  olvane::json::append_quoted(body, text);
   body += "}";
   return body;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "mcp/mcp_status.h"
+#include "mcp/mcp_tool_args.h"
 #include "mcp/mcp_tools.h"
 
 namespace olvane::mcp {
@@ -18,15 +19,8 @@ constexpr std::string_view kJsonMime = "application/json";
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 
-// A member of `value` when it is an object holding it; else null.
-const json* member(const json& value, std::string_view name) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(name);
-  return found == value.end() ? nullptr : &*found;
-}
-
 std::string string_member(const json& value, std::string_view name) {
-  const json* found = member(value, name);
+  const json* found = json_member(value, name);
   return found && found->is_string() ? found->get<std::string>() : std::string();
 }
 
@@ -90,7 +84,7 @@ json tool_content(std::string text, bool is_error) {
 
 runtime::Task<json> call_tool_result(const McpServer& server, const json& params) {
   std::string name = string_member(params, "name");
-  const json* given = member(params, "arguments");
+  const json* given = json_member(params, "arguments");
   json arguments = given ? *given : json::object();
   const auto start = std::chrono::steady_clock::now();
   auto outcome = co_await call_tool(name, arguments, server);
@@ -109,7 +103,7 @@ runtime::Task<json> call_tool_result(const McpServer& server, const json& params
 
 std::string tool_call_detail(const json& arguments) {
   const auto text = [&arguments](std::string_view name) -> const json* {
-    const json* found = member(arguments, name);
+    const json* found = json_member(arguments, name);
     return found && found->is_string() ? found : nullptr;
   };
   if (const json* path = text("path")) return path->get<std::string>();
@@ -153,11 +147,11 @@ json system_info_to_json(const fs::SystemInfo& info) {
 }
 
 runtime::Task<std::optional<json>> handle_jsonrpc(McpServer server, json message) {
-  const json* id = member(message, "id");
+  const json* id = json_member(message, "id");
   if (!id) co_return std::nullopt;
   const std::string method = string_member(message, "method");
   if (method.starts_with("notifications/")) co_return std::nullopt;
-  const json* given_params = member(message, "params");
+  const json* given_params = json_member(message, "params");
   const json params = given_params ? *given_params : json::object();
 
   json reply{{"jsonrpc", "2.0"}, {"id", *id}};

@@ -156,7 +156,7 @@ std::string mcp_settings_text(const McpConfig& config) {
   text += ",\n  \"allow_cloud_mobile\": ";
   text += flag(config.allow_cloud_mobile);
   text += ",\n  \"token\": ";
-  json::append_quoted(text, config.token);
+  olvane::json::append_quoted(text, config.token);
   text += "\n}";
   return text;
 }

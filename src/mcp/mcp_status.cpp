@@ -46,7 +46,7 @@ McpStatus mcp_status(const McpServer& server, const platform::PathMap& drives) {
   return status;
 }
 
-void write_mcp_config(json::Writer& writer, const McpConfig& config) {
+void write_mcp_config(olvane::json::Writer& writer, const McpConfig& config) {
   writer.begin_object();
   writer.key("enabled").boolean(config.enabled);
   writer.key("port").u64(config.port);
@@ -56,7 +56,7 @@ void write_mcp_config(json::Writer& writer, const McpConfig& config) {
   writer.end_object();
 }
 
-void write_mcp_log_entry(json::Writer& writer, const McpLogEntry& entry) {
+void write_mcp_log_entry(olvane::json::Writer& writer, const McpLogEntry& entry) {
   writer.begin_object();
   writer.key("timestamp_ms").i64(entry.timestamp_ms);
   writer.key("tool").string(entry.tool);
@@ -66,7 +66,7 @@ void write_mcp_log_entry(json::Writer& writer, const McpLogEntry& entry) {
   writer.end_object();
 }
 
-void write_mcp_status(json::Writer& writer, const McpStatus& status) {
+void write_mcp_status(olvane::json::Writer& writer, const McpStatus& status) {
   writer.begin_object();
   writer.key("running").boolean(status.running);
   writer.key("endpoint_url").string(status.endpoint_url);
@@ -82,7 +82,7 @@ void write_mcp_status(json::Writer& writer, const McpStatus& status) {
 }
 
 std::string mcp_status_json(const McpStatus& status) {
-  json::Writer writer;
+  olvane::json::Writer writer;
   write_mcp_status(writer, status);
   return writer.take();
 }

@@ -30,9 +30,9 @@ struct McpStatus {
 
 [[nodiscard]] McpStatus mcp_status(const McpServer& server, const platform::PathMap& drives);
 
-void write_mcp_config(json::Writer& writer, const McpConfig& config);
-void write_mcp_log_entry(json::Writer& writer, const McpLogEntry& entry);
-void write_mcp_status(json::Writer& writer, const McpStatus& status);
+void write_mcp_config(olvane::json::Writer& writer, const McpConfig& config);
+void write_mcp_log_entry(olvane::json::Writer& writer, const McpLogEntry& entry);
+void write_mcp_status(olvane::json::Writer& writer, const McpStatus& status);
 [[nodiscard]] std::string mcp_status_json(const McpStatus& status);
 
 // Sends "mcp-status-changed" with a fresh status; nothing before the setup

@@ -9,22 +9,16 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& args, std::string_view name) {
-  if (!args.is_object()) return nullptr;
-  const auto found = args.find(name);
-  return found == args.end() ? nullptr : &*found;
-}
-
 bool is_blank(std::string_view text) { return platform::trim_unicode_whitespace(text).empty(); }
 
 // The text of a string member as sent, empty allowed; `fallback` otherwise.
 std::string text_or(const json& args, std::string_view name, std::string fallback) {
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
 }
 
 std::optional<std::int64_t> signed_integer_arg(const json& args, std::string_view name) {
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   if (!value) return std::nullopt;
   if (value->is_number_unsigned()) {
     const auto number = value->get<std::uint64_t>();
@@ -38,15 +32,21 @@ std::optional<std::int64_t> signed_integer_arg(const json& args, std::string_vie
 
 }  // namespace
 
+const json* json_member(const json& value, std::string_view name) {
+  if (!value.is_object()) return nullptr;
+  const auto found = value.find(name);
+  return found == value.end() ? nullptr : &*found;
+}
+
 Result<std::string> required_string_arg(const json& args, std::string_view name) {
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   if (!value || !value->is_string() || is_blank(value->get_ref<const std::string&>()))
     return fail("Falta parámetro requerido '" + std::string(name) + "'");
   return value->get<std::string>();
 }
 
 std::optional<std::string> optional_string_arg(const json& args, std::string_view name) {
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   if (!value || !value->is_string()) return std::nullopt;
   const std::string_view trimmed =
       platform::trim_unicode_whitespace(value->get_ref<const std::string&>());
@@ -55,20 +55,20 @@ std::optional<std::string> optional_string_arg(const json& args, std::string_vie
 }
 
 bool switch_arg(const json& args, std::string_view name) {
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   return value && value->is_boolean() && value->get<bool>();
 }
 
 std::optional<std::uint64_t> count_arg(const json& args, std::string_view name) {
   // The parser keeps a number with a fraction or an exponent, and one beyond
   // 2^64 - 1, as a float, and a negative one as a signed integer.
-  const json* value = member(args, name);
+  const json* value = json_member(args, name);
   if (!value || !value->is_number_unsigned()) return std::nullopt;
   return value->get<std::uint64_t>();
 }
 
 Result<std::vector<std::string>> required_paths_arg(const json& args) {
-  const json* value = member(args, "paths");
+  const json* value = json_member(args, "paths");
   if (!value || !value->is_array()) return fail("Falta arreglo requerido 'paths'");
   std::vector<std::string> paths;
   for (const json& element : *value) {

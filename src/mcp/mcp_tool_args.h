@@ -23,6 +23,9 @@
 
 namespace olvane::mcp {
 
+// The member `name` of `value` when `value` is an object holding it; else null.
+[[nodiscard]] const nlohmann::json* json_member(const nlohmann::json& value, std::string_view name);
+
 [[nodiscard]] Result<std::string> required_string_arg(const nlohmann::json& args,
                                                       std::string_view name);
 [[nodiscard]] std::optional<std::string> optional_string_arg(const nlohmann::json& args,

@@ -1,7 +1,6 @@
 #include "media_server/media_responder.h"
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -20,6 +19,7 @@
 #include "devbridge/access.h"
 #include "devbridge/scheme_reply.h"
 #include "platform/random.h"
+#include "runtime/await.h"
 #include "runtime/connection_gate.h"
 
 namespace olvane::media_server {
@@ -30,7 +30,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::ip::tcp;
 
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 constexpr std::chrono::seconds kIdleTimeout{30};
 // Open connections at once: the window's media elements keep a few.

@@ -22,7 +22,7 @@ struct MirtalDownloadResult {
   std::uint64_t skipped = 0;      // entries that name no phone file
 };
 
-void write_download_result(json::Writer& writer, const MirtalDownloadResult& result);
+void write_download_result(olvane::json::Writer& writer, const MirtalDownloadResult& result);
 
 // Downloads the files of `paths` ("mirtal://file/<id>") one after another
 // into the Windows folder `dest_dir` (created when missing). Nothing already

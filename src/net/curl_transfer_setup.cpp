@@ -13,10 +13,6 @@ constexpr std::string_view kLoopbackHosts = "localhost,127.0.0.0/8,::1";
 // a receive, a callback and the sink's write for every 16 KiB of a file.
 constexpr long kStreamBufferBytes = 512 * 1024;
 
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 std::string_view trim_spaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() &&
@@ -158,6 +154,10 @@ void set_method_and_body(CurlTransfer& transfer) {
 }
 
 }  // namespace
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 tl::expected<std::shared_ptr<CurlTransfer>, std::string> prepare_transfer(
     const HttpRequest& request, const HttpClientOptions& options) {

@@ -18,4 +18,7 @@ namespace olvane::net {
 // The response, or the description of the failure.
 [[nodiscard]] HttpResult transfer_result(CurlTransfer& transfer);
 
+// 301, 302, 303, 307 and 308: the statuses whose Location the client follows.
+[[nodiscard]] bool is_redirect(int status);
+
 }  // namespace olvane::net

@@ -38,10 +38,6 @@ std::optional<Origin> origin_of(const std::string& url) {
   return origin;
 }
 
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 void drop_header(Headers& headers, std::string_view name) {
   std::erase_if(headers, [name](const auto& header) {
     HttpResponse probe;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "operations/batch_lookup.h"
+#include "operations/conflict_rule.h"
 #include "operations/name_replace.h"
 #include "platform/text_case.h"
 #include "platform/windows_path.h"
@@ -52,19 +53,12 @@ std::string change_case(const std::string& stem, std::string_view case_mode) {
   return stem;
 }
 
-struct NameParts {
-  std::string stem;
-  std::string extension;  // with its dot; empty when none is set apart
-};
-
 // A folder keeps its dots; a file is split at its last dot unless that dot
 // leads the name.
-NameParts split_name(const BatchLookup& lookup, std::string_view path, std::string_view name,
-                     bool include_extension) {
+NameParts rename_parts(const BatchLookup& lookup, std::string_view path, std::string_view name,
+                       bool include_extension) {
   if (include_extension || lookup.is_folder(path)) return {std::string(name), {}};
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {std::string(name), {}};
-  return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
+  return split_name(name);
 }
 
 // One row of the plan, apart from the duplicate pass: the new name, whether
@@ -82,7 +76,7 @@ struct RowPlanner {
     row.original_path = path;
     row.original_name = std::string(winpath::file_name(path).value_or(path));
 
-    NameParts parts = split_name(lookup, path, row.original_name, rule.include_extension);
+    NameParts parts = rename_parts(lookup, path, row.original_name, rule.include_extension);
     parts.stem = change_case(replacer.apply(parts.stem), rule.case_mode);
     const auto [prefix, suffix] = numbered_prefix_and_suffix(index);
     row.new_name = prefix + parts.stem + suffix + parts.extension;

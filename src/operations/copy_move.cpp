@@ -22,7 +22,6 @@ using platform::io_error_text;
 constexpr std::size_t kChunk = 1024 * 1024;
 
 // What an unmapped Windows path gives: it cannot be found.
-std::error_code not_found() { return std::make_error_code(std::errc::no_such_file_or_directory); }
 
 std::string quoted_failure(const char* prefix, const std::string& path, std::error_code error) {
   return std::string(prefix) + " '" + path + "': " + io_error_text(error);
@@ -84,7 +83,8 @@ Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
   const auto parent = winpath::parent(dest);
   if (!parent || parent->empty() || *parent == context.ready_folder) return {};
   const auto posix = context.drives.to_posix(*parent);
-  if (!posix) return fail("Error creando carpeta destino: " + io_error_text(not_found()));
+  if (!posix)
+    return fail("Error creando carpeta destino: " + io_error_text(platform::not_found_error()));
   if (auto made = platform::create_folder_tree(*posix); !made)
     return fail("Error creando carpeta destino: " + io_error_text(made.error()));
   if (auto folder = platform::OpenFolder::open(*posix)) platform::remove_stale_temporaries(*folder);
@@ -100,7 +100,7 @@ struct SourceAt {
   std::string name;
 };
 
-std::string replaced_text(const std::string& source) {
+std::string copy_replaced_text(const std::string& source) {
   return "No se pudo copiar '" + source + "': se reemplazó mientras se copiaba";
 }
 
@@ -113,7 +113,7 @@ Result<platform::SourceFile> open_seen_file(const std::string& source, const Sou
   if (input && input->is(seen)) return std::move(*input);
   if (input || input.error() == std::errc::too_many_symbolic_link_levels ||
       input.error() == std::errc::is_a_directory || input.error() == std::errc::invalid_argument)
-    return fail(replaced_text(source));
+    return fail(copy_replaced_text(source));
   return fail(quoted_failure("No se pudo abrir", source, input.error()));
 }
 
@@ -128,7 +128,8 @@ Result<void> copy_file(CopyContext& context, const std::string& source, const So
   reporter.current_file = std::string(winpath::file_name(source).value_or(""));
   if (auto made = create_parent_of(context, *dest); !made) return made;
   const auto dest_posix = context.drives.to_posix(*dest);
-  if (!dest_posix) return fail(quoted_failure("No se pudo crear", *dest, not_found()));
+  if (!dest_posix)
+    return fail(quoted_failure("No se pudo crear", *dest, platform::not_found_error()));
   // Whether the target is the source itself: asked of the target first, which
   // is usually missing, so one look settles it.
   if (is_link) {
@@ -203,7 +204,7 @@ Result<platform::OpenFolder> open_target_folder(CopyContext& context, const Open
         return fail(io_error_text(std::make_error_code(std::errc::file_exists)));
       // Merged into, a link to a folder too, as a folder given as the target is.
       const auto posix = context.drives.to_posix(target_path);
-      if (!posix) return fail(io_error_text(not_found()));
+      if (!posix) return fail(io_error_text(platform::not_found_error()));
       auto opened = platform::OpenFolder::open(*posix);
       if (!opened) return fail(io_error_text(opened.error()));
       return std::move(*opened);
@@ -285,7 +286,7 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
                          const std::string& source_posix, const platform::FileStat& stat,
                          const std::string& target) {
   const auto target_posix = context.drives.to_posix(target);
-  if (!target_posix) return fail(io_error_text(not_found()));
+  if (!target_posix) return fail(io_error_text(platform::not_found_error()));
   if (platform::lies_within(*target_posix, stat))
     return fail("No se puede copiar una carpeta dentro de sí misma");
 
@@ -295,7 +296,7 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
     chosen =
         resolve_destination(context.drives, target, ConflictStrategy::kRename).value_or(target);
   const auto chosen_posix = context.drives.to_posix(chosen);
-  if (!chosen_posix) return fail(io_error_text(not_found()));
+  if (!chosen_posix) return fail(io_error_text(platform::not_found_error()));
   if (auto made = platform::create_folder_tree(*chosen_posix); !made)
     return fail(io_error_text(made.error()));
 
@@ -303,7 +304,7 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
   if (!from) return fail(io_error_text(from.error()));
   const auto opened = platform::stat_at(from->descriptor(), "", platform::FollowLinks::kNo);
   if (!opened || opened->device != stat.device || opened->inode != stat.inode)
-    return fail(replaced_text(source));
+    return fail(copy_replaced_text(source));
   auto to = platform::OpenFolder::open(*chosen_posix);
   if (!to) return fail(io_error_text(to.error()));
   const OpenPair folders{std::move(*from), std::move(*to)};

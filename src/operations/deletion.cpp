@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kTrashFailure = "No se pudo enviar a la Papelera de reciclaje: ";
 
-std::error_code not_found() { return std::make_error_code(std::errc::no_such_file_or_directory); }
-
 enum class Guarded { kNone, kDriveRoot, kProfile };
 
 // Whether `posix` is, whatever its spelling, the folder of a drive or the
@@ -73,7 +71,9 @@ tl::expected<std::string, std::string> resolve_for_trash(const platform::PathMap
                                                          const std::string& path) {
   if (path.empty()) return tl::unexpected(std::string("the path is empty"));
   const auto posix = drives.to_posix(path);
-  if (!posix) return tl::unexpected("could not resolve '" + path + "': " + not_found().message());
+  if (!posix)
+    return tl::unexpected("could not resolve '" + path +
+                          "': " + platform::not_found_error().message());
   const Guarded guarded = guarded_folder(drives, *posix);
   if (*posix == "/" || !winpath::file_name(path) || winpath::file_name(path) == ".." ||
       guarded == Guarded::kDriveRoot)
@@ -84,7 +84,7 @@ tl::expected<std::string, std::string> resolve_for_trash(const platform::PathMap
     const auto parent_posix = drives.to_posix(*parent);
     if (!parent_posix || !platform::stat_path(*parent_posix, platform::FollowLinks::kYes))
       return tl::unexpected("could not resolve '" + std::string(*parent) +
-                            "': " + not_found().message());
+                            "': " + platform::not_found_error().message());
   }
   if (auto itself = platform::stat_path(*posix, platform::FollowLinks::kNo); !itself)
     return tl::unexpected("could not resolve '" + path + "': " + itself.error().message());

@@ -27,8 +27,6 @@ constexpr std::size_t kBuffer = 512 * 1024;
 constexpr std::uint64_t kLargestEntry = std::numeric_limits<std::uint32_t>::max();
 constexpr const char* kLargeFile = "Large file option has not been set";
 
-std::error_code not_found() { return std::make_error_code(std::errc::no_such_file_or_directory); }
-
 struct DosTime {
   zip_uint16_t time = 0;
   zip_uint16_t date = 0;
@@ -70,7 +68,7 @@ struct EntrySource {
   zip_error_t error{};
 };
 
-std::string replaced_text(const std::string& entry_name) {
+std::string compress_replaced_text(const std::string& entry_name) {
   return "No se pudo comprimir '" + entry_name + "': se reemplazó después de recorrer la carpeta";
 }
 
@@ -103,7 +101,7 @@ zip_int64_t read_entry(void* state, void* data, zip_uint64_t length, zip_source_
       auto opened = open_walked_file(run, source.walked);
       if (!opened)
         return source_failure(source, is_replaced_entry(opened.error())
-                                          ? replaced_text(source.entry_name)
+                                          ? compress_replaced_text(source.entry_name)
                                           : io_error_text(opened.error()));
       source.file.emplace(std::move(*opened));
       source.read = 0;
@@ -221,7 +219,7 @@ Result<void> add_folder_tree(ArchiveWriter& writer, const OperationControl& cont
     writer.add_folder(folder.name + "/");
     const auto open = tree.open(folder.folder);
     if (!open)
-      return fail(is_replaced_entry(open.error()) ? replaced_text(folder.name + "/")
+      return fail(is_replaced_entry(open.error()) ? compress_replaced_text(folder.name + "/")
                                                   : io_error_text(open.error()));
     const int descriptor = (*open)->descriptor();
     const auto entries = platform::read_directory_at(descriptor, ".", options);
@@ -407,7 +405,8 @@ Result<void> extract_zip(const platform::PathMap& drives, const std::string& arc
                          const std::string& destination, const OperationControl& control,
                          ProgressReporter& reporter) {
   const auto archive_posix = drives.to_posix(archive);
-  if (!archive_posix) return fail("No se pudo abrir ZIP: " + io_error_text(not_found()));
+  if (!archive_posix)
+    return fail("No se pudo abrir ZIP: " + io_error_text(platform::not_found_error()));
   if (auto readable = platform::SourceFile::open(*archive_posix); !readable)
     return fail("No se pudo abrir ZIP: " + io_error_text(readable.error()));
   int open_error = 0;
@@ -433,7 +432,7 @@ Result<void> extract_zip(const platform::PathMap& drives, const std::string& arc
   reporter.emit(true);
 
   const auto destination_posix = drives.to_posix(destination);
-  if (!destination_posix) return fail(io_error_text(not_found()));
+  if (!destination_posix) return fail(io_error_text(platform::not_found_error()));
   if (auto room = check_room(*destination_posix, bytes); !room) return room;
   if (auto made = platform::create_folder_tree(*destination_posix); !made)
     return fail(io_error_text(made.error()));

@@ -3,7 +3,6 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
@@ -13,12 +12,13 @@
 #include <tuple>
 
 #include "platform/socket_ready.h"
+#include "runtime/await.h"
 
 namespace olvane::pc_share {
 namespace {
 
 namespace asio = boost::asio;
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+using runtime::kAwait;
 // The most one step of a composed read or write hands the TLS stream.
 constexpr std::size_t kStepBytes = 64 * 1024;
 // What one receive of the socket may bring in.

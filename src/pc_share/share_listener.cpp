@@ -1,6 +1,5 @@
 #include "pc_share/share_listener.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -8,6 +7,7 @@
 #include <variant>
 
 #include "pc_share/share_session.h"
+#include "runtime/await.h"
 #include "runtime/connection_gate.h"
 
 namespace olvane::pc_share {
@@ -17,8 +17,8 @@ namespace asio = boost::asio;
 using namespace asio::experimental::awaitable_operators;
 using asio::ip::tcp;
 
-constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
-constexpr std::chrono::milliseconds kStopCheck{500};
+using runtime::kAwait;
+constexpr std::chrono::milliseconds kAcceptStopCheck{500};
 constexpr int kAcceptsPerWake = 64;
 
 bool is_current(const PcShareServer& server, std::uint64_t generation) {
@@ -47,7 +47,7 @@ runtime::Task<void> run_pc_share_listener(tcp::acceptor listener,
   while (is_current(server, generation)) {
     // Waiting for readiness rather than for the accept itself: a timer that
     // wins the race then never drops a connection already taken.
-    timer.expires_after(kStopCheck);
+    timer.expires_after(kAcceptStopCheck);
     auto outcome = co_await (listener.async_wait(tcp::acceptor::wait_read, kAwait) ||
                              timer.async_wait(kAwait));
     if (outcome.index() == 1) continue;  // no one came: check again

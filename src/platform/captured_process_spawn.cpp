@@ -11,17 +11,12 @@
 
 #include "platform/captured_process.h"
 #include "platform/user_environment.h"
+#include "platform/wait_status.h"
 
 namespace olvane::platform {
 namespace {
 
 constexpr int kPollStepMs = 20;
-
-int exit_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 128;
-}
 
 class Pipe {
  public:
@@ -127,7 +122,7 @@ OsResult<CapturedRun> run_captured(const std::string& program, const std::vector
   // a daemon it started that may keep them open.
   if (out_open) read_available(out.read_end(), run.out);
   if (err_open) read_available(err.read_end(), run.err);
-  run.exit_code = exit_status(status);
+  run.exit_code = exit_code_of(status);
   return run;
 }
 

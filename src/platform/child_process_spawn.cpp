@@ -9,17 +9,12 @@
 
 #include "platform/child_process.h"
 #include "platform/user_environment.h"
+#include "platform/wait_status.h"
 
 namespace olvane::platform {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
-
-int exit_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 128;
-}
 
 }  // namespace
 
@@ -49,7 +44,7 @@ OsResult<int> run_to_end(const std::vector<std::string>& argv, std::chrono::mill
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return exit_status(status);
+    if (done == pid) return exit_code_of(status);
     if (done < 0 && errno != EINTR) return last_os_error();
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(-pid, SIGKILL);

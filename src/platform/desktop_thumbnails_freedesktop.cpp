@@ -28,7 +28,7 @@ constexpr std::uint64_t kMaxThumbnailBytes = 32u << 20;
 
 // The shared MIME-info type of a file from its name, as the thumbnailers
 // declare the types they take.
-std::string content_type_of(const std::string& posix_path) {
+std::string mime_type_from_name(const std::string& posix_path) {
   gboolean uncertain = FALSE;
   GText type(g_content_type_guess(posix_path.c_str(), nullptr, 0, &uncertain));
   if (!type || g_content_type_is_unknown(type.get())) return {};
@@ -156,7 +156,7 @@ std::optional<std::vector<std::string>> thumbnailer_argv(const std::string& exec
 
 std::optional<std::string> run_thumbnailer(const std::string& posix_path, const std::string& uri,
                                            int size, std::chrono::milliseconds limit) {
-  const std::string mime = content_type_of(posix_path);
+  const std::string mime = mime_type_from_name(posix_path);
   if (mime.empty()) return std::nullopt;
   const auto exec = exec_line_for(mime);
   if (!exec) return std::nullopt;

@@ -14,7 +14,7 @@
 namespace olvane::platform {
 namespace {
 
-constexpr std::size_t kBufferBytes = 128 * 1024;
+constexpr std::size_t kReadBufferBytes = 128 * 1024;
 // Below this many entries statx runs on the calling thread.
 constexpr std::size_t kParallelStatFrom = 2048;
 
@@ -79,9 +79,9 @@ OsResult<std::vector<DirEntry>> read_directory_at(int dir_fd, const char* name,
 
   std::vector<Pending> items;
   items.reserve(256);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
   while (true) {
-    const ssize_t filled = getdents64(dir.get(), buffer.get(), kBufferBytes);
+    const ssize_t filled = getdents64(dir.get(), buffer.get(), kReadBufferBytes);
     if (filled <= 0) break;  // end of folder, or a read error: keep what we have
     for (ssize_t offset = 0; offset < filled;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);

@@ -68,6 +68,10 @@ std::string io_error_text(std::error_code error) {
   return system_error_message(error) + " (os error " + std::to_string(error.value()) + ")";
 }
 
+std::error_code not_found_error() {
+  return std::make_error_code(std::errc::no_such_file_or_directory);
+}
+
 std::uint32_t hresult_for(std::error_code error) {
   if (!is_errno(error)) return kFail;
   switch (error.value()) {

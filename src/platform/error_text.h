@@ -22,6 +22,9 @@ namespace olvane::platform {
 // registered to open this item" for an error of a category of our own.
 [[nodiscard]] std::string io_error_text(std::error_code error);
 
+// ENOENT: the error of a path that is not there, or that no drive maps.
+[[nodiscard]] std::error_code not_found_error();
+
 // The HRESULT for an errno, for the codes the emulated registry reports:
 // ENOENT 0x80070002, ENOTDIR 0x80070003, EACCES/EPERM 0x80070005, EEXIST
 // 0x800700B7, EBUSY 0x80070020, ENOSPC 0x80070070, anything else 0x80004005

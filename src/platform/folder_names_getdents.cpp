@@ -12,7 +12,7 @@ namespace {
 
 // On the stack, so that no heap block is taken and faulted in for each
 // listing.
-constexpr std::size_t kBufferBytes = 32 * 1024;
+constexpr std::size_t kNamesBufferBytes = 32 * 1024;
 
 NamedKind kind_of(unsigned char d_type) {
   switch (d_type) {
@@ -32,10 +32,10 @@ NamedKind kind_of(unsigned char d_type) {
 std::optional<std::vector<FolderName>> read_folder_names(int dir_fd, std::size_t max_entries) {
   const UniqueFd dir(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return std::nullopt;
-  alignas(struct dirent64) char buffer[kBufferBytes];
+  alignas(struct dirent64) char buffer[kNamesBufferBytes];
   std::vector<FolderName> names;
   for (;;) {
-    const ssize_t filled = getdents64(dir.get(), buffer, kBufferBytes);
+    const ssize_t filled = getdents64(dir.get(), buffer, kNamesBufferBytes);
     if (filled == 0) return names;
     if (filled < 0) return std::nullopt;
     for (ssize_t offset = 0; offset < filled;) {

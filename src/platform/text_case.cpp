@@ -4,18 +4,14 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/utf8.h"
+
 namespace olvane::platform {
 namespace {
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
@@ -155,6 +151,8 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   }
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
+
+std::string trimmed(std::string_view text) { return std::string(trim_unicode_whitespace(text)); }
 
 std::vector<std::string_view> split_unicode_whitespace(std::string_view text) {
   std::vector<std::string_view> pieces;

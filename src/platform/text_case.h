@@ -38,6 +38,8 @@ namespace olvane::platform {
 // `text` without the leading and trailing characters that have the Unicode
 // White_Space property (spaces, tabs, line ends, U+00A0, U+3000, ...).
 [[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
+// The same, copied into a string of its own.
+[[nodiscard]] std::string trimmed(std::string_view text);
 
 // The pieces of `text` between runs of such white space, without empty ones:
 // "GET\u00A0/a  x" -> {"GET", "/a", "x"}.

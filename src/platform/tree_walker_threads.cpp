@@ -25,7 +25,7 @@
 namespace olvane::platform {
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kWalkBufferBytes = 64 * 1024;
 constexpr unsigned kStatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 
 // An open folder kept while the folders in it wait to be opened by name, or
@@ -117,7 +117,7 @@ void read_names(int dir_fd, char* buffer, WalkFolder& out) {
   out.entries.reserve(64);
   out.names.reserve(2048);
   for (;;) {
-    const ssize_t filled = ::getdents64(dir_fd, buffer, kBufferBytes);
+    const ssize_t filled = ::getdents64(dir_fd, buffer, kWalkBufferBytes);
     if (filled <= 0) break;
     for (ssize_t offset = 0; offset < filled;) {
       const auto* record = reinterpret_cast<const struct dirent64*>(buffer + offset);
@@ -187,7 +187,7 @@ class Walk {
 
   void run_worker() {
     ::pthread_setname_np(::pthread_self(), "olv-walk");
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kWalkBufferBytes);
     for (;;) {
       std::optional<Job> job;
       std::optional<Unread> unread;
@@ -343,7 +343,7 @@ OsResult<void> walk_tree(const std::string& posix_start, const WalkOptions& opti
   Walk walk(posix_start, start.get(), options, filter);
   WalkFolder first;
   {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kWalkBufferBytes);
     read_names(start.get(), buffer.get(), first);
   }
   const int start_fd = start.get();

@@ -2,18 +2,12 @@
 
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace olvane::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 }  // namespace
 

@@ -12,6 +12,18 @@
 
 namespace olvane::platform {
 
+// True when every byte of `text` is below 0x80.
+[[nodiscard]] inline bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// True for the bytes that continue a multi-byte sequence (10xxxxxx).
+[[nodiscard]] inline bool is_utf8_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // True when `text` is well-formed UTF-8 (no surrogates, no overlong forms).
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "platform/path_map.h"
 #include "platform/text_case.h"
 #include "platform/tree_walker.h"
+#include "search/query_matcher.h"
 #include "search/search_index.h"
 #include "search_records/match_fold.h"
 
@@ -15,10 +16,6 @@ namespace olvane::search {
 namespace {
 
 constexpr unsigned kScanThreads = 4;
-constexpr std::int32_t kFolderBonus = 10;
-constexpr std::int32_t kMaxDepthPenalty = 20;
-constexpr std::int32_t kPatternInName = 100;
-constexpr std::int32_t kPatternInPath = 40;
 
 bool is_scan_dir_allowed(const platform::WalkFolder& folder, const platform::WalkEntry& child) {
   if (!child.is_dir) return true;

@@ -16,6 +16,7 @@
 #include "platform/usn_journal.h"
 #include "search/index_cache.h"
 #include "search/live_scan.h"
+#include "search/query_matcher.h"
 #include "search/search_engine.h"
 #include "search_records/match_fold.h"
 
@@ -23,10 +24,6 @@ namespace olvane::search {
 namespace {
 
 constexpr std::uint64_t kMaxLimit = 1'000;
-constexpr std::int32_t kFolderBonus = 10;
-constexpr std::int32_t kMaxDepthPenalty = 20;
-constexpr std::int32_t kPatternInName = 100;
-constexpr std::int32_t kPatternInPath = 40;
 constexpr std::size_t kChunk = 16'384;
 
 struct Candidate {

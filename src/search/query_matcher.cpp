@@ -7,8 +7,6 @@
 namespace olvane::search {
 namespace {
 
-constexpr std::int32_t kPatternInName = 100;
-constexpr std::int32_t kPatternInPath = 40;
 constexpr std::int32_t kWordEqualsName = 220;
 constexpr std::int32_t kWordStartsName = 130;
 constexpr std::int32_t kWordInName = 85;
@@ -34,14 +32,6 @@ std::vector<std::string> split_words(std::string_view text) {
   }
   return words;
 }
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 constexpr std::string_view kCapitalSigma = "\xCE\xA3";
 
@@ -139,10 +129,10 @@ int compare_names_ci(std::string_view a, std::string_view b) {
   // capital sigma, whose small form depends on its neighbours. In well-formed
   // text without one, equal leading characters lower-case alike and are
   // skipped, and ASCII letters are compared without a case map.
-  const bool by_character =
-      (is_ascii(a) && is_ascii(b)) || (platform::is_valid_utf8(a) && platform::is_valid_utf8(b) &&
-                                       a.find(kCapitalSigma) == std::string_view::npos &&
-                                       b.find(kCapitalSigma) == std::string_view::npos);
+  const bool by_character = (platform::is_ascii(a) && platform::is_ascii(b)) ||
+                            (platform::is_valid_utf8(a) && platform::is_valid_utf8(b) &&
+                             a.find(kCapitalSigma) == std::string_view::npos &&
+                             b.find(kCapitalSigma) == std::string_view::npos);
   if (by_character) {
     std::size_t at = 0;
     for (;;) {
@@ -158,7 +148,7 @@ int compare_names_ci(std::string_view a, std::string_view b) {
       ++at;
     }
     // Back to the start of the character where the two first differ.
-    while (at > 0 && is_continuation(a[at])) --at;
+    while (at > 0 && platform::is_utf8_continuation(a[at])) --at;
     a.remove_prefix(at);
     b.remove_prefix(at);
   }

@@ -27,6 +27,14 @@ namespace olvane::search {
 // Patterns longer than this are refused before compiling.
 inline constexpr std::size_t kMaxPatternBytes = 4'096;
 
+// The base scores of a pattern match; then, on any base score, a folder
+// gains kFolderBonus and each folder level of depth costs one point, at most
+// kMaxDepthPenalty.
+inline constexpr std::int32_t kPatternInName = 100;
+inline constexpr std::int32_t kPatternInPath = 40;
+inline constexpr std::int32_t kFolderBonus = 10;
+inline constexpr std::int32_t kMaxDepthPenalty = 20;
+
 class QueryMatcher {
  public:
   // `text` is the trimmed query text. With `use_regex` and a non-empty text

@@ -8,6 +8,7 @@
 
 #include "platform/directory_reader.h"
 #include "platform/path_map.h"
+#include "platform/utf8.h"
 #include "search_records/match_fold.h"
 
 namespace olvane::search {
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::uint64_t kMaxNamesBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxNameBytes = std::numeric_limits<std::uint16_t>::max();
-
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -67,9 +66,10 @@ std::optional<std::string_view> stored_folded_name(const SearchIndex& index,
 std::string_view index_entry_name(const SearchIndex& index, const IndexEntry& entry) {
   const std::uint64_t end = std::uint64_t{entry.name_offset} + entry.name_len;
   if (end > index.names.size()) return {};
-  if (entry.name_offset < index.names.size() && is_continuation(index.names[entry.name_offset]))
+  if (entry.name_offset < index.names.size() &&
+      platform::is_utf8_continuation(index.names[entry.name_offset]))
     return {};
-  if (end < index.names.size() && is_continuation(index.names[end])) return {};
+  if (end < index.names.size() && platform::is_utf8_continuation(index.names[end])) return {};
   return std::string_view(index.names).substr(entry.name_offset, entry.name_len);
 }
 

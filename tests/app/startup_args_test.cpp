@@ -190,11 +190,11 @@ TEST(StartupArgs, PosixPathsAndFileUris) {
 }
 
 TEST(StartupArgs, TestsTheFileSystem) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "olvane-startup-XXXXXX").string();
+  namespace stdfs = std::filesystem;
+  std::string pattern = (stdfs::temp_directory_path() / "olvane-startup-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  fs::create_directory(root / "folder");
+  const stdfs::path root = pattern;
+  stdfs::create_directory(root / "folder");
   std::ofstream(root / "folder" / "a.txt") << "x";
   const platform::PathMap drives = platform::PathMap::from_drives_text("D:=" + root.string());
 
@@ -213,7 +213,7 @@ TEST(StartupArgs, TestsTheFileSystem) {
     const std::vector<std::string> args = {"olvane", row.arg};
     EXPECT_EQ(parse_startup_args(args, drives), row.expected);
   }
-  fs::remove_all(root);
+  stdfs::remove_all(root);
 }
 
 }  // namespace

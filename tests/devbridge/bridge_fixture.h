@@ -25,6 +25,7 @@ namespace olvane::devbridge::testing {
 
 inline constexpr const char* kToken =
     "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+inline const std::string kBearer = std::string("Bearer ") + kToken;
 inline constexpr const char* kPageHtml = "<!doctype html><title>Olvane</title>";
 inline constexpr const char* kAppJs = "export const x = 1;";
 

@@ -26,9 +26,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using asio::ip::tcp;
+using testing::kBearer;
 using testing::kToken;
-
-const std::string kBearer = std::string("Bearer ") + kToken;
 
 class DevbridgeLoopback : public ::testing::Test {
  protected:

@@ -20,13 +20,12 @@ namespace {
 namespace http = boost::beast::http;
 using ::testing::HasSubstr;
 using testing::kAppJs;
+using testing::kBearer;
 using testing::kPageHtml;
 using testing::kToken;
 
 constexpr std::uint16_t kPort = 4100;
 const std::string kHost = "127.0.0.1:4100";
-const std::string kBearer = std::string("Bearer ") + kToken;
-
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 Request make_request(http::verb method, std::string_view target, const Headers& headers,

@@ -11,6 +11,7 @@
 #include "devbridge/http_exchange.h"
 #include "devbridge/listener.h"
 #include "fs/temp_tree.h"
+#include "platform/temp_dir.h"
 
 namespace olvane::devbridge {
 namespace {
@@ -20,15 +21,9 @@ using testing::exchange;
 using testing::header_names;
 using testing::TestRequest;
 
-std::string patterned(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
-  return bytes;
-}
-
 TEST(DevbridgeSchemes, ServesFileRangesStreamedThroughTheRoute) {
   olvane::testing::TempTree tree;
-  const std::string movie = patterned(3 << 20);
+  const std::string movie = olvane::testing::patterned(3 << 20);
   tree.file("clip.mp4", movie);
   olvane::testing::TestApp app(std::nullopt,
                                platform::PathMap::from_drives_text("D:=" + tree.root().string()));

@@ -13,11 +13,8 @@ namespace olvane::disk_analyzer {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::drives_for;
 using testing::TempTree;
-
-platform::PathMap drives_for(const TempTree& tree) {
-  return platform::PathMap::from_drives_text("D:=" + tree.root().string());
-}
 
 const DiskUsageNode* node_named(const std::vector<DiskUsageNode>& nodes, std::string_view name) {
   for (const DiskUsageNode& node : nodes)

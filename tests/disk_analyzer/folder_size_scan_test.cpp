@@ -17,11 +17,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::drives_for;
 using testing::TempTree;
-
-platform::PathMap drives_for(const TempTree& tree) {
-  return platform::PathMap::from_drives_text("D:=" + tree.root().string());
-}
 
 // Runs one scan job to its end on this thread and keeps what it sent.
 std::vector<FolderSizeUpdate> scan(DiskAnalyzer& analyzer, const platform::PathMap& drives,

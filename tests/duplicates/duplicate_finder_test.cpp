@@ -19,11 +19,8 @@ namespace olvane::duplicates {
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing::drives_for;
 using testing::TempTree;
-
-platform::PathMap drives_for(const TempTree& tree) {
-  return platform::PathMap::from_drives_text("D:=" + tree.root().string());
-}
 
 std::string bytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/path_map.h"
+
 namespace olvane::testing {
 
 class TempTree {
@@ -68,5 +70,10 @@ class TempTree {
  private:
   std::filesystem::path root_;
 };
+
+// Drives whose D: is the tree's root.
+inline platform::PathMap drives_for(const TempTree& tree) {
+  return platform::PathMap::from_drives_text("D:=" + tree.root().string());
+}
 
 }  // namespace olvane::testing

@@ -13,13 +13,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bridge/events.h"
 #include "fs/temp_tree.h"
+#include "platform/temp_dir.h"
 
 namespace olvane::testing {
 
@@ -64,13 +64,6 @@ class ScopedHome {
   std::filesystem::path data_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline unsigned mode_of(const std::filesystem::path& path) {
   struct stat info {};

@@ -10,6 +10,7 @@
 #include "devbridge/http_exchange.h"
 #include "fs/temp_tree.h"
 #include "mirtal/mirtal_manager.h"
+#include "platform/temp_dir.h"
 
 namespace olvane::media_server {
 namespace {
@@ -18,15 +19,9 @@ namespace http = boost::beast::http;
 using devbridge::testing::exchange;
 using devbridge::testing::TestRequest;
 
-std::string patterned(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 1021);
-  return bytes;
-}
-
 TEST(MediaResponder, ServesFilesToItsOwnHostUnderItsToken) {
   olvane::testing::TempTree tree;
-  const std::string song = patterned((3 << 20) + 17);
+  const std::string song = testing::patterned((3 << 20) + 17);
   tree.file("song.ogg", song);
   olvane::testing::TestApp app(std::nullopt,
                                platform::PathMap::from_drives_text("D:=" + tree.root().string()));

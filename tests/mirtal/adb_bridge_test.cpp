@@ -10,45 +10,39 @@
 
 #include "fs/temp_tree.h"
 #include "mirtal/environment_patch.h"
+#include "platform/temp_dir.h"
 
 namespace olvane::mirtal {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::EnvironmentPatch;
 using testing::TempTree;
 
-const fs::path kFakeAdb = fs::path(OLVANE_FAKES_DIR) / "adb";
+const stdfs::path kFakeAdb = stdfs::path(OLVANE_FAKES_DIR) / "adb";
 
-fs::path install_fake_adb(const fs::path& dir) {
-  fs::create_directories(dir);
-  fs::create_symlink(kFakeAdb, dir / "adb");
+stdfs::path install_fake_adb(const stdfs::path& dir) {
+  stdfs::create_directories(dir);
+  stdfs::create_symlink(kFakeAdb, dir / "adb");
   return dir / "adb";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(FindAdb, TakesTheFirstExecutableCandidate) {
   TempTree tree;
-  const fs::path root = tree.root();
+  const stdfs::path root = tree.root();
   // A folder named adb and a file that is not executable are passed over.
-  fs::create_directories(root / "folder/adb");
+  stdfs::create_directories(root / "folder/adb");
   tree.file("plain/adb", "#!/bin/sh\n");
-  const fs::path on_path = install_fake_adb(root / "bin");
-  const fs::path local = install_fake_adb(root / "local/Android/Sdk/platform-tools");
-  const fs::path sdk = install_fake_adb(root / "sdk/platform-tools");
-  const fs::path home = install_fake_adb(root / "home/Android/Sdk/platform-tools");
+  const stdfs::path on_path = install_fake_adb(root / "bin");
+  const stdfs::path local = install_fake_adb(root / "local/Android/Sdk/platform-tools");
+  const stdfs::path sdk = install_fake_adb(root / "sdk/platform-tools");
+  const stdfs::path home = install_fake_adb(root / "home/Android/Sdk/platform-tools");
   const std::string dirs = (root / "folder").string() + "::" + (root / "plain").string();
 
   struct Case {
     const char* name;
     std::optional<std::string> path, localappdata, android_home, home;
-    std::optional<fs::path> found;
+    std::optional<stdfs::path> found;
   };
   const Case cases[] = {
       {"PATH, after a folder and a plain file", dirs + ":" + (root / "bin").string(),
@@ -66,7 +60,7 @@ TEST(FindAdb, TakesTheFirstExecutableCandidate) {
                          {"ANDROID_HOME", c.android_home},
                          {"HOME", c.home}};
     const auto found = find_adb();
-    EXPECT_EQ(found ? std::optional<fs::path>(*found) : std::nullopt, c.found);
+    EXPECT_EQ(found ? std::optional<stdfs::path>(*found) : std::nullopt, c.found);
   }
 }
 
@@ -89,7 +83,7 @@ TEST(RunAdb, ReportsOutputAndFailures) {
        fail("No se pudo ejecutar adb: adb no terminó en el tiempo límite y se detuvo")},
   };
   TempTree tree;
-  const fs::path adb = install_fake_adb(tree.root() / "bin");
+  const stdfs::path adb = install_fake_adb(tree.root() / "bin");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EnvironmentPatch env{{"FAKE_ADB_STDOUT", c.stdout_text},
@@ -112,17 +106,18 @@ TEST(RunAdb, ReportsOutputAndFailures) {
 TEST(RunAdb, AProgramThatCannotStartIsNamedInTheText) {
   const auto result = run_adb("/nonexistent/adb", {"devices"});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text, "No se pudo ejecutar adb: No existe el archivo o la carpeta (os error 2)");
+  EXPECT_EQ(result.error().text,
+            "No se pudo ejecutar adb: No existe el archivo o la carpeta (os error 2)");
 }
 
 // adb forks its server on first use: the server must not inherit our
 // sockets or pipes, so nothing of ours above standard error reaches adb.
 TEST(RunAdb, PassesTheArgumentsAndNoDescriptorOfOurs) {
   TempTree tree;
-  const fs::path adb = install_fake_adb(tree.root() / "bin");
+  const stdfs::path adb = install_fake_adb(tree.root() / "bin");
   int ours[2];
   ASSERT_EQ(::pipe(ours), 0);  // inheritable on purpose
-  const fs::path log = tree.root() / "argv.log";
+  const stdfs::path log = tree.root() / "argv.log";
   EnvironmentPatch env{{"FAKE_ADB_LOG", log.string()},
                        {"FAKE_ADB_PROBE_FD", std::to_string(ours[1])}};
   const auto result = run_adb(adb, adb_forward_args(" emulator-5554", 8787));
@@ -130,7 +125,7 @@ TEST(RunAdb, PassesTheArgumentsAndNoDescriptorOfOurs) {
   ::close(ours[1]);
   ASSERT_TRUE(result) << result.error().text;
   EXPECT_EQ(*result, "fd " + std::to_string(ours[1]) + " closed\n");
-  EXPECT_EQ(read_file(log), "-s| emulator-5554|forward|tcp:8787|tcp:8787\n");
+  EXPECT_EQ(testing::read_file(log), "-s| emulator-5554|forward|tcp:8787|tcp:8787\n");
 }
 
 TEST(AdbArguments, SerialPairOnlyWhenGiven) {

@@ -17,7 +17,7 @@
 namespace olvane::mirtal {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::EnvironmentPatch;
 using testing::PhoneFake;
@@ -29,8 +29,8 @@ using testing::TestApp;
 class PhoneLink : public ::testing::Test {
  protected:
   PhoneLink() {
-    fs::create_directories(tree_.root() / "bin");
-    fs::create_symlink(fs::path(OLVANE_FAKES_DIR) / "adb", tree_.root() / "bin/adb");
+    stdfs::create_directories(tree_.root() / "bin");
+    stdfs::create_symlink(stdfs::path(OLVANE_FAKES_DIR) / "adb", tree_.root() / "bin/adb");
     // The phone link alone: the share's pairing has tests of its own.
     manager().pc_share_hooks->sync_pc_share_with_phone = {};
     app_.app().events().add_sink([this](const bridge::Event& event) {
@@ -63,7 +63,7 @@ class PhoneLink : public ::testing::Test {
   }
 
   TempTree tree_;
-  fs::path adb_log_path_ = tree_.root() / "adb.log";
+  stdfs::path adb_log_path_ = tree_.root() / "adb.log";
   EnvironmentPatch env_{{"PATH", (tree_.root() / "bin").string()},
                         {"FAKE_ADB_LOG", adb_log_path_.string()},
                         {"LOCALAPPDATA", std::nullopt},

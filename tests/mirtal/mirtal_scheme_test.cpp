@@ -13,6 +13,7 @@
 #include "mirtal/phone_thumbnail.h"
 #include "mirtal/run_task.h"
 #include "platform/captured_process.h"
+#include "platform/temp_dir.h"
 
 namespace olvane::mirtal {
 namespace {
@@ -41,11 +42,6 @@ picture(1, 5000).save(out + "/tall.png")
 picture(4000, 3000).save(out + "/photo.jpg", quality=90)
 open(out + "/damaged.jpg", "wb").write(b"\xff\xd8\xff\xe0" + b"not a picture" * 40)
 )";
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class MirtalScheme : public ::testing::Test {
  protected:
@@ -114,10 +110,10 @@ TEST_F(MirtalScheme, ThumbnailsOfPillowPictures) {
       // Sends more than it claims: a picture padded past the bound.
       {"liar", "padded.jpg", 100, "", true},
   };
-  std::string padded = read_file(tree_.root() / "photo.jpg");
+  std::string padded = testing::read_file(tree_.root() / "photo.jpg");
   padded.resize(kThumbnailSourceMax + 1);
   tree_.file("padded.jpg", padded);
-  std::string wide16 = read_file(tree_.root() / "wide.jpg");
+  std::string wide16 = testing::read_file(tree_.root() / "wide.jpg");
   wide16.resize(kThumbnailSourceMax);
   tree_.file("wide16.jpg", wide16);
   std::vector<ManifestFile> files;

@@ -12,12 +12,12 @@
 namespace olvane::mirtal {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::EnvironmentPatch;
 using testing::TempTree;
 
 std::string written(const MirtalStatus& status) {
-  json::Writer writer;
+  olvane::json::Writer writer;
   write_mirtal_status(writer, status);
   return writer.take();
 }
@@ -70,9 +70,9 @@ TEST_F(MirtalStatusTest, ListsFreshPhonesByAddressText) {
 
 TEST_F(MirtalStatusTest, UsbScanOnlyWhenAskedAndAdbIsThere) {
   TempTree tree;
-  fs::create_directories(tree.root() / "bin");
-  fs::create_symlink(fs::path(OLVANE_FAKES_DIR) / "adb", tree.root() / "bin/adb");
-  const fs::path log = tree.root() / "argv.log";
+  stdfs::create_directories(tree.root() / "bin");
+  stdfs::create_symlink(stdfs::path(OLVANE_FAKES_DIR) / "adb", tree.root() / "bin/adb");
+  const stdfs::path log = tree.root() / "argv.log";
   EnvironmentPatch env{
       {"PATH", (tree.root() / "bin").string()},
       {"FAKE_ADB_LOG", log.string()},
@@ -80,7 +80,7 @@ TEST_F(MirtalStatusTest, UsbScanOnlyWhenAskedAndAdbIsThere) {
   const MirtalStatus without = build_mirtal_status(manager_, false);
   EXPECT_TRUE(without.adb_available);
   EXPECT_TRUE(without.usb_devices.empty());
-  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(stdfs::exists(log));
   const MirtalStatus with = build_mirtal_status(manager_, true);
   EXPECT_EQ(with.usb_devices, (std::vector<UsbDevice>{{"R58M", "Galaxy S21", "device"}}));
 

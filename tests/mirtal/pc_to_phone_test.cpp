@@ -10,7 +10,7 @@
 namespace olvane::mirtal {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::headers_of;
 using testing::sha256sum;
@@ -27,7 +27,7 @@ class PcToPhone : public testing::PhoneTransfers {
 TEST_F(PcToPhone, SendsRegularFilesWithTheirBytes) {
   tree_.file("mi foto-ñ.jpg", std::string(100000, 'j'));
   tree_.file("vacío", "");
-  fs::create_directories(tree_.root() / "carpeta");
+  stdfs::create_directories(tree_.root() / "carpeta");
   ASSERT_EQ(::mkfifo((tree_.root() / "tubo").c_str(), 0600), 0);
   const auto reply = upload({local("mi foto-ñ.jpg"), local("carpeta"), local("no existe"),
                              local("tubo"), local("vacío")});
@@ -73,8 +73,8 @@ TEST_F(PcToPhone, TheFirstFailureEndsTheCall) {
 }
 
 TEST_F(PcToPhone, ASourceThatShrinksFails) {
-  const fs::path big = tree_.file("grande.bin");
-  fs::resize_file(big, 64u << 20);
+  const stdfs::path big = tree_.file("grande.bin");
+  stdfs::resize_file(big, 64u << 20);
   phone_.route({{"method", "POST"},
                 {"path", "/api/restore"},
                 {"truncate", {{"file", big.string()}, {"after", 1 << 20}}}});

@@ -68,7 +68,7 @@ TEST_F(PhoneFolders, RootGroupsByCategory) {
   EXPECT_EQ(list("mirtal://")->listing.path, "mirtal:");
   EXPECT_EQ(root.listing.entries[1].path, "mirtal://cat/M%C3%BAsica");
   EXPECT_EQ(root.listing.entries[0].modified_ms, 7);
-  json::Writer writer;
+  olvane::json::Writer writer;
   fs::write_remote_listing(writer, root);
   EXPECT_NE(
       writer.view().find(R"("breadcrumbs":[{"label":"Móvil · Pixel","path":"mirtal://root"}])"),

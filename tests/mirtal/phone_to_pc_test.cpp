@@ -14,7 +14,7 @@
 namespace olvane::mirtal {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using nlohmann::json;
 using testing::headers_of;
 using testing::sha256sum;
@@ -125,14 +125,14 @@ TEST_F(PhoneToPc, CountsWhatIsNotAPhoneFile) {
 
   EXPECT_EQ(download(json::array(), "D:\\vacia").body,
             R"({"transferred":0,"freed":0,"skipped":0})");
-  EXPECT_TRUE(fs::is_directory(tree_.root() / "vacia"));
+  EXPECT_TRUE(stdfs::is_directory(tree_.root() / "vacia"));
   EXPECT_EQ(events(), 0);
 }
 
 TEST_F(PhoneToPc, TakenNamesGetNumbers) {
-  fs::create_directories(tree_.root() / "dest/foto (1).jpg");
+  stdfs::create_directories(tree_.root() / "dest/foto (1).jpg");
   std::ofstream(tree_.root() / "dest/foto.jpg") << "kept";
-  fs::create_symlink(tree_.root() / "outside", tree_.root() / "dest/foto (2).jpg");
+  stdfs::create_symlink(tree_.root() / "outside", tree_.root() / "dest/foto (2).jpg");
   serve({{entry("a", "foto.jpg"), "first"},
          {entry("b", "cam/foto.jpg"), "second"},
          {entry("c", "LEEME"), "third"},
@@ -140,13 +140,13 @@ TEST_F(PhoneToPc, TakenNamesGetNumbers) {
   const auto reply = download(
       {"mirtal://file/a", "mirtal://file/b", "mirtal://file/c", "mirtal://file/d"}, "D:\\dest");
   ASSERT_TRUE(reply.ok) << reply.body;
-  const fs::path dest = tree_.root() / "dest";
+  const stdfs::path dest = tree_.root() / "dest";
   EXPECT_EQ(TempTree::read(dest / "foto.jpg"), "kept");
   EXPECT_EQ(TempTree::read(dest / "foto (3).jpg"), "first");
   EXPECT_EQ(TempTree::read(dest / "foto (4).jpg"), "second");
   EXPECT_EQ(TempTree::read(dest / "LEEME"), "third");
   EXPECT_EQ(TempTree::read(dest / "LEEME (1)"), "fourth");
-  EXPECT_FALSE(fs::exists(tree_.root() / "outside"));
+  EXPECT_FALSE(stdfs::exists(tree_.root() / "outside"));
   EXPECT_EQ(TempTree::names_in(dest).size(), 7u);
 }
 
@@ -170,7 +170,7 @@ TEST_F(PhoneToPc, OffloadCarriesTheStoredFile) {
     EXPECT_EQ(phone_.requests_to("/api/manifest").size(), static_cast<std::size_t>(c.events));
   }
   const auto offload = phone_.requests_to("/api/confirm-offload")[0];
-  const fs::path stored = tree_.root() / "movido/video (1).mp4";
+  const stdfs::path stored = tree_.root() / "movido/video (1).mp4";
   EXPECT_EQ(offload["body"], R"({"freeFromPhone":true,"id":"v1","pcDestination":"D:\\movido\\)"
                              R"(video (1).mp4","sha256":")" +
                                  sha256sum(stored) + R"(","transport":"Wi-Fi Direct P2P"})");
@@ -276,7 +276,7 @@ TEST_F(PhoneToPc, TwoCallsIntoOneFolderOverwriteNothing) {
                  R"({"paths":["mirtal://file/b"],"destDir":"D:\\c","freeFromPhone":false})");
   ASSERT_TRUE(first.get().ok);
   ASSERT_TRUE(second.get().ok);
-  const fs::path dest = tree_.root() / "c";
+  const stdfs::path dest = tree_.root() / "c";
   EXPECT_EQ(TempTree::names_in(dest), (std::set<std::string>{"mismo.bin", "mismo (1).bin"}));
   EXPECT_NE(TempTree::read(dest / "mismo.bin"), TempTree::read(dest / "mismo (1).bin"));
 }
@@ -286,13 +286,13 @@ TEST_F(PhoneToPc, TwoCallsIntoOneFolderOverwriteNothing) {
 TEST_F(PhoneToPc, AnAnnouncedSizeOverTheFreeSpaceIsNotFetched) {
   struct Case {
     std::string folder;
-    fs::path posix;
+    stdfs::path posix;
     std::uint64_t declared;
   };
-  const fs::path tmp = tree_.root() / "tmp";
-  std::vector<Case> cases = {{"D:\\tmp", tmp, (1ull << 40) + fs::space(tree_.root()).available}};
-  const fs::path small = tree_.root() / "small";
-  fs::create_directories(small);
+  const stdfs::path tmp = tree_.root() / "tmp";
+  std::vector<Case> cases = {{"D:\\tmp", tmp, (1ull << 40) + stdfs::space(tree_.root()).available}};
+  const stdfs::path small = tree_.root() / "small";
+  stdfs::create_directories(small);
   const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") == 0;
   if (mounted) cases.push_back({"D:\\small", small, 1'000'000'000'000});
   for (const Case& c : cases) {
@@ -315,15 +315,15 @@ TEST_F(PhoneToPc, AnAnnouncedSizeOverTheFreeSpaceIsNotFetched) {
 
 // The free space is taken by someone else while the file is on its way.
 TEST_F(PhoneToPc, AFullDiskLeavesNoTemporary) {
-  const fs::path small = tree_.root() / "small";
-  fs::create_directories(small);
+  const stdfs::path small = tree_.root() / "small";
+  stdfs::create_directories(small);
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "mounting a tmpfs needs root";
   ManifestFile grande = entry("a", "grande.bin");
   grande.size_bytes = 128 << 10;
   serve({{grande, ""}});
-  const fs::path big = tree_.file("grande.bin");
-  fs::resize_file(big, grande.size_bytes);
+  const stdfs::path big = tree_.file("grande.bin");
+  stdfs::resize_file(big, grande.size_bytes);
   phone_.route(
       {{"path", "/api/download"}, {"query", "id=a"}, {"file", big.string()}, {"delay_ms", 1500}});
   auto started =

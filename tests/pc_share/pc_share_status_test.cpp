@@ -8,45 +8,27 @@
 #include "app/test_app.h"
 #include "mcp/mcp_fixture.h"
 #include "pc_share/share_lifecycle.h"
+#include "platform/scoped_env.h"
 
 namespace olvane::pc_share {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 TEST(PcShareStatus, PcNameFromTheEnvironment) {
   struct Case {
-    const char* computer;
-    const char* host;
+    std::optional<std::string> computer;
+    std::string host;
     std::optional<std::string> expected;  // none: the machine's host name
   };
   const Case cases[] = {
       {"MESA", "otro", "MESA"},
       {"", "otro", ""},  // a set value wins, even empty
       {"\xFF", "otro", "otro"},
-      {nullptr, "otro", std::nullopt},  // Linux: the host name stands for COMPUTERNAME
+      {std::nullopt, "otro", std::nullopt},  // Linux: the host name stands for COMPUTERNAME
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.computer ? c.computer : "(unset)");
+    SCOPED_TRACE(c.computer.value_or("(unset)"));
     ScopedEnv computer("COMPUTERNAME", c.computer);
     ScopedEnv host("HOSTNAME", c.host);
     if (c.expected) {

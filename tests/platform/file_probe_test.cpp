@@ -10,31 +10,31 @@
 namespace olvane::platform {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 // A small tree mapped to D:, removed afterwards; the test runs inside it.
 class FileProbe : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "olvane-probe-XXXXXX").string();
+    std::string pattern = (stdfs::temp_directory_path() / "olvane-probe-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    fs::create_directories(root_ / "folder");
+    stdfs::create_directories(root_ / "folder");
     std::ofstream(root_ / "folder" / "a.txt") << "x";
     std::ofstream(root_ / R"(back\slash)") << "x";
-    fs::create_symlink(root_ / "folder" / "a.txt", root_ / "link-to-file");
-    fs::create_symlink(root_ / "folder", root_ / "link-to-folder");
-    fs::create_symlink(root_ / "missing", root_ / "dangling");
-    previous_cwd_ = fs::current_path();
-    fs::current_path(root_);
+    stdfs::create_symlink(root_ / "folder" / "a.txt", root_ / "link-to-file");
+    stdfs::create_symlink(root_ / "folder", root_ / "link-to-folder");
+    stdfs::create_symlink(root_ / "missing", root_ / "dangling");
+    previous_cwd_ = stdfs::current_path();
+    stdfs::current_path(root_);
   }
   void TearDown() override {
-    fs::current_path(previous_cwd_);
-    fs::remove_all(root_);
+    stdfs::current_path(previous_cwd_);
+    stdfs::remove_all(root_);
   }
 
-  fs::path root_;
-  fs::path previous_cwd_;
+  stdfs::path root_;
+  stdfs::path previous_cwd_;
 };
 
 TEST_F(FileProbe, ExistingFileOrNot) {

@@ -15,7 +15,7 @@
 namespace olvane::platform {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using testing::TempDir;
 using testing::TempTree;
 
@@ -24,8 +24,8 @@ TEST(IncomingFile, ClaimsOnlyAFreeName) {
     SCOPED_TRACE(kind == IncomingKind::kBest ? "unnamed" : "hidden");
     TempDir dir;
     std::ofstream(dir / "taken") << "old";
-    fs::create_directory(dir.path() / "folder");
-    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    stdfs::create_directory(dir.path() / "folder");
+    stdfs::create_symlink(dir / "nowhere", dir / "dangling");
     auto file = IncomingFile::create(dir.path(), kind);
     ASSERT_TRUE(file) << file.error().message();
     EXPECT_EQ(file->is_hidden(), kind == IncomingKind::kHidden);
@@ -36,7 +36,7 @@ TEST(IncomingFile, ClaimsOnlyAFreeName) {
     ASSERT_TRUE(file->claim("fresh"));
     ASSERT_TRUE(file->sync_folder());
     EXPECT_EQ(TempTree::read(dir.path() / "taken"), "old");
-    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    EXPECT_FALSE(stdfs::exists(dir / "nowhere"));
     EXPECT_EQ(TempTree::read(dir.path() / "fresh"), "new bytes");
     EXPECT_EQ(TempTree::names_in(dir.path()),
               (std::set<std::string>{"dangling", "folder", "fresh", "taken"}));

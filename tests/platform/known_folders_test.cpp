@@ -6,9 +6,12 @@
 #include <optional>
 
 #include "fs/temp_tree.h"
+#include "platform/scoped_env.h"
 
 namespace olvane::platform {
 namespace {
+
+using testing::ScopedEnv;
 
 using olvane::testing::TempTree;
 
@@ -39,26 +42,6 @@ TEST(KnownFolders, ReadsUserDirsText) {
     EXPECT_EQ(user_dir_from_text(text, c.key, "/home/ana"), c.path);
   }
 }
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(KnownFolders, ResolvesFromTheEnvironment) {
   TempTree tree;

@@ -34,8 +34,16 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `size` bytes that do not repeat for long: every byte value, in an order
+// that shifts as the offset grows.
+inline std::string patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + i / 1021);
+  return bytes;
 }
 
 }  // namespace olvane::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/temp_dir.h"
 #include "preview/preview_fixtures.h"
 
 namespace olvane::preview {
@@ -11,12 +12,6 @@ namespace {
 using testing::PreviewTree;
 using testing::run_tool;
 using testing::shell_quoted;
-
-std::string patterned(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
-  return bytes;
-}
 
 TEST(FileHashes, MatchTheReferenceTools) {
   PreviewTree tree;
@@ -31,7 +26,7 @@ TEST(FileHashes, MatchTheReferenceTools) {
                         {"several_chunks", 3 * kHashBufferSize + 12345}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto file = tree.file(c.name + ".bin", patterned(c.size));
+    const auto file = tree.file(c.name + ".bin", testing::patterned(c.size));
     const auto hashes = file_hashes(tree.drives(), PreviewTree::win(c.name + ".bin"));
     ASSERT_TRUE(hashes) << hashes.error().text;
     EXPECT_EQ(hashes->blake3, run_tool("b3sum --no-names " + shell_quoted(file)).substr(0, 64));

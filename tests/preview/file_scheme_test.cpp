@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/temp_dir.h"
 #include "preview/preview_fixtures.h"
 #include "preview/preview_tables.h"
 
@@ -12,12 +13,6 @@ namespace {
 using testing::PreviewTree;
 
 std::string file_uri(const std::string& path) { return "/file?path=" + percent_encode_all(path); }
-
-std::string patterned(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
-  return bytes;
-}
 
 // The body as a host sends it: read from the stream in pieces of `chunk`
 // bytes, or the plain body.
@@ -41,13 +36,13 @@ std::string sent_body(const HttpAnswer& answer, std::size_t chunk = 65'536) {
 
 TEST(FileScheme, ByteRanges) {
   PreviewTree tree;
-  const std::string big = patterned(10 << 20);
-  const std::string small = patterned(1000);
+  const std::string big = testing::patterned(10 << 20);
+  const std::string small = testing::patterned(1000);
   tree.file("a.mp4", big);
   tree.file("b.txt", small);
   tree.file("empty.bin", "");
   // Larger than the pieces a host reads at once.
-  const std::string mid = patterned(3 << 20);
+  const std::string mid = testing::patterned(3 << 20);
   tree.file("c.bin", mid);
   struct Case {
     std::string file;
@@ -111,7 +106,7 @@ TEST(FileScheme, ByteRanges) {
 
 TEST(FileScheme, HeadAnswersHeadersOnly) {
   PreviewTree tree;
-  tree.file("b.txt", patterned(1000));
+  tree.file("b.txt", testing::patterned(1000));
   const std::string uri = file_uri(PreviewTree::win("b.txt"));
   const HttpAnswer whole = serve_file_request(tree.drives(), "HEAD", uri, {});
   EXPECT_EQ(whole.status, 200);
@@ -127,13 +122,13 @@ TEST(FileScheme, HeadAnswersHeadersOnly) {
 
 TEST(FileScheme, AFileThatShrinksWhileSentFailsTheStream) {
   PreviewTree tree;
-  tree.file("b.txt", patterned(1000));
+  tree.file("b.txt", testing::patterned(1000));
   const HttpAnswer answer =
       serve_file_request(tree.drives(), "GET", file_uri(PreviewTree::win("b.txt")), {});
   ASSERT_TRUE(answer.stream);
   std::string piece(600, '\0');
   ASSERT_EQ(answer.stream->read(piece.data(), piece.size()).value_or(0), 600u);
-  tree.file("b.txt", patterned(700));
+  tree.file("b.txt", testing::patterned(700));
   const auto rest = answer.stream->read(piece.data(), piece.size());
   ASSERT_FALSE(rest);
   EXPECT_EQ(rest.error(), std::errc::io_error);
