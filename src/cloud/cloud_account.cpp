@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint64_t kPastedTokenLifetime = 3500;
 
-std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
-
 }  // namespace
 
 std::string clean_pasted_token(std::string_view pasted) {
@@ -32,9 +30,10 @@ runtime::Task<Result<void>> fetch_account_info(const net::HttpClient& http,
   request.headers = {{"Authorization", "Bearer " + session.access_token}};
   const net::HttpResult reply = co_await http.send(std::move(request));
   if (!reply)
-    co_return fail("Error conectando con " + label(session.provider) + ": " + reply.error());
+    co_return fail("Error conectando con " + provider_label(session.provider) + ": " +
+                   reply.error());
   if (!reply->is_success())
-    co_return fail(label(session.provider) + " rechazó el acceso: " + reply->body);
+    co_return fail(provider_label(session.provider) + " rechazó el acceso: " + reply->body);
   auto details = read_account_details(session.provider, reply->body);
   if (!details) co_return tl::unexpected(std::move(details.error()));
   session.display_name = std::move(details->display_name);

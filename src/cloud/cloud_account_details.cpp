@@ -11,7 +11,7 @@ Result<AccountDetails> read_account_details(CloudProvider provider, std::string_
   const bool drive = provider == CloudProvider::kGdrive;
   const nlohmann::json* account = json_member(*details, {drive ? "user" : "owner"});
   if (!account || !account->is_object())
-    return fail("Respuesta inválida de " + std::string(provider_label(provider)) +
+    return fail("Respuesta inválida de " + provider_label(provider) +
                 ": faltan los datos de la cuenta");
   AccountDetails read;
   if (drive) {

@@ -45,4 +45,9 @@ std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value,
   return std::nullopt;
 }
 
+std::uint64_t token_lifetime(const nlohmann::json& token_answer) {
+  constexpr std::uint64_t kHour = 3600;
+  return json_unsigned(token_answer, {"expires_in"}).value_or(kHour);
+}
+
 }  // namespace olvane::cloud

@@ -27,4 +27,7 @@ namespace olvane::cloud {
 [[nodiscard]] std::optional<std::uint64_t> json_unsigned(
     const nlohmann::json& value, std::initializer_list<std::string_view> path);
 
+// A token answer's "expires_in" in seconds; an hour when it gives none.
+[[nodiscard]] std::uint64_t token_lifetime(const nlohmann::json& token_answer);
+
 }  // namespace olvane::cloud

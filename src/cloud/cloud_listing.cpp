@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxWalkedCrumbs = 32;
 
-std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
-
 net::HttpRequest authorized_get(std::string url, const std::string& token) {
   net::HttpRequest request;
   request.url = std::move(url);
@@ -39,7 +37,7 @@ std::vector<fs::Breadcrumb> breadcrumbs_of(const NodeMap& nodes, CloudProvider p
     if (!found->second.parent_id) break;
     current = *found->second.parent_id;
   }
-  crumbs.push_back({label(provider), cloud_path_of(provider, "root")});
+  crumbs.push_back({provider_label(provider), cloud_path_of(provider, "root")});
   std::reverse(crumbs.begin(), crumbs.end());
   return crumbs;
 }
@@ -69,12 +67,12 @@ runtime::Task<Result<fs::RemoteListing>> CloudManager::list_dir(std::string path
     if (!token) co_return tl::unexpected(std::move(token.error()));
     reply = co_await http->send(authorized_get(url, *token));
     if (reply && reply->status == 401)
-      co_return fail("Tu sesión de " + label(provider) +
+      co_return fail("Tu sesión de " + provider_label(provider) +
                      " expiró o fue revocada. Haz clic en Reconectar para renovar el acceso.");
   }
-  if (!reply) co_return fail("Error listando " + label(provider) + ": " + reply.error());
+  if (!reply) co_return fail("Error listando " + provider_label(provider) + ": " + reply.error());
   if (!reply->is_success())
-    co_return fail(label(provider) + " error (" + net::status_text(reply->status) +
+    co_return fail(provider_label(provider) + " error (" + net::status_text(reply->status) +
                    "): " + reply->body);
 
   Result<ListedItems> items = parse_listed_items(provider, location->item_id, reply->body);

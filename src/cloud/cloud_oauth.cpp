@@ -18,7 +18,6 @@ namespace {
 
 using platform::trimmed;
 
-constexpr std::uint64_t kDefaultLifetime = 3600;
 constexpr const char* kUnknownRefusal = "Error desconocido de autenticación";
 
 std::optional<std::string> non_empty_trimmed(const std::optional<std::string>& text) {
@@ -80,8 +79,7 @@ Result<CloudSession> session_from_reply(const Flow& flow, const net::HttpRespons
   session.provider = flow.provider;
   session.access_token = std::move(*access);
   session.refresh_token = json_text(body, {"refresh_token"});
-  session.expires_at_secs =
-      now_unix_secs() + json_unsigned(body, {"expires_in"}).value_or(kDefaultLifetime);
+  session.expires_at_secs = now_unix_secs() + token_lifetime(body);
   session.client_id = flow.client_id;
   session.client_secret = flow.client_secret;
   session.tenant_id = flow.tenant;

@@ -97,8 +97,7 @@ runtime::Task<Result<preview::FilePreview>> CloudManager::preview_file(
   net::HttpResult reply = co_await http->send(std::move(request));
   if (!reply) co_return fail("Error cargando vista previa en RAM: " + reply.error());
   if (!reply->is_success())
-    co_return fail("No se pudo previsualizar desde " +
-                   std::string(provider_label(location->provider)) + ": " +
+    co_return fail("No se pudo previsualizar desde " + provider_label(location->provider) + ": " +
                    std::to_string(reply->status));
 
   if (classes.text) co_return text_preview(std::move(path), item, mime, extension, *reply);

@@ -2,7 +2,7 @@
 
 namespace olvane::cloud {
 
-std::string_view provider_label(CloudProvider provider) {
+std::string provider_label(CloudProvider provider) {
   switch (provider) {
     case CloudProvider::kGdrive:
       break;

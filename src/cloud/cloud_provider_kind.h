@@ -3,13 +3,13 @@
 // and the name messages show.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace olvane::cloud {
 
 enum class CloudProvider { kGdrive, kOnedrive };
 
-// "Google Drive" or "OneDrive".
-[[nodiscard]] std::string_view provider_label(CloudProvider provider);
+// "Google Drive" or "OneDrive", as messages name it.
+[[nodiscard]] std::string provider_label(CloudProvider provider);
 
 }  // namespace olvane::cloud

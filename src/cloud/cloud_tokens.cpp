@@ -15,9 +15,6 @@ namespace {
 using platform::trimmed;
 
 constexpr std::uint64_t kRefreshMargin = 60;
-constexpr std::uint64_t kDefaultLifetime = 3600;
-
-std::string label(CloudProvider provider) { return std::string(provider_label(provider)); }
 
 net::HttpRequest refresh_request(const CloudEndpoints& endpoints, const CloudSession& session) {
   std::vector<std::pair<std::string, std::string>> form = {
@@ -41,7 +38,7 @@ net::HttpRequest refresh_request(const CloudEndpoints& endpoints, const CloudSes
 
 runtime::Task<Result<std::string>> CloudManager::access_token(CloudProvider provider) const {
   const std::optional<CloudSession> session = session_of(provider);
-  if (!session) co_return fail(label(provider) + " no está conectado");
+  if (!session) co_return fail(provider_label(provider) + " no está conectado");
   if (now_unix_secs() + kRefreshMargin >= session->expires_at_secs)
     co_return co_await refresh_session(provider);
   co_return session->access_token;
@@ -49,21 +46,22 @@ runtime::Task<Result<std::string>> CloudManager::access_token(CloudProvider prov
 
 runtime::Task<Result<std::string>> CloudManager::refresh_session(CloudProvider provider) const {
   const std::optional<CloudSession> session = session_of(provider);
-  if (!session) co_return fail(label(provider) + " no está conectado");
+  if (!session) co_return fail(provider_label(provider) + " no está conectado");
   if (!session->refresh_token)
-    co_return fail("La sesión de " + label(provider) +
+    co_return fail("La sesión de " + provider_label(provider) +
                    " expiró (el token temporal dura 1 hora). Haz clic en Reconectar para renovar "
                    "el acceso.");
   const net::HttpResult reply = co_await http->send(refresh_request(*endpoints, *session));
-  if (!reply) co_return fail("Error renovando sesión " + label(provider) + ": " + reply.error());
+  if (!reply)
+    co_return fail("Error renovando sesión " + provider_label(provider) + ": " + reply.error());
   if (!reply->is_success())
-    co_return fail("Tu sesión de " + label(provider) +
+    co_return fail("Tu sesión de " + provider_label(provider) +
                    " expiró o fue revocada. Haz clic en Reconectar para iniciar sesión de nuevo.");
   const auto body = json::parse_bounded(reply->body);
   if (!body) co_return tl::unexpected(body.error());
   std::optional<std::string> token = json_text(*body, {"access_token"});
   if (!token) co_return fail("No se pudo renovar el token");
-  const std::uint64_t lifetime = json_unsigned(*body, {"expires_in"}).value_or(kDefaultLifetime);
+  const std::uint64_t lifetime = token_lifetime(*body);
   const std::optional<std::string> new_refresh = json_text(*body, {"refresh_token"});
   {
     std::unique_lock lock(sessions->mutex);

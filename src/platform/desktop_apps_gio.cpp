@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/desktop_apps.h"
+#include "platform/glib_owned.h"
 #include "platform/known_folders.h"
 #include "platform/launcher.h"
 #include "platform/private_file.h"
@@ -14,20 +15,8 @@
 namespace olvane::platform {
 namespace {
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-struct StrvFree {
-  void operator()(gchar** list) const { g_strfreev(list); }
-};
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
 };
 
 constexpr const char* kDefaultGroup = "Default Applications";
@@ -60,7 +49,7 @@ std::unique_ptr<GKeyFile, KeyFileFree> load_mimeapps(const std::string& path) {
 
 OsResult<void> save_mimeapps(GKeyFile* file, const std::string& path) {
   gsize length = 0;
-  std::unique_ptr<gchar, GFree> text(g_key_file_to_data(file, &length, nullptr));
+  GText text(g_key_file_to_data(file, &length, nullptr));
   if (auto made = create_private_folder(path.substr(0, path.rfind('/'))); !made) return made;
   const std::string temporary = path + ".olvane-tmp";
   if (auto written = write_new_file(temporary, std::string_view(text.get(), length), 0644);
@@ -83,8 +72,7 @@ void set_list_value(GKeyFile* file, const char* group, const std::string& key,
 std::vector<std::string> list_value(GKeyFile* file, const char* group, const std::string& key) {
   std::vector<std::string> values;
   gsize count = 0;
-  std::unique_ptr<gchar*, StrvFree> list(
-      g_key_file_get_string_list(file, group, key.c_str(), &count, nullptr));
+  GStrv list(g_key_file_get_string_list(file, group, key.c_str(), &count, nullptr));
   for (gsize i = 0; list && i < count; ++i) values.emplace_back(list.get()[i]);
   return values;
 }

@@ -12,15 +12,11 @@
 
 #include "platform/child_process.h"
 #include "platform/desktop_thumbnails.h"
+#include "platform/glib_owned.h"
 #include "platform/readable_file.h"
 
 namespace olvane::platform {
 namespace {
-
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 // Shared-cache folders, nearest to 320 pixels first (512, 1024, 256, 128).
 constexpr std::string_view kCacheFolders[] = {"x-large", "xx-large", "large", "normal"};
@@ -41,7 +37,7 @@ std::string environment_or(const char* name, const std::string& fallback) {
   return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
 }
 
-std::string home_folder() {
+std::string user_home() {
   const char* home = std::getenv("HOME");
   return home != nullptr ? std::string(home) : std::string(g_get_home_dir());
 }
@@ -60,7 +56,7 @@ std::int64_t floor_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((99
 
 std::optional<std::string> cached_thumbnail(const std::string& uri, std::int64_t modified_ms) {
   GText md5(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.c_str(), -1));
-  const std::string cache = environment_or("XDG_CACHE_HOME", home_folder() + "/.cache");
+  const std::string cache = environment_or("XDG_CACHE_HOME", user_home() + "/.cache");
   const std::string mtime = std::to_string(floor_seconds(modified_ms));
   for (std::string_view folder : kCacheFolders) {
     auto png = read_png(cache + "/thumbnails/" + std::string(folder) + "/" + md5.get() + ".png");
@@ -71,7 +67,7 @@ std::optional<std::string> cached_thumbnail(const std::string& uri, std::int64_t
 
 std::vector<std::string> thumbnailer_folders() {
   std::vector<std::string> folders = {
-      environment_or("XDG_DATA_HOME", home_folder() + "/.local/share") + "/thumbnailers"};
+      environment_or("XDG_DATA_HOME", user_home() + "/.local/share") + "/thumbnailers"};
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   const std::string list = dirs != nullptr && *dirs ? dirs : "/usr/local/share:/usr/share";
   std::size_t start = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/directory_reader.h"
+#include "platform/dot_entries.h"
 #include "platform/long_path.h"
 
 namespace olvane::platform {
@@ -23,10 +24,6 @@ struct Pending {
   unsigned char d_type = DT_UNKNOWN;
   bool drop = false;
 };
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 bool link_target_is_dir(int dir_fd, const char* name) {
   const auto target = stat_at(dir_fd, name, FollowLinks::kYes);

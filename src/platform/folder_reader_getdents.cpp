@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dot_entries.h"
 #include "platform/folder_reader.h"
 #include "platform/long_path.h"
 
@@ -25,10 +26,6 @@ constexpr unsigned kEntryFields = STATX_TYPE | STATX_SIZE;
 
 std::uint64_t device_of(const struct statx& info) {
   return (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
-}
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 bool is_mount_root(const struct statx& info, std::uint64_t parent_device) {

@@ -5,19 +5,13 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/glib_owned.h"
 #include "platform/launcher.h"
 
 namespace olvane::platform {
 namespace {
 
 constexpr int kTimeoutMs = 5000;
-
-struct GFreeDeleter {
-  void operator()(void* memory) const { g_free(memory); }
-};
-struct GObjectDeleter {
-  void operator()(void* object) const { g_object_unref(object); }
-};
 
 OsResult<void> no_file_manager() {
   return tl::unexpected(make_error_code(LaunchError::kNoFileManager));
@@ -29,15 +23,14 @@ OsResult<void> show_item_properties(const std::string& posix_path) {
   struct stat info {};
   if (::lstat(posix_path.c_str(), &info) != 0) return last_os_error();
 
-  std::unique_ptr<char, GFreeDeleter> uri(g_filename_to_uri(posix_path.c_str(), nullptr, nullptr));
+  GText uri(g_filename_to_uri(posix_path.c_str(), nullptr, nullptr));
   if (!uri) return os_error(EINVAL);
 
   // A connection of its own each time, to the bus the environment names now,
   // rather than the process-wide one GIO would cache.
-  std::unique_ptr<char, GFreeDeleter> address(
-      g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  GText address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!address) return no_file_manager();
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus(g_dbus_connection_new_for_address_sync(
+  GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
       address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),

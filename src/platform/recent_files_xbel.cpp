@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/glib_owned.h"
 #include "platform/known_folders.h"
 #include "platform/recent_files.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 struct BookmarkFileFree {
   void operator()(GBookmarkFile* file) const { g_bookmark_file_free(file); }
-};
-struct StrvFree {
-  void operator()(gchar** list) const { g_strfreev(list); }
-};
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
 };
 
 std::int64_t modified_ms_of(GBookmarkFile* file, const gchar* uri) {
@@ -38,12 +33,12 @@ std::optional<std::vector<RecentFile>> read_recent_files(const std::string& xbel
   std::unique_ptr<GBookmarkFile, BookmarkFileFree> file(g_bookmark_file_new());
   if (!g_bookmark_file_load_from_file(file.get(), xbel_path.c_str(), nullptr)) return std::nullopt;
   gsize count = 0;
-  std::unique_ptr<gchar*, StrvFree> uris(g_bookmark_file_get_uris(file.get(), &count));
+  GStrv uris(g_bookmark_file_get_uris(file.get(), &count));
   std::vector<RecentFile> files;
   files.reserve(count);
   for (gsize i = 0; i < count; ++i) {
     const gchar* uri = uris.get()[i];
-    std::unique_ptr<gchar, GFree> path(g_filename_from_uri(uri, nullptr, nullptr));
+    GText path(g_filename_from_uri(uri, nullptr, nullptr));
     if (!path) continue;
     files.push_back({path.get(), modified_ms_of(file.get(), uri)});
   }

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/dot_entries.h"
 #include "platform/long_path.h"
 #include "platform/tree_walker.h"
 #include "platform/unique_fd.h"
@@ -45,10 +46,6 @@ struct Unread {
   WalkFolder folder;
   SharedFolder dir;
 };
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 std::int64_t to_ms(const struct statx_timestamp& time) {
   // tv_nsec is always in [0, 1e9), so this floors for times before 1970 too.

@@ -305,7 +305,7 @@ TEST(ArgReader, AcceptedForms) {
        "b"},
       {R"({"provider": "onedrive"})",
        [](const ArgReader& r) {
-         return std::string(cloud::provider_label(r.enumeration<CloudProvider>("provider")));
+         return cloud::provider_label(r.enumeration<CloudProvider>("provider"));
        },
        "OneDrive"},
       {R"({"kind": {"extract_zip": null}})",
