@@ -984,20 +984,31 @@ TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
   // inside it, and the arrows reach its last folder.
   gtk_window_resize(shell_->window().window(), 620, 420);
   ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }));
-  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
-  pump_until([] { return false; }, 300ms);
-  const auto ellipsis = in_page(
-      "const r = document.querySelector('[data-testid=\"crumbs-folded-left\"]')"
-      "  .getBoundingClientRect();"
-      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+  // The crumbs fold and unfold while the resized page settles: the ellipsis
+  // counts once two readings in a row find it in the same place.
+  std::optional<std::string> ellipsis;
+  ASSERT_TRUE(pump_until([&] {
+    const auto now = in_page(
+        "const e = document.querySelector('[data-testid=\"crumbs-folded-left\"]');"
+        "if (!e) return null;"
+        "const r = e.getBoundingClientRect();"
+        "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
+    const bool settled = now && *now != "null" && now == ellipsis;
+    ellipsis = now;
+    return settled;
+  })) << ellipsis.value_or("");
   int x = 0;
   int y = 0;
   ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
   const GdkRectangle r = frame();
-  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
-              " click 1");
   const std::string items = "[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]";
-  ASSERT_TRUE(pump_until([&] { return page_has(items); }));
+  // A page still busy with the resize may miss the click: it is given again.
+  for (int attempt = 0; attempt < 3 && !page_has(items); ++attempt) {
+    run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+                " click 1");
+    pump_until([&] { return page_has(items); }, 10s);
+  }
+  ASSERT_TRUE(page_has(items));
   pump_until([] { return false; }, 300ms);  // the menu's pop-in
   const auto count =
       std::stoi(in_page("return document.querySelectorAll('" + items + "').length;").value_or("0"));
