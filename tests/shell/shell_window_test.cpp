@@ -985,17 +985,20 @@ TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
   gtk_window_resize(shell_->window().window(), 620, 420);
   ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }));
   // The crumbs fold and unfold while the resized page settles: the ellipsis
-  // counts once two readings in a row find it in the same place.
+  // counts once it has held one place for a second.
   std::optional<std::string> ellipsis;
+  auto held_since = std::chrono::steady_clock::now();
   ASSERT_TRUE(pump_until([&] {
     const auto now = in_page(
         "const e = document.querySelector('[data-testid=\"crumbs-folded-left\"]');"
         "if (!e) return null;"
         "const r = e.getBoundingClientRect();"
         "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
-    const bool settled = now && *now != "null" && now == ellipsis;
-    ellipsis = now;
-    return settled;
+    if (now != ellipsis) {
+      ellipsis = now;
+      held_since = std::chrono::steady_clock::now();
+    }
+    return ellipsis && *ellipsis != "null" && std::chrono::steady_clock::now() - held_since >= 1s;
   })) << ellipsis.value_or("");
   int x = 0;
   int y = 0;
