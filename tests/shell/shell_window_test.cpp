@@ -119,6 +119,55 @@ class ShellWindow : public ::testing::Test {
     return rect;
   }
 
+  // The point of the first element `selector` finds, `across` of the way from
+  // its left edge and halfway down, as "[x,y]" in the page; "null" when none.
+  std::optional<std::string> point_of(const std::string& selector, const char* across = "1 / 2") {
+    return in_page("const e = document.querySelector('" + selector +
+                   "');"
+                   "if (!e) return null;"
+                   "const r = e.getBoundingClientRect();"
+                   "return [Math.round(r.x + r.width * " +
+                   across + "), Math.round(r.y + r.height / 2)];");
+  }
+
+  // Clicks `button` at a point of the page that point_of gave; false when it
+  // names none or xdotool fails.
+  bool click_at(const std::optional<std::string>& point, int button) {
+    int x = 0;
+    int y = 0;
+    if (std::sscanf(point.value_or("").c_str(), "[%d,%d]", &x, &y) != 2) return false;
+    const GdkRectangle r = frame();
+    return run_command("xdotool mousemove " + std::to_string(r.x + x) + " " +
+                       std::to_string(r.y + y) + " click " + std::to_string(button)) == 0;
+  }
+
+  // point_of once the point has held one place for a second: a page laying
+  // out after a resize may still move the element, or drop and redraw it.
+  std::optional<std::string> settled_point_of(const std::string& selector) {
+    std::optional<std::string> point;
+    auto held_since = std::chrono::steady_clock::now();
+    pump_until([&] {
+      const auto now = point_of(selector);
+      if (now != point) {
+        point = now;
+        held_since = std::chrono::steady_clock::now();
+      }
+      return point && *point != "null" && std::chrono::steady_clock::now() - held_since >= 1s;
+    });
+    return point;
+  }
+
+  // Clicks `button` at `point` until `shown` is in the page, three times at
+  // most: a page still busy laying out may miss a click.
+  bool click_until_shown(const std::optional<std::string>& point, int button,
+                         const std::string& shown) {
+    for (int attempt = 0; attempt < 3 && !page_has(shown); ++attempt) {
+      if (!click_at(point, button)) return false;
+      pump_until([&] { return page_has(shown); }, 10s);
+    }
+    return page_has(shown);
+  }
+
   bool page_has(const std::string& selector) {
     return in_page("return !!document.querySelector('" + selector + "');") == "true";
   }
@@ -544,16 +593,7 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
   run_command("xdotool key Escape");
   ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"command-palette\"]"); }));
 
-  const auto row = in_page(
-      "const r = document.querySelector('[data-testid=\"pane-left\"] "
-      "[data-path]').getBoundingClientRect();"
-      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
-  int x = 0;
-  int y = 0;
-  ASSERT_EQ(std::sscanf(row.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
-  const GdkRectangle r = frame();
-  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
-              " click 3");
+  ASSERT_TRUE(click_at(point_of("[data-testid=\"pane-left\"] [data-path]"), 3));
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
   run_command("xdotool key Down");
   EXPECT_TRUE(pump_until([&] {
@@ -623,19 +663,6 @@ TEST_F(ShellWindow, DeleteConfirmationKeepsItsKeysAndTagViewShowsCapitals) {
                "return document.querySelectorAll('[data-testid=\"entries-left\"] "
                "[data-path]').length;") == "3";
   }));
-  // A click of the real pointer in the middle of the element `selector` finds.
-  const auto click = [&](const std::string& selector, const std::string& button) {
-    const auto centre =
-        in_page("const r = document.querySelector('" + selector +
-                "').getBoundingClientRect();"
-                "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
-    int x = 0;
-    int y = 0;
-    if (std::sscanf(centre.value_or("").c_str(), "[%d,%d]", &x, &y) != 2) return false;
-    const GdkRectangle r = frame();
-    return run_command("xdotool mousemove " + std::to_string(r.x + x) + " " +
-                       std::to_string(r.y + y) + " click " + button) == 0;
-  };
   const auto row = [&](const std::string& path) {
     return "[data-testid=\"pane-left\"] [data-path=\"" + js(js(path)) + "\"]";
   };
@@ -646,7 +673,7 @@ TEST_F(ShellWindow, DeleteConfirmationKeepsItsKeysAndTagViewShowsCapitals) {
         "a.textContent;");
   };
 
-  ASSERT_TRUE(click(row(carpeta), "1"));
+  ASSERT_TRUE(click_at(point_of(row(carpeta)), 1));
   ASSERT_TRUE(pump_until([&] { return page_has(row(carpeta) + "[data-selected=\\\"true\\\"]"); }))
       << in_page("return document.activeElement.outerHTML.slice(0, 200);").value_or("");
   run_command("xdotool key Delete");
@@ -665,13 +692,13 @@ TEST_F(ShellWindow, DeleteConfirmationKeepsItsKeysAndTagViewShowsCapitals) {
   EXPECT_TRUE(std::filesystem::exists(folder / "Obra" / "Carpeta Nueva"));
 
   // Both entries tagged red through the context menu, then their tag view.
-  ASSERT_TRUE(click(row(informe), "1"));
+  ASSERT_TRUE(click_at(point_of(row(informe)), 1));
   run_command("xdotool keydown ctrl");
-  ASSERT_TRUE(click(row(carpeta), "1"));
+  ASSERT_TRUE(click_at(point_of(row(carpeta)), 1));
   run_command("xdotool keyup ctrl");
-  ASSERT_TRUE(click(row(carpeta), "3"));
+  ASSERT_TRUE(click_at(point_of(row(carpeta)), 3));
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
-  ASSERT_TRUE(click("[data-testid=\"context-menu\"] [aria-label=\"Urgente\"]", "1"));
+  ASSERT_TRUE(click_at(point_of("[data-testid=\"context-menu\"] [aria-label=\"Urgente\"]"), 1));
   ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
   run_command("xdotool key ctrl+l");
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"toolbar-left\"] input:focus"); }));
@@ -791,19 +818,8 @@ TEST_F(ShellWindow, PanesKeepTheirNamesAndTheScrollbarScrolls) {
   EXPECT_TRUE(pump_until([&] { return page_has("[data-testid=\"crumbs-folded-left\"]"); }));
   EXPECT_TRUE(shot("620x420"));
   // The ellipsis of the folded crumbs opens their menu under the real pointer.
-  const auto ellipsis = in_page(
-      "const r = document.querySelector('[data-testid=\"crumbs-folded-left\"]')"
-      "  .getBoundingClientRect();"
-      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
-  int ellipsis_x = 0;
-  int ellipsis_y = 0;
-  ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &ellipsis_x, &ellipsis_y), 2)
-      << ellipsis.value_or("");
-  const GdkRectangle small = frame();
-  run_command("xdotool mousemove " + std::to_string(small.x + ellipsis_x) + " " +
-              std::to_string(small.y + ellipsis_y) + " click 1");
-  EXPECT_TRUE(pump_until(
-      [&] { return page_has("[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]"); }));
+  EXPECT_TRUE(click_until_shown(settled_point_of("[data-testid=\"crumbs-folded-left\"]"), 1,
+                                "[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]"));
   pump_until([] { return false; }, 300ms);  // the menu's pop-in
   EXPECT_TRUE(shot("620x420-crumbs-menu"));
   run_command("xdotool key Escape");
@@ -882,16 +898,7 @@ TEST_F(ShellWindow, UnderACLocaleNamesSortByLetterAndMenusShowWholeLabels) {
                    "return cut.join('; ');")
         .value_or("<no answer>");
   };
-  const auto row = in_page(
-      "const r = document.querySelector('[data-testid=\"pane-left\"] "
-      "[data-path]').getBoundingClientRect();"
-      "return [Math.round(r.x + r.width / 3), Math.round(r.y + r.height / 2)];");
-  int x = 0;
-  int y = 0;
-  ASSERT_EQ(std::sscanf(row.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
-  const GdkRectangle r = frame();
-  run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
-              " click 3");
+  ASSERT_TRUE(click_at(point_of("[data-testid=\"pane-left\"] [data-path]", "1 / 3"), 3));
   ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
   pump_until([] { return false; }, 300ms);  // the menu's pop-in
   EXPECT_EQ(cut_labels("context-menu"), "\"\"");
@@ -984,34 +991,9 @@ TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
   // inside it, and the arrows reach its last folder.
   gtk_window_resize(shell_->window().window(), 620, 420);
   ASSERT_TRUE(pump_until([&] { return frame().width == 620 && frame().height == 420; }));
-  // The crumbs fold and unfold while the resized page settles: the ellipsis
-  // counts once it has held one place for a second.
-  std::optional<std::string> ellipsis;
-  auto held_since = std::chrono::steady_clock::now();
-  ASSERT_TRUE(pump_until([&] {
-    const auto now = in_page(
-        "const e = document.querySelector('[data-testid=\"crumbs-folded-left\"]');"
-        "if (!e) return null;"
-        "const r = e.getBoundingClientRect();"
-        "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];");
-    if (now != ellipsis) {
-      ellipsis = now;
-      held_since = std::chrono::steady_clock::now();
-    }
-    return ellipsis && *ellipsis != "null" && std::chrono::steady_clock::now() - held_since >= 1s;
-  })) << ellipsis.value_or("");
-  int x = 0;
-  int y = 0;
-  ASSERT_EQ(std::sscanf(ellipsis.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
-  const GdkRectangle r = frame();
   const std::string items = "[data-testid=\"crumbs-menu-left\"] [role=\"menuitem\"]";
-  // A page still busy with the resize may miss the click: it is given again.
-  for (int attempt = 0; attempt < 3 && !page_has(items); ++attempt) {
-    run_command("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
-                " click 1");
-    pump_until([&] { return page_has(items); }, 10s);
-  }
-  ASSERT_TRUE(page_has(items));
+  ASSERT_TRUE(
+      click_until_shown(settled_point_of("[data-testid=\"crumbs-folded-left\"]"), 1, items));
   pump_until([] { return false; }, 300ms);  // the menu's pop-in
   const auto count =
       std::stoi(in_page("return document.querySelectorAll('" + items + "').length;").value_or("0"));
