@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -38,29 +37,7 @@ using Clock = std::chrono::steady_clock;
 namespace stdfs = std::filesystem;
 
 using window_test::pump_until;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a shell command on another thread while this one serves the window
-// (and the clipboard the command may read from us).
-Outcome run_pumping(const std::string& command) {
-  auto done = std::async(std::launch::async, [command] {
-    Outcome outcome;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t read = 0;
-      while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.out.append(buffer, read);
-      outcome.status = ::pclose(pipe);
-    }
-    return outcome;
-  });
-  pump_until([&] { return done.wait_for(0s) == std::future_status::ready; }, 30s);
-  return done.get();
-}
+using window_test::run_pumping;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -1,5 +1,6 @@
 // Helpers the real-window tests share: pumping the GTK main loop until a
-// condition holds, running a script in the page and reading a command's output.
+// condition holds, running a script in the page and running a command, on
+// this thread or beside the window's loop.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +38,30 @@ inline std::string command_output(const std::string& command) {
     ::pclose(pipe);
   }
   return out;
+}
+
+struct CommandOutcome {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command on another thread while this one serves the window
+// (the pointer and keys the command sends, the clipboard it may read from us).
+inline CommandOutcome run_pumping(const std::string& command) {
+  auto done = std::async(std::launch::async, [command] {
+    CommandOutcome outcome;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t read = 0;
+      while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        outcome.out.append(buffer, read);
+      outcome.status = ::pclose(pipe);
+    }
+    return outcome;
+  });
+  pump_until([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+             std::chrono::seconds(30));
+  return done.get();
 }
 
 // Runs `body` as an async function in the page; the JSON of its result, or
