@@ -189,10 +189,8 @@ describe("pane layout by the room it gets", () => {
     await page.setViewportSize({ width: 620, height: 420 });
     await openRightPaneOnDeep();
 
-    // Each pane in turn the active one (full toolbar), the other compact.
+    // Each pane in turn the active one, the other with its rows dimmed.
     for (const active of ["left", "right"]) {
-      // The pane first made the active one: its toolbar grows as it does.
-      await page.getByTestId(`pane-${active}`).dispatchEvent("click");
       await page.locator(`[data-testid="pane-${active}"] [data-path$="notas.txt"]`).click();
       await page.getByTestId("selection-bar").waitFor({ timeout: kTimeoutMs });
       await page.waitForTimeout(300);

@@ -1,8 +1,8 @@
 // The user's place survives what the user did not ask to lose: a refresh of
 // the shown folder keeps the scroll and the selection, Ctrl+L gives a path
 // field on the home page too, one click in the inactive pane selects the row
-// under the pointer, and the folded crumbs' menu of a deep path stays inside
-// a small window.
+// under the pointer and a double-click there opens the entry under it, and the
+// folded crumbs' menu of a deep path stays inside a small window.
 import assert from "node:assert/strict";
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -44,7 +44,16 @@ describe("the user's place in a pane", () => {
 
   before(async () => {
     fixture = await makeFixture(
-      { "obra/a.txt": "a", "obra/b.txt": "b", [`${kLevels.join("/")}/nota.txt`]: "n" },
+      {
+        "obra/a.txt": "a",
+        "obra/b.txt": "b",
+        "dos/aves/": "",
+        "dos/Contratos/": "",
+        "dos/fotos/": "",
+        // Bytes no program on the machine claims: opening it only asks the desktop.
+        "dos/acta.bin": Buffer.from([0, 1, 2, 3, 0xfe, 0xff]),
+        [`${kLevels.join("/")}/nota.txt`]: "n",
+      },
       { privateHome: true },
     );
     await makeBigFolder(join(fixture.root, "grande"), 10_000);
@@ -138,6 +147,90 @@ describe("the user's place in a pane", () => {
       await page.locator('[data-testid="entries-right"] [data-selected="true"]').evaluateAll((rows) => rows.map((r) => r.dataset.path)),
       ["T:\\obra"],
     );
+    await page.keyboard.press("F3");
+    await page.getByTestId("pane-right").waitFor({ state: "detached", timeout: kTimeoutMs });
+  });
+
+  test("a double-click on the inactive pane opens the folder or file under the pointer and keeps the sort", async () => {
+    const paneClass = (pane) => page.getByTestId(`pane-${pane}`).getAttribute("class");
+    const paneTop = (pane, path) => rowIn(page, pane, path).evaluate((row) => row.getBoundingClientRect().top);
+    const nameSort = () => page.locator('[data-testid="pane-right"] [data-sort="name"]').getAttribute("aria-sort");
+    await goTo("T:\\dos");
+    await page.keyboard.press("F3");
+    await page.getByTestId("pane-right").waitFor({ timeout: kTimeoutMs });
+    await page.getByTestId("address-right").click({ position: { x: 5, y: 12 } });
+    const field = page.getByTestId("toolbar-right").getByRole("textbox", { name: "Ruta" });
+    await field.fill("T:\\dos");
+    await field.press("Enter");
+
+    const sizes = [
+      [1380, 860],
+      [1220, 760],
+      [620, 420],
+    ];
+    const targets = [
+      { path: "T:\\dos\\Contratos", isFile: false },
+      { path: "T:\\dos\\acta.bin", isFile: true },
+    ];
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      for (const target of targets) {
+        const what = `${width} × ${height}, ${target.path}`;
+        await rowIn(page, "right", target.path).waitFor({ timeout: kTimeoutMs });
+        // The toast of the last file opened (no program takes it) may cover the row.
+        await page.getByTestId("toast").first().waitFor({ state: "detached", timeout: kTimeoutMs });
+        await rowIn(page, "left", "T:\\dos\\aves").click();
+        await eventually(async () => !(await paneClass("right")).includes("pane-active"), `${what}: the left pane is the active one`);
+        const opensBefore = (await bridge.calls("open_entry")).length;
+        const top = await paneTop("right", target.path);
+        const box = await rowIn(page, "right", target.path).boundingBox();
+
+        // A person's double-click: two presses about 200 ms apart.
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.waitForTimeout(60);
+        await page.mouse.up();
+        await page.waitForTimeout(140);
+        const moved = (await paneTop("right", target.path)) - top;
+        await page.mouse.down({ clickCount: 2 });
+        await page.waitForTimeout(60);
+        await page.mouse.up({ clickCount: 2 });
+
+        // Whatever the double-click did, once it has had time to do it.
+        const rightPath = () => page.getByTestId("pane-path-right").textContent();
+        await eventually(
+          async () => (await rightPath()) !== "T:\\dos" || (await bridge.calls("open_entry")).length > opensBefore,
+          `${what}: the double-click did something`,
+          3_000,
+        ).catch(() => {});
+        await page.waitForTimeout(300);
+        const happened = {
+          moved,
+          rightPath: await rightPath(),
+          opened: (await bridge.calls("open_entry")).slice(opensBefore).map((call) => call.args.path),
+        };
+        if (width === 1220 && !target.isFile) await page.screenshot({ path: join(kArtifacts, "place-split-double-click.png") });
+        if (happened.rightPath !== "T:\\dos") {
+          await page.keyboard.press("Alt+ArrowLeft");
+          await page.waitForFunction(() => document.querySelector('[data-testid="pane-path-right"]').textContent === "T:\\dos", null, {
+            timeout: kTimeoutMs,
+          });
+        }
+        happened.sort = await nameSort();
+        assert.deepEqual(
+          happened,
+          {
+            moved: 0,
+            rightPath: target.isFile ? "T:\\dos" : target.path,
+            opened: target.isFile ? [target.path] : [],
+            sort: "ascending",
+          },
+          what,
+        );
+        assert.equal(await page.getByTestId("pane-path-left").textContent(), "T:\\dos", `${what}: the left pane`);
+      }
+    }
+    await page.setViewportSize({ width: 1220, height: 760 });
     await page.keyboard.press("F3");
     await page.getByTestId("pane-right").waitFor({ state: "detached", timeout: kTimeoutMs });
   });

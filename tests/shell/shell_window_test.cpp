@@ -43,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 using window_test::command_output;
 using window_test::pump_until;
 using window_test::run_in_page;
+using window_test::run_pumping;
 
 int run_command(const std::string& command) { return std::system(command.c_str()); }
 
@@ -1014,6 +1015,126 @@ TEST_F(ShellWindow, KeepsThePlaceAndTakesATypedPathAtOnce) {
   }));
   EXPECT_TRUE(shot("620x420-deep-crumbs-menu-last"));
   run_command("xdotool key Escape");
+  std::filesystem::remove_all(root);
+}
+
+// Split view as a person works it, at the window sizes people use: a
+// double-click of real presses 200 ms apart on an entry of the inactive pane
+// opens that entry, a folder in that pane and a file with its program, and
+// leaves the sort as it was.
+TEST_F(ShellWindow, DoubleClickInTheInactivePaneOpensTheEntryUnderThePointer) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("olvane-split-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  for (const char* name : {"aves", "Contratos", "fotos"})
+    std::filesystem::create_directories(root / "dos" / name);
+  // Bytes no program claims: opening them ends in the notice that names the file.
+  std::ofstream(root / "dos" / "acta.bin", std::ios::binary) << std::string("\0\1\2\3\xfe\xff", 6);
+  std::string dos = "C:" + (root / "dos").string();
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  const auto js = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out;
+  };
+  const auto row = [&](const std::string& pane, const std::string& path) {
+    return "[data-testid=\"pane-" + pane + "\"] [data-path=\"" + js(js(path)) + "\"]";
+  };
+  const auto pane_path = [&](const std::string& pane) {
+    return page_text("pane-path-" + pane).value_or("");
+  };
+  const std::string shown_dos = "\"" + js(dos) + "\"";
+  start(app::StartupPath{dos, std::nullopt});
+  ASSERT_TRUE(pump_until([&] { return page_has(row("left", dos + "\\acta.bin")); }));
+
+  // The right pane opens on the drive; its address bar takes it to the folder.
+  run_command("xdotool key F3");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"pane-right\"]"); }));
+  in_page(
+      "document.querySelector('[data-testid=\"pane-right\"]').dispatchEvent("
+      "new MouseEvent('click', {bubbles: true}));"
+      "document.querySelector('[data-testid=\"address-right\"]').click(); return true;");
+  ASSERT_TRUE(pump_until([&] {
+    return page_has("[data-testid=\"toolbar-right\"] input[aria-label=\"Ruta\"]:focus");
+  }));
+  run_command("xdotool type --delay 5 '" + dos + "' && xdotool key Return");
+  ASSERT_TRUE(pump_until([&] { return page_has(row("right", dos + "\\acta.bin")); }));
+
+  // Where each press and the double-click land, as the page sees them.
+  in_page(
+      "window.__landed = [];"
+      "const note = (e) => {"
+      "  const entry = e.target.closest('[data-path]')?.dataset.path;"
+      "  const sort = e.target.closest('[data-sort]')?.dataset.sort;"
+      "  window.__landed.push(e.type + ' ' + (entry === window.__target ? 'on the entry'"
+      "    : entry ? entry.split(String.fromCharCode(92)).pop() : sort ? 'sort ' + sort"
+      "    : e.target.tagName));"
+      "};"
+      "for (const type of ['mousedown', 'dblclick']) addEventListener(type, note, true);"
+      "return true;");
+  struct Size {
+    int width;
+    int height;
+  };
+  const Size sizes[] = {{1380, 860}, {1220, 760}, {620, 420}};
+  struct Target {
+    std::string path;
+    bool is_file;
+  };
+  const Target targets[] = {{dos + "\\Contratos", false}, {dos + "\\acta.bin", true}};
+  for (const Size& size : sizes) {
+    const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+    gtk_window_resize(shell_->window().window(), size.width, size.height);
+    ASSERT_TRUE(pump_until([&] {
+      return frame().width == size.width && frame().height == size.height &&
+             in_page("return innerWidth;") == std::to_string(size.width);
+    })) << frame().width
+        << "x" << frame().height;
+    for (const Target& target : targets) {
+      SCOPED_TRACE(at + " " + target.path);
+      // The notice of the file opened before may lie over the row.
+      ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"toast\"]"); }));
+      ASSERT_TRUE(click_at(settled_point_of(row("left", dos + "\\aves")), 1));
+      ASSERT_TRUE(pump_until([&] {
+        return page_has("[data-testid=\"pane-left\"].pane-active") &&
+               page_has("[data-testid=\"pane-right\"]:not(.pane-active)");
+      }));
+      in_page("window.__landed = []; window.__target = '" + js(target.path) + "'; return true;");
+      int x = 0;
+      int y = 0;
+      const auto point = settled_point_of(row("right", target.path));
+      ASSERT_EQ(std::sscanf(point.value_or("").c_str(), "[%d,%d]", &x, &y), 2);
+      const GdkRectangle r = frame();
+      ASSERT_EQ(run_pumping("xdotool mousemove " + std::to_string(r.x + x) + " " +
+                            std::to_string(r.y + y) +
+                            " sleep 0.1 mousedown 1 sleep 0.06 mouseup 1 sleep 0.14"
+                            " mousedown 1 sleep 0.06 mouseup 1")
+                    .status,
+                0);
+
+      if (target.is_file) {
+        EXPECT_TRUE(pump_until([&] {
+          return page_text("toast").value_or("").find("No se pudo abrir 'acta.bin'") !=
+                 std::string::npos;
+        })) << page_text("toast").value_or("no notice");
+        pump_until([] { return false; }, 300ms);
+        EXPECT_EQ(pane_path("right"), shown_dos);
+      } else {
+        EXPECT_TRUE(pump_until([&] { return pane_path("right") == "\"" + js(target.path) + "\""; }))
+            << pane_path("right");
+        EXPECT_TRUE(shot("split-double-click-" + at));
+        run_command("xdotool key alt+Left");
+        ASSERT_TRUE(pump_until([&] { return page_has(row("right", dos + "\\acta.bin")); }));
+      }
+      EXPECT_EQ(
+          in_page("return window.__landed;"),
+          "[\"mousedown on the entry\",\"mousedown on the entry\",\"dblclick on the entry\"]");
+      EXPECT_EQ(in_page("return document.querySelector('[data-testid=\"pane-right\"] "
+                        "[data-sort=\"name\"]').getAttribute('aria-sort');"),
+                "\"ascending\"");
+      EXPECT_EQ(pane_path("left"), shown_dos);
+    }
+  }
   std::filesystem::remove_all(root);
 }
 

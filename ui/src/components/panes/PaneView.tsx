@@ -85,13 +85,15 @@ export function PaneView({ pane }: { pane: PaneId }) {
         splitView && isActive ? "pane-active" : ""
       } ${splitView && !isActive ? "opacity-90" : ""}`}
       data-testid={`pane-${pane}`}
-      // The pane becomes active once the click is over: its toolbar then
-      // grows, and the rows must not move between the press and the release.
+      // The pane becomes active as a click in it ends, in the same update as
+      // the selection that click makes: the inspector, drawn while the active
+      // pane has a selection, would otherwise leave between the press and the
+      // release and widen the panes under the pointer.
       onClickCapture={() => !isActive && useAppStore.getState().setActivePane(pane)}
       onKeyDown={handlePaneKeyDown}
     >
       {splitView && <PaneTabs pane={pane} />}
-      <PaneToolbar paneId={pane} compact={splitView && !isActive} />
+      <PaneToolbar paneId={pane} dimmed={splitView && !isActive} />
       <div ref={body} className="flex min-h-0 flex-1 flex-col">
         {content}
       </div>

@@ -1,4 +1,5 @@
-// The toolbar on top of a pane: the home variant, the full one, or the compact one.
+// The toolbar on top of a pane: the home variant, or the full one with its
+// action row and, except in tag views, its category row.
 import type { PaneId } from "../../bridge/types";
 import { isHomePath, isTagPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
@@ -12,14 +13,18 @@ import { HomeSearchRow } from "./HomeSearchRow";
 import { NavButtons } from "./NavButtons";
 import { addressOwnRow, filterBoxWidth } from "./toolbarRules";
 
-export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compact?: boolean }) {
+/**
+ * The toolbar of a pane. It draws the same rows whether its pane is the
+ * active one or not, so that making a pane active never moves the rows of its
+ * list under the pointer; `dimmed`, for the inactive pane of a split view,
+ * only fades the action and category rows.
+ */
+export function PaneToolbar({ paneId, dimmed = false }: { paneId: PaneId; dimmed?: boolean }) {
   const path = useAppStore((s) => activeTab(s.panes[paneId]).path);
   const [width, measure] = useElementWidth(800);
   const home = isHomePath(path);
-  const full = !compact && !home;
   // A narrow toolbar gives the address bar the top row alone: the buttons
-  // lead the action row (or, compact, a row with the filter box) and the
-  // filter box ends the category row.
+  // lead the action row and the filter box ends the category row.
   const ownRow = addressOwnRow(width);
   const filter = <FilterBox paneId={paneId} width={ownRow ? undefined : filterBoxWidth(width)} />;
   return (
@@ -27,7 +32,7 @@ export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compa
       <span className="sr-only" data-testid={`pane-path-${paneId}`}>
         {path}
       </span>
-      {home && !compact ? (
+      {home ? (
         <HomeSearchRow paneId={paneId} toolbarWidth={width} />
       ) : (
         // The address bar keeps its place in the tree as the row changes, so
@@ -38,17 +43,15 @@ export function PaneToolbar({ paneId, compact = false }: { paneId: PaneId; compa
           {!ownRow && filter}
         </div>
       )}
-      {compact && ownRow && (
-        <div className="flex h-[30px] items-center gap-1 px-2 pb-1">
-          <NavButtons paneId={paneId} toolbarWidth={width} />
-          {filter}
-        </div>
-      )}
-      {full && <ActionRow paneId={paneId} width={width} navigation={ownRow} />}
-      {full && (!isTagPath(path) || ownRow) && (
-        <div className={`flex items-center gap-1 px-2 ${ownRow ? "h-[30px] pb-1" : "h-[24.5px]"}`}>
-          {!isTagPath(path) && <CategoryChips paneId={paneId} toolbarWidth={width} />}
-          {ownRow && filter}
+      {!home && (
+        <div className={dimmed ? "opacity-50 transition-opacity hover:opacity-100" : undefined}>
+          <ActionRow paneId={paneId} width={width} navigation={ownRow} />
+          {(!isTagPath(path) || ownRow) && (
+            <div className={`flex items-center gap-1 px-2 ${ownRow ? "h-[30px] pb-1" : "h-[24.5px]"}`}>
+              {!isTagPath(path) && <CategoryChips paneId={paneId} toolbarWidth={width} />}
+              {ownRow && filter}
+            </div>
+          )}
         </div>
       )}
     </div>
