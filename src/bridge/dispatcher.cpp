@@ -15,7 +15,7 @@ std::string describe(std::exception_ptr failure) {
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
-    return "unknown failure";
+    return "causa desconocida";
   }
 }
 
@@ -48,7 +48,9 @@ std::string command_not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
 
-std::string failed_task_text(std::string_view what) { return "task failed: " + std::string(what); }
+std::string failed_task_text(std::string_view what) {
+  return "La tarea terminó de forma anormal: " + std::string(what);
+}
 
 Dispatcher::Dispatcher(AppHandle app, std::vector<CommandSpec> commands)
     : app_(app), commands_(std::move(commands)) {

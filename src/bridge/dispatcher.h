@@ -42,7 +42,7 @@ inline CommandSpec blocking_command(std::string_view name, AsyncHandler handler)
 std::string command_not_found_text(std::string_view command);
 
 // The text of a command whose work failed with an exception instead of
-// returning.
+// returning: "La tarea terminó de forma anormal: " and the exception's text.
 std::string failed_task_text(std::string_view what);
 
 class Dispatcher {

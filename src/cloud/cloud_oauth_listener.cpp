@@ -83,7 +83,7 @@ runtime::Task<void> accept_connections(std::shared_ptr<OAuthListener::Shared> sh
     auto [error] = co_await shared->acceptor.async_accept(*socket, kAwait);
     if (shared->finished) co_return;
     if (error) {
-      shared->accept_failure = error.message();
+      shared->accept_failure = platform::system_error_message(error);
       shared->finish();
       co_return;
     }

@@ -18,8 +18,8 @@ namespace olvane::platform {
 // own message for an error that is no errno.
 [[nodiscard]] std::string system_error_message(std::error_code error);
 
-// "No existe el archivo o la carpeta (os error 2)"; "No application is
-// registered to open this item" for an error of a category of our own.
+// "No existe el archivo o la carpeta (os error 2)"; "No hay ninguna aplicación
+// asociada para abrir este elemento" for an error of a category of our own.
 [[nodiscard]] std::string io_error_text(std::error_code error);
 
 // ENOENT: the error of a path that is not there, or that no drive maps.

@@ -20,7 +20,8 @@
 
 namespace olvane::platform {
 
-// Failures that have no errno.
+// Failures that have no errno. Their messages are what the user reads, in
+// Spanish.
 enum class LaunchError {
   kNoApplication = 1,  // no application takes the file or address
   kNoFileManager,      // no file manager on the session bus shows properties

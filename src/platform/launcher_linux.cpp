@@ -19,11 +19,11 @@ class LaunchCategory final : public std::error_category {
   std::string message(int value) const override {
     switch (static_cast<LaunchError>(value)) {
       case LaunchError::kNoApplication:
-        return "No application is registered to open this item";
+        return "No hay ninguna aplicación asociada para abrir este elemento";
       case LaunchError::kNoFileManager:
-        return "No file manager offers a properties window";
+        return "Ningún administrador de archivos ofrece una ventana de propiedades";
     }
-    return "Unknown launch error";
+    return "Error desconocido al iniciar el programa";
   }
 };
 

@@ -32,6 +32,8 @@ void forgets_to_reply(Call&) {}
 
 void throws(Call&) { throw std::runtime_error("boom"); }
 
+void throws_no_exception(Call&) { throw 7; }
+
 runtime::Task<void> echo_on_pool(Call& call) {
   const std::string text = call.args().text("text");
   auto echo = [text] { return text; };
@@ -53,7 +55,9 @@ class DispatcherTest : public ::testing::Test {
             AppHandle(runtime_, ui_, events_, states_),
             {sync_command("add_to_counter", add), sync_command("needs_unmanaged", needs_unmanaged),
              sync_command("forgets_to_reply", forgets_to_reply),
-             sync_command("throws_inside", throws), blocking_command("echo_on_pool", echo_on_pool),
+             sync_command("throws_inside", throws),
+             sync_command("throws_no_exception", throws_no_exception),
+             blocking_command("echo_on_pool", echo_on_pool),
              blocking_command("fails_on_pool", fails_on_pool)}) {
     states_.manage(std::make_shared<Counter>());
   }
@@ -100,12 +104,13 @@ TEST_F(DispatcherTest, AnswersEachCallOnceWithTheRightText) {
        "state not managed for field `unmanaged` on command `needs_unmanaged`. You must call "
        "`.manage()` before using this command"},
       {"forgets_to_reply", "{}", false, kNoReplyText},
-      {"throws_inside", "{}", false, "task failed: boom"},
+      {"throws_inside", "{}", false, "La tarea terminó de forma anormal: boom"},
+      {"throws_no_exception", "{}", false, "La tarea terminó de forma anormal: causa desconocida"},
       {"echo_on_pool", R"({"text":"hola"})", true, R"("hola")"},
       {"echo_on_pool", R"({"text":5})", false,
        "invalid args `text` for command `echo_on_pool`: invalid type: integer `5`, expected a "
        "string"},
-      {"fails_on_pool", "{}", false, "task failed: disk gone"},
+      {"fails_on_pool", "{}", false, "La tarea terminó de forma anormal: disk gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args);

@@ -147,7 +147,7 @@ describe("keys with a dialog open, and Alt+Enter", () => {
 
     await row(page, "T:\\obra\\informe.txt").click({ button: "right" });
     await page.getByRole("menuitem", { name: "Propiedades de Windows" }).click();
-    await toastWith(page, "Error al abrir propiedades: No file manager offers a properties window");
+    await toastWith(page, "Error al abrir propiedades: Ningún administrador de archivos ofrece una ventana de propiedades");
     assert.doesNotMatch(await page.getByTestId("toast").first().textContent(), /0x8/);
   });
 });

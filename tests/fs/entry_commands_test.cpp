@@ -61,7 +61,8 @@ TEST_F(EntryCommands, CreateFolder) {
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\"}, {"name", " \t "}}),
             "error: El nombre de carpeta no puede estar vacío");
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\"}, {"name", "file.txt"}}),
-            "error: No se pudo crear carpeta: Ya existe un archivo o carpeta con ese nombre (os error 17)");
+            "error: No se pudo crear carpeta: Ya existe un archivo o carpeta con ese nombre (os "
+            "error 17)");
   EXPECT_EQ(call("create_folder", {{"parent", "D:\\file.txt\\x"}, {"name", "y"}}),
             "error: No se pudo crear carpeta: No es una carpeta (os error 20)");
   EXPECT_EQ(read_file(root_ / "file.txt"), "x");
@@ -83,9 +84,11 @@ TEST_F(EntryCommands, CreateFile) {
   const Case cases[] = {
       {"D:\\", "   ", "El nombre de archivo no puede estar vacío"},
       {"D:\\", " kept.txt", "Ya existe 'kept.txt' en esta carpeta"},
-      {"D:\\missing", "a.txt", "No se pudo crear archivo: No existe el archivo o la carpeta (os error 2)"},
+      {"D:\\missing", "a.txt",
+       "No se pudo crear archivo: No existe el archivo o la carpeta (os error 2)"},
       // A dangling link is no existing entry, but nothing is created through it.
-      {"D:\\", "dangling.txt", "No se pudo crear archivo: Ya existe un archivo o carpeta con ese nombre (os error 17)"},
+      {"D:\\", "dangling.txt",
+       "No se pudo crear archivo: Ya existe un archivo o carpeta con ese nombre (os error 17)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +176,8 @@ TEST_F(EntryCommands, OpenAndPropertiesOfAMissingPathFail) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus"));
   const std::pair<std::string, std::string> cases[] = {
       {"open_entry", "No se pudo abrir: No existe el archivo o la carpeta (os error 2)"},
-      {"show_properties", "Error al abrir propiedades: No existe el archivo o la carpeta (os error 2)"},
+      {"show_properties",
+       "Error al abrir propiedades: No existe el archivo o la carpeta (os error 2)"},
   };
   for (const auto& [command, text] : cases) {
     SCOPED_TRACE(command);
@@ -182,7 +186,8 @@ TEST_F(EntryCommands, OpenAndPropertiesOfAMissingPathFail) {
   }
   write_file(root_ / "a.txt", "x");
   EXPECT_EQ(call("show_properties", {{"path", "D:\\a.txt"}}),
-            "error: Error al abrir propiedades: No file manager offers a properties window");
+            "error: Error al abrir propiedades: Ningún administrador de archivos ofrece una "
+            "ventana de propiedades");
 }
 
 }  // namespace

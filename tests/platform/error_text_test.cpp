@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/launcher.h"
+
 namespace olvane::platform {
 namespace {
 
@@ -61,6 +63,28 @@ TEST(ErrorText, SpanishTextsOfCommonErrorsWhateverTheLocale) {
   const std::error_code foreign = std::make_error_code(std::io_errc::stream);
   EXPECT_EQ(io_error_text(foreign), foreign.message());
   EXPECT_EQ(system_error_message(foreign), foreign.message());
+}
+
+// The categories of our own carry the text the user reads: Spanish, with no
+// errno suffix, for every value including one no failure uses.
+TEST(ErrorText, SpanishTextsOfOurOwnCategories) {
+  struct Case {
+    std::error_code error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {make_error_code(LaunchError::kNoApplication),
+       "No hay ninguna aplicación asociada para abrir este elemento"},
+      {make_error_code(LaunchError::kNoFileManager),
+       "Ningún administrador de archivos ofrece una ventana de propiedades"},
+      {std::error_code(0, launch_category()), "Error desconocido al iniciar el programa"},
+      {std::error_code(99, launch_category()), "Error desconocido al iniciar el programa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.value());
+    EXPECT_EQ(io_error_text(c.error), c.text);
+    EXPECT_EQ(system_error_message(c.error), c.text);
+  }
 }
 
 TEST(ErrorText, RegistryCodesOfErrnos) {

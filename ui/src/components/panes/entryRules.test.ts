@@ -159,7 +159,10 @@ describe("drops", () => {
 
 describe("failed opening", () => {
   it.each([
-    ["No se pudo abrir: No application is registered to open this item", "No se pudo abrir 'x.abc': No application is registered to open this item"],
+    [
+      "No se pudo abrir: No hay ninguna aplicación asociada para abrir este elemento",
+      "No se pudo abrir 'x.abc': No hay ninguna aplicación asociada para abrir este elemento",
+    ],
     ["invalid args `path` for command `open_entry`: missing", "No se pudo abrir 'x.abc': invalid args `path` for command `open_entry`: missing"],
   ])("%s", (error, toast) => {
     expect(openFailureText("x.abc", error)).toBe(toast);
