@@ -1,5 +1,5 @@
-// What the window tells and offers stays whole and in sight: menu labels and
-// the search's drive buttons uncut, the filter's placeholder within its field,
+// What the window tells and offers stays whole and in sight: menu labels, the
+// instant search's filters and index line uncut, placeholders within their fields,
 // toasts above dialogs and clear of the selection bar, a row reached by the
 // keyboard clear of the bar, the error view inside its pane; nothing offers a
 // new folder where none can be made, and a recent file deleted by another
@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, openFolder, startBridge } from "./harness.mjs";
+import { eventually, makeFixture, openBrowser, openFolder, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -30,17 +30,35 @@ async function cutTexts(page, selector) {
   }, selector);
 }
 
-// The filter fields whose placeholder is wider than the field.
-async function cutPlaceholders(page) {
-  return page.evaluate(() => {
+// The fields `selector` finds whose placeholder, drawn in the field's font, is
+// wider than the room inside the field's padding.
+async function cutPlaceholders(page, selector = 'input[aria-label="Filtro"]') {
+  return page.evaluate((fields) => {
     const context = document.createElement("canvas").getContext("2d");
-    return [...document.querySelectorAll('input[aria-label="Filtro"]')]
-      .filter((field) => {
-        context.font = getComputedStyle(field).font;
-        return context.measureText(field.placeholder).width > field.clientWidth + 0.5;
+    return [...document.querySelectorAll(fields)]
+      .map((field) => {
+        const style = getComputedStyle(field);
+        context.font = style.font;
+        const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return { field, needs: context.measureText(field.placeholder).width, room };
       })
-      .map((field) => `${field.placeholder} in ${field.clientWidth} px`);
-  });
+      .filter(({ needs, room }) => needs > room + 0.5)
+      .map(({ field, needs, room }) => `${field.placeholder} needs ${Math.ceil(needs)} px in ${room} px`);
+  }, selector);
+}
+
+// What inside `selector` is drawn past its left or right edge.
+async function outsideOf(page, selector) {
+  return page.evaluate((within) => {
+    const root = document.querySelector(within);
+    const box = root.getBoundingClientRect();
+    return [...root.querySelectorAll("*")]
+      .filter((element) => {
+        const r = element.getBoundingClientRect();
+        return r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5);
+      })
+      .map((element) => element.title || element.getAttribute("aria-label") || element.textContent || element.tagName);
+  }, selector);
 }
 
 async function rect(page, testId) {
@@ -112,7 +130,7 @@ describe("notices, menus and offers in sight", () => {
     await page.getByTestId("more-menu").waitFor({ state: "detached", timeout: kTimeoutMs });
   });
 
-  test("the search's drive buttons and the filter's placeholder are not cut", async () => {
+  test("the filter's placeholder is not cut", async () => {
     await openFolder(page, "T:\\docs");
     for (const [width, height, split] of [
       [1220, 760, false],
@@ -131,11 +149,42 @@ describe("notices, menus and offers in sight", () => {
       }
       assert.deepEqual(cut, [], `${width}×${height}${split ? " split" : ""}`);
     }
-    await page.keyboard.press("Control+Shift+f");
-    await page.getByTestId("search-index-line").waitFor({ timeout: kTimeoutMs });
-    await page.getByTestId("search-index-line").getByRole("button", { name: "T:" }).waitFor({ timeout: kTimeoutMs });
-    assert.deepEqual((await cutTexts(page, '[data-testid="search-index-line"]')).cut.filter((text) => text.length <= 12), []);
-    await page.keyboard.press("Escape");
+    await page.setViewportSize({ width: 1220, height: 760 });
+  });
+
+  test("the instant search draws its filters, the extension's placeholder and the index line whole", async () => {
+    const now = Date.now();
+    const statuses = [
+      { engine: "memory-index", indexed_count: 8, last_indexed_ms: now - 3 * 60_000 },
+      { engine: "memory-index", indexed_count: 1_234_567, last_indexed_ms: now - 59 * 60_000 },
+      { engine: "ntfs-mft", indexed_count: 2_000_000, last_indexed_ms: now - 30 * 86_400_000 },
+    ].map((status) => ({ indexing: false, roots: ["T:\\"], mft_available: false, from_cache: true, ...status }));
+    for (const [width, height] of [
+      [1220, 760],
+      [1380, 860],
+      [620, 420],
+    ]) {
+      await page.setViewportSize({ width, height });
+      await page.keyboard.press("Control+Shift+f");
+      await page.getByTestId("search-index-line").getByRole("button", { name: "T:" }).waitFor({ timeout: kTimeoutMs });
+      for (const status of statuses) {
+        const what = `${width}×${height}, ${status.indexed_count} indexed`;
+        // The bridge's own index may report in between: the status is sent
+        // again until the line shows it.
+        await eventually(async () => {
+          const shown = await page.getByTestId("search-index-line").locator("span[title]").textContent();
+          if (shown.split(" indexados")[0].replace(/\D/g, "") === String(status.indexed_count) && shown.includes("Caché")) return true;
+          await bridge.emit("index-status", status);
+          return false;
+        }, `${what}: the index line shows the status`);
+        if (width === 1220 && status.indexed_count === 8) await page.screenshot({ path: join(kArtifacts, "notices-instant-search.png") });
+        assert.deepEqual(await cutTexts(page, '[data-testid="search-filters"]'), { cut: [], inside: true }, what);
+        assert.deepEqual(await outsideOf(page, '[data-testid="search-filters"]'), [], what);
+        assert.deepEqual(await cutPlaceholders(page, '[data-testid="instant-search"] input[aria-label="Extensión"]'), [], what);
+      }
+      await page.keyboard.press("Escape");
+      await page.getByTestId("instant-search").waitFor({ state: "detached", timeout: kTimeoutMs });
+    }
     await page.setViewportSize({ width: 1220, height: 760 });
   });
 

@@ -579,6 +579,49 @@ TEST_F(ShellWindow, PaletteSearchAndContextMenuWorkByKeyboardAndPointer) {
     const auto status = page_text("search-status");
     return status && status->starts_with("\"Mostrando");
   }));
+  // The index line of a large cached index, the filters and the extension's
+  // placeholder drawn whole in WebKitGTK's fonts; the status is sent again
+  // while the window's own index reports over it.
+  const auto last_indexed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count() -
+                               59 * 60'000;
+  const std::string status =
+      R"({"indexing":false,"indexed_count":1234567,"roots":["C:\\"],"engine":"memory-index",)"
+      R"("last_indexed_ms":)" +
+      std::to_string(last_indexed_ms) + R"(,"mft_available":false,"from_cache":true})";
+  const auto cut_in_filter_bar = [&] {
+    return in_page(R"(
+      const bar = document.querySelector('[data-testid="search-filters"]');
+      const summary = bar?.querySelector('[data-testid="search-index-line"] span[title]');
+      if (!summary || summary.textContent.split(' indexados')[0].replace(/\D/g, '') !== '1234567')
+        return 'not shown';
+      const box = bar.getBoundingClientRect();
+      const cut = [...bar.querySelectorAll('span, button')]
+        .filter((e) => e.children.length === 0 && e.textContent.trim() !== '' &&
+                       e.scrollWidth > e.clientWidth + 0.5)
+        .map((e) => e.textContent);
+      for (const e of bar.querySelectorAll('*')) {
+        const r = e.getBoundingClientRect();
+        if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5))
+          cut.push('past the edge: ' + (e.title || e.textContent || e.tagName));
+      }
+      const field = bar.querySelector('input[aria-label="Extensión"]');
+      const style = getComputedStyle(field);
+      const context = document.createElement('canvas').getContext('2d');
+      context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const needs = context.measureText(field.placeholder).width;
+      if (needs > room + 0.5) cut.push(`${field.placeholder} needs ${needs} px in ${room} px`);
+      return cut.join('; ');)")
+        .value_or("<no answer>");
+  };
+  std::string cut = "\"not shown\"";
+  for (int attempt = 0; attempt < 10 && cut == "\"not shown\""; ++attempt) {
+    app_->events().emit("index-status", status);
+    pump_until([&] { return (cut = cut_in_filter_bar()) != "\"not shown\""; }, 2s);
+  }
+  EXPECT_EQ(cut, "\"\"");
   EXPECT_TRUE(shot("instant-search"));
   run_command("xdotool key Escape");
   ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"instant-search\"]"); }));

@@ -1,5 +1,6 @@
-// The index's state at the right of the filter bar, "Actualizar" and one
-// button per drive to index it whole.
+// The index's state on the filter bar's second row, with "Actualizar" and one
+// button per drive to index it whole at its right; the buttons drop below the
+// text when both do not fit on one row.
 import { Database, Loader2, RefreshCw } from "lucide-react";
 
 import type { IndexStatus } from "../../bridge/types";
@@ -23,42 +24,46 @@ export function IndexLine() {
   const info = useAppStore((s) => s.systemInfo);
   const indexing = status?.indexing ?? false;
   return (
-    <div className="ml-auto flex min-w-0 items-center gap-1.5" data-testid="search-index-line">
-      {indexing ? (
-        <Loader2 size={13} className="shrink-0 animate-spin text-[var(--accent)]" />
-      ) : (
-        <Database size={13} className="shrink-0 text-[var(--text-muted)]" />
-      )}
-      {status && (
-        <span className="truncate text-[11.5px] text-[var(--text-muted)]" title={indexSummary(status)}>
-          {indexSummary(status)}
-        </span>
-      )}
-      <button
-        type="button"
-        className={kButton}
-        title="Actualizar índice global ahora"
-        disabled={indexing}
-        onClick={() => startIndex(globalIndexRoots(info))}
-      >
-        <RefreshCw size={11} />
-        Actualizar
-      </button>
-      {(info?.drives ?? []).map((drive) => {
-        const letter = driveLetter(drive.path);
-        return (
-          <button
-            key={drive.path}
-            type="button"
-            className={kButton}
-            title={`Indexar unidad ${letter} completa`}
-            disabled={indexing}
-            onClick={() => startIndex([drive.path])}
-          >
-            {letter}
-          </button>
-        );
-      })}
+    <div className="flex min-h-[28px] min-w-0 flex-wrap items-center gap-x-3 gap-y-1" data-testid="search-index-line">
+      <span className="flex min-w-0 items-center gap-1.5">
+        {indexing ? (
+          <Loader2 size={13} className="shrink-0 animate-spin text-[var(--accent)]" />
+        ) : (
+          <Database size={13} className="shrink-0 text-[var(--text-muted)]" />
+        )}
+        {status && (
+          <span className="truncate text-[11.5px] text-[var(--text-muted)]" title={indexSummary(status)}>
+            {indexSummary(status)}
+          </span>
+        )}
+      </span>
+      <span className="ml-auto flex flex-wrap items-center justify-end gap-1.5">
+        <button
+          type="button"
+          className={kButton}
+          title="Actualizar índice global ahora"
+          disabled={indexing}
+          onClick={() => startIndex(globalIndexRoots(info))}
+        >
+          <RefreshCw size={11} />
+          Actualizar
+        </button>
+        {(info?.drives ?? []).map((drive) => {
+          const letter = driveLetter(drive.path);
+          return (
+            <button
+              key={drive.path}
+              type="button"
+              className={kButton}
+              title={`Indexar unidad ${letter} completa`}
+              disabled={indexing}
+              onClick={() => startIndex([drive.path])}
+            >
+              {letter}
+            </button>
+          );
+        })}
+      </span>
     </div>
   );
 }

@@ -102,26 +102,33 @@ export default function InstantSearchModal() {
           <X size={15} />
         </button>
       </div>
-      <div className="flex h-[40px] shrink-0 items-center gap-3 border-b border-[var(--border-subtle)] px-4 text-[12px] text-[var(--text-secondary)]">
-        {kFlagLabels.map(([flag, label]) => (
-          <label key={flag} className="flex shrink-0 cursor-default items-center gap-1.5">
-            <input
-              type="checkbox"
-              className="size-[13px] appearance-none rounded-[3px] border border-[var(--border-strong)] bg-[var(--surface-card)] checked:border-[var(--accent)] checked:bg-[var(--accent)] checked:shadow-[inset_0_0_0_2px_var(--surface-card)]"
-              checked={search.flags[flag]}
-              onChange={(event) => search.setFlag(flag, event.target.checked)}
-            />
-            {label}
-          </label>
-        ))}
-        <input
-          aria-label="Extensión"
-          spellCheck={false}
-          placeholder="Ext (ej: pdf, rs)"
-          className="h-[24px] w-[100px] shrink-0 rounded-[6px] border border-[var(--border-strong)] bg-transparent px-2 text-[12px] outline-none focus:border-[var(--accent)]"
-          value={search.extension}
-          onChange={(event) => search.setExtension(event.target.value)}
-        />
+      {/* The filters on one row and the index line on its own below them, so
+          that neither the field's placeholder nor the index's text is cut. */}
+      <div
+        data-testid="search-filters"
+        className="flex shrink-0 flex-col gap-1 border-b border-[var(--border-subtle)] px-4 py-1.5 text-[12px] text-[var(--text-secondary)]"
+      >
+        <div className="flex h-[28px] items-center gap-3">
+          {kFlagLabels.map(([flag, label]) => (
+            <label key={flag} className="flex shrink-0 cursor-default items-center gap-1.5">
+              <input
+                type="checkbox"
+                className="size-[13px] appearance-none rounded-[3px] border border-[var(--border-strong)] bg-[var(--surface-card)] checked:border-[var(--accent)] checked:bg-[var(--accent)] checked:shadow-[inset_0_0_0_2px_var(--surface-card)]"
+                checked={search.flags[flag]}
+                onChange={(event) => search.setFlag(flag, event.target.checked)}
+              />
+              {label}
+            </label>
+          ))}
+          <input
+            aria-label="Extensión"
+            spellCheck={false}
+            placeholder="Ext (ej: pdf, rs)"
+            className="h-[24px] w-[128px] shrink-0 rounded-[6px] border border-[var(--border-strong)] bg-transparent px-2 text-[12px] outline-none focus:border-[var(--accent)]"
+            value={search.extension}
+            onChange={(event) => search.setExtension(event.target.value)}
+          />
+        </div>
         <IndexLine />
       </div>
       {search.error !== null ? (
