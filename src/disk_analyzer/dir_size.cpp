@@ -28,6 +28,10 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return sum < a ? UINT64_MAX : sum;
 }
 
+std::string last_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
 std::string join_posix(const std::string& folder, std::string_view name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
@@ -35,10 +39,6 @@ std::string join_posix(const std::string& folder, std::string_view name) {
   if (path.empty() || path.back() != '/') path.push_back('/');
   return path.append(name);
 }
-
-std::string last_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-}  // namespace
 
 bool is_skipped_system_folder(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kNames = {"winsxs",

@@ -24,12 +24,6 @@ struct Listed {
   std::uint64_t size = 0;
 };
 
-std::string join_posix(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  return path.append(name);
-}
-
 std::vector<Listed> list_measurable(platform::FolderReader& reader) {
   std::vector<Listed> listed;
   platform::FolderItem item;
