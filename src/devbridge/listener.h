@@ -1,7 +1,8 @@
 // The loopback bridge's listener: binds 127.0.0.1 only, accepts connections on
 // the application's runtime and runs one session per connection, each on its
 // own strand, at most 512 at once: a newcomer takes the place of the oldest
-// connection that has not been admitted yet (runtime/connection_gate.h), and
+// connection that has not been admitted yet, a silent one before one that
+// has sent something (runtime/connection_gate.h), and
 // a failed accept pauses, logged once per run of failures. Nothing here blocks; binding happens
 // before serving so the caller learns the port (a requested port of 0 takes any free one) and can
 // build its routes with it.

@@ -5,7 +5,8 @@
 // token compared in constant time), routes /health and /mcp and closes the
 // connection after its single response. At most 128 connections are open at
 // once; a newcomer takes the place of the oldest one whose head did not pass
-// the guards (runtime/connection_gate.h), and a failed accept pauses.
+// the guards, a silent one before one that has sent something
+// (runtime/connection_gate.h), and a failed accept pauses.
 //
 // start/stop return at once; the server task runs on the application's
 // runtime and reports its bind, failed bind and stop through the running flag

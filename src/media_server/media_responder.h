@@ -17,7 +17,8 @@
 // HEAD 405; none of them has a body, and the connection closes after them.
 // A connection's first head must arrive within a few seconds of its accept;
 // at most 128 are open at once, a newcomer taking the place of the oldest
-// one whose first request was not admitted yet (runtime/connection_gate.h).
+// one whose first request was not admitted yet, a silent one before one that
+// has sent something (runtime/connection_gate.h).
 //
 // Nothing here blocks: the server runs on the application's runtime until the
 // runtime stops (files are read on the blocking pool).

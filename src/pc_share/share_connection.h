@@ -57,7 +57,9 @@ class ShareConnection {
   ShareConnection(const ShareConnection&) = delete;
   ShareConnection& operator=(const ShareConnection&) = delete;
 
-  // The TLS handshake, within the head's deadline.
+  // Once the phone's first bytes arrived (which lets silent connections give
+  // way first, see runtime/connection_gate.h), the TLS handshake; both
+  // within the head's deadline.
   runtime::Task<bool> handshake();
 
   enum class LineRead { kLine, kEnd, kTooLong, kFailed };

@@ -2,7 +2,8 @@
 // checking at least every 500 ms, and hands each connection to a task of its
 // own. Its connections keep to the `ConnectionLimits` in force at its start,
 // in total and per peer address: a newcomer takes the place of the oldest
-// connection that has not shown the session token yet, and is closed at the
+// connection that has not shown the session token yet, one that has sent
+// nothing before one in its handshake or its request, and is closed at the
 // accept only when every place is held by connections that did. The paired
 // phone's address has places of its own that connections from elsewhere can
 // neither take nor evict, whatever they open meanwhile. A failed

@@ -1,13 +1,16 @@
 #include "runtime/connection_gate.h"
 
 #include <algorithm>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <iostream>
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "platform/descriptor_limit.h"
+#include "runtime/await.h"
 
 namespace olvane::runtime {
 
@@ -36,6 +39,7 @@ struct ConnectionPlace::Entry {
   // Under the process lock.
   bool counted = true;  // holds its place: neither evicted nor left
   bool waiting = true;  // not admitted, in the waiting list
+  bool silent = true;   // nothing arrived from the peer yet
   Waiting::iterator in_waiting;
   // On the strand only.
   bool evicted = false;
@@ -84,12 +88,17 @@ void uncount(Process& all, Entry& entry) {
   if (--at->second == 0) entry.gate->open_by_address.erase(at);
 }
 
-// Under the process lock: the oldest unadmitted connection that `fits`.
+// Under the process lock: the oldest silent unadmitted connection that
+// `fits`, else the oldest unadmitted one.
 template <class Fits>
 std::shared_ptr<Entry> oldest_waiting(Process& all, Fits fits) {
-  const auto at =
-      std::find_if(all.waiting.begin(), all.waiting.end(),
-                   [&fits](const std::shared_ptr<Entry>& entry) { return fits(*entry); });
+  const auto first = [&](auto also) {
+    return std::find_if(
+        all.waiting.begin(), all.waiting.end(),
+        [&](const std::shared_ptr<Entry>& entry) { return also(*entry) && fits(*entry); });
+  };
+  auto at = first([](const Entry& entry) { return entry.silent; });
+  if (at == all.waiting.end()) at = first([](const Entry&) { return true; });
   return at == all.waiting.end() ? nullptr : *at;
 }
 
@@ -193,6 +202,19 @@ void ConnectionPlace::close_with(std::function<void()> close) {
     return;
   }
   entry_->close = std::move(close);
+}
+
+Task<bool> ConnectionPlace::await_first_bytes(boost::asio::ip::tcp::socket& socket,
+                                              std::chrono::steady_clock::time_point deadline) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  boost::asio::steady_timer timer(socket.get_executor(), deadline);
+  const auto woke = co_await (socket.async_wait(boost::asio::ip::tcp::socket::wait_read, kAwait) ||
+                              timer.async_wait(kAwait));
+  if (woke.index() != 0 || std::get<0>(std::get<0>(woke))) co_return false;
+  Process& all = process();
+  std::lock_guard lock(all.mutex);
+  entry_->silent = false;
+  co_return true;
 }
 
 bool ConnectionPlace::admit() {

@@ -6,10 +6,14 @@
 // requests themselves open).
 //
 // A connection enters unadmitted. Until its request shows the right
-// credentials it may be evicted, oldest first, to make room for a newcomer,
-// so idle connections can delay nobody; an admitted connection is never
-// evicted. A newcomer finds no place only when every place it could take is
-// held by admitted connections.
+// credentials it may be evicted to make room for a newcomer, so idle
+// connections can delay nobody; an admitted connection is never evicted. The
+// newcomer takes the place of the oldest connection that has sent nothing
+// yet, and only when there is none that of the oldest one still in its
+// handshake or its request: a client that talks at once (the phone, a
+// delayed link away) reaches admission through any number of silent ones. A
+// newcomer finds no place only when every place it could take is held by
+// admitted connections.
 //
 // A gate may keep places for the one peer it is paired with (the share's
 // phone): `paired_places` of them, besides `max_connections` and past the
@@ -34,6 +38,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "runtime/runtime.h"
 
 namespace olvane::runtime {
 
@@ -92,6 +98,13 @@ class ConnectionPlace {
   // must be destroyed before what `close` touches. Runs `close` at once when
   // the connection was evicted already.
   void close_with(std::function<void()> close);
+
+  // Waits until `socket` has something to read, then marks the connection
+  // as one that talks, which silent ones give way to. False when nothing
+  // came by `deadline` or the socket closed (an eviction): the connection
+  // must end.
+  [[nodiscard]] Task<bool> await_first_bytes(boost::asio::ip::tcp::socket& socket,
+                                             std::chrono::steady_clock::time_point deadline);
 
   // The request showed the right credentials: the place can no longer be
   // taken. False when it was taken already; the connection must end.

@@ -298,7 +298,9 @@ class IdleFlood(unittest.TestCase):
 class DelayingRelay:
     """A phone on a slow link: forwards each connection made to `port` to the
     share at `target`, from the `source` address, holding every chunk `delay`
-    seconds in each direction."""
+    seconds in each direction. As over a real link, the share sees the
+    connection only when its first bytes arrive: the handshake's last
+    segment travels with them."""
 
     def __init__(self, target, source, delay):
         self.target, self.source, self.delay = target, source, delay
@@ -315,12 +317,22 @@ class DelayingRelay:
                 client, _ = self.listener.accept()
             except OSError:
                 return
+            threading.Thread(target=self._connect, args=(client,), daemon=True).start()
+
+    def _connect(self, client):
+        try:
+            first = client.recv(65536)
+            time.sleep(self.delay)
             upstream = socket.create_connection(self.target, timeout=30,
                                                 source_address=(self.source, 0))
-            for conn in (client, upstream):
-                conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            self._pump(client, upstream)
-            self._pump(upstream, client)
+            upstream.sendall(first)
+        except OSError:
+            client.close()
+            return
+        for conn in (client, upstream):
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self._pump(client, upstream)
+        self._pump(upstream, client)
 
     def _pump(self, source, sink):
         held = queue.Queue()
@@ -381,13 +393,14 @@ def flood(port, sources, rate, flooding, stop):
 
 
 class ReconnectingFlood(unittest.TestCase):
-    """The paired phone on a link with a round trip of 60 ms, while eight
-    other addresses open silent connections far faster than the share's
-    places last: every ping of the phone is answered."""
+    """The paired phone on a link with a round trip of 60 ms, while silent
+    connections come far faster than the share's places last, from eight
+    other addresses or from the phone's own (over USB any local process has
+    it): every ping of the phone is answered."""
 
     PHONE = "127.0.0.2"
-    FLOODERS = [f"127.0.0.{n}" for n in range(3, 11)]
-    RATE = 2000
+    FLOODS = [("other addresses", [f"127.0.0.{n}" for n in range(3, 11)], 2000),
+              ("the phone's own address", [PHONE], 1000)]
     PINGS = 10
 
     def setUp(self):
@@ -407,20 +420,22 @@ class ReconnectingFlood(unittest.TestCase):
         except OSError:
             return 0
 
-    def test_the_phone_is_answered_through_a_flood_from_other_addresses(self):
+    def test_the_phone_is_answered_through_a_flood_of_silent_connections(self):
         ping = f"GET /pc-api/ping HTTP/1.1\r\nx-olvane-token: {self.token}\r\n\r\n".encode()
         processes = multiprocessing.get_context("spawn")
-        flooding, stop = processes.Event(), processes.Event()
-        flooder = processes.Process(target=flood, args=(self.port, self.FLOODERS, self.RATE,
-                                                        flooding, stop), daemon=True)
-        flooder.start()
-        try:
-            self.assertTrue(flooding.wait(timeout=60))
-            statuses = [self.ping(ping) for _ in range(self.PINGS)]
-        finally:
-            stop.set()
-            flooder.join(timeout=30)
-        self.assertEqual(statuses, [200] * self.PINGS)
+        for label, sources, rate in self.FLOODS:
+            with self.subTest(flood_from=label):
+                flooding, stop = processes.Event(), processes.Event()
+                flooder = processes.Process(target=flood, args=(self.port, sources, rate,
+                                                                flooding, stop), daemon=True)
+                flooder.start()
+                try:
+                    self.assertTrue(flooding.wait(timeout=60))
+                    statuses = [self.ping(ping) for _ in range(self.PINGS)]
+                finally:
+                    stop.set()
+                    flooder.join(timeout=30)
+                self.assertEqual(statuses, [200] * self.PINGS)
 
 
 def refused(host, port):

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,13 +18,40 @@ namespace olvane::runtime {
 namespace {
 
 namespace asio = boost::asio;
+using asio::ip::tcp;
 
-// Connections entering one gate in turn: each step names its peer and
-// whether its request is admitted at once; the result is which of them were
-// closed by an eviction and which were refused at the door.
+// A connected loopback pair: the server's side, on which a place waits for
+// the first bytes, and the peer's.
+struct SocketPair {
+  explicit SocketPair(asio::io_context& io) : server(io), peer(io) {
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    peer.connect(acceptor.local_endpoint());
+    acceptor.accept(server);
+  }
+  tcp::socket server;
+  tcp::socket peer;
+};
+
+// Runs the wait for `pair`'s first bytes until it ends; what it gave.
+bool await_first_bytes(asio::io_context& io, ConnectionPlace& place, SocketPair& pair,
+                       std::chrono::milliseconds deadline) {
+  auto heard = asio::co_spawn(
+      io, place.await_first_bytes(pair.server, std::chrono::steady_clock::now() + deadline),
+      asio::use_future);
+  io.restart();
+  io.run_for(std::chrono::seconds(10));
+  EXPECT_EQ(heard.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  return heard.get();
+}
+
+// Connections entering one gate in turn: each step names its peer, whether
+// its request is admitted at once and whether its first bytes arrive before
+// the next step; the result is which of them were closed by an eviction and
+// which were refused at the door.
 struct Step {
   std::string peer;
   bool admitted = false;
+  bool talks = false;
 };
 
 struct Outcome {
@@ -35,6 +68,7 @@ Outcome run_steps(GateLimits limits, const std::vector<Step>& steps,
   std::optional<asio::ip::address> paired_address;
   if (paired) paired_address = asio::ip::make_address(*paired);
   std::vector<ConnectionPlace> places;
+  std::vector<std::unique_ptr<SocketPair>> pairs;
   Outcome outcome;
   for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
     auto place = gate.enter(asio::ip::make_address(steps[index].peer), strand, paired_address);
@@ -43,26 +77,45 @@ Outcome run_steps(GateLimits limits, const std::vector<Step>& steps,
       continue;
     }
     place->close_with([&outcome, index] { outcome.evicted.push_back(index); });
+    if (steps[index].talks) {
+      auto& pair = *pairs.emplace_back(std::make_unique<SocketPair>(io));
+      asio::write(pair.peer, asio::buffer("x", 1));
+      EXPECT_TRUE(await_first_bytes(io, *place, pair, std::chrono::seconds(5)));
+    }
     if (steps[index].admitted) {
       EXPECT_TRUE(place->admit());
     }
     places.push_back(std::move(*place));
   }
+  io.restart();
   io.run();
   places.clear();  // before the outcome the callbacks write to
   return outcome;
 }
 
+// One table row: the gate's limits, the steps, and which of them were
+// evicted and refused.
+struct GateCase {
+  std::string label;
+  GateLimits limits;
+  std::vector<Step> steps;
+  std::vector<int> evicted;
+  std::vector<int> refused;
+};
+
+void expect_outcomes(std::span<const GateCase> cases,
+                     const std::optional<std::string>& paired = std::nullopt) {
+  for (const GateCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome outcome = run_steps(c.limits, c.steps, paired);
+    EXPECT_EQ(outcome.evicted, c.evicted);
+    EXPECT_EQ(outcome.refused, c.refused);
+  }
+}
+
 TEST(ConnectionGate, NewcomersTakeThePlacesOfTheOldestUnadmitted) {
   const std::string a = "192.168.1.10", b = "192.168.1.11";
-  struct Case {
-    std::string label;
-    GateLimits limits;
-    std::vector<Step> steps;
-    std::vector<int> evicted;
-    std::vector<int> refused;
-  };
-  const Case cases[] = {
+  const GateCase cases[] = {
       {"within the cap nobody leaves", {3}, {{a}, {a}, {b}}, {}, {}},
       {"the oldest unadmitted goes first", {2}, {{a}, {a}, {a}, {a}}, {0, 1}, {}},
       {"admitted connections keep their places", {2}, {{a, true}, {a}, {a}, {a}}, {1, 2}, {}},
@@ -74,25 +127,13 @@ TEST(ConnectionGate, NewcomersTakeThePlacesOfTheOldestUnadmitted) {
        {},
        {2}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const Outcome outcome = run_steps(c.limits, c.steps);
-    EXPECT_EQ(outcome.evicted, c.evicted);
-    EXPECT_EQ(outcome.refused, c.refused);
-  }
+  expect_outcomes(cases);
 }
 
 TEST(ConnectionGate, ThePairedPeerHasPlacesThatOthersCanNeitherTakeNorEvict) {
   const std::string phone = "192.168.1.20", a = "192.168.1.10", b = "192.168.1.11";
   const std::size_t any = GateLimits{}.max_per_address;
-  struct Case {
-    std::string label;
-    GateLimits limits;
-    std::vector<Step> steps;
-    std::vector<int> evicted;
-    std::vector<int> refused;
-  };
-  const Case cases[] = {
+  const GateCase cases[] = {
       {"others make room only among their own",
        {2, any, 2},
        {{phone}, {a}, {b}, {a}, {b}},
@@ -108,11 +149,62 @@ TEST(ConnectionGate, ThePairedPeerHasPlacesThatOthersCanNeitherTakeNorEvict) {
       {"no place when the phone's are admitted", {4, any, 1}, {{phone, true}, {phone}}, {}, {1}},
       {"no places kept without a count", {1, any, 0}, {{phone}, {a}}, {0}, {}},
   };
+  expect_outcomes(cases, phone);
+}
+
+TEST(ConnectionGate, SilentConnectionsMakeRoomBeforeOnesThatTalk) {
+  const std::string phone = "192.168.1.20", a = "192.168.1.10", b = "192.168.1.11";
+  const std::size_t any = GateLimits{}.max_per_address;
+  const GateCase cases[] = {
+      {"a younger silent one goes first", {2}, {{a, false, true}, {a}, {a}}, {1}, {}},
+      {"the oldest one that talks when none is silent",
+       {2},
+       {{a, false, true}, {a, false, true}, {a}},
+       {0},
+       {}},
+      {"one address makes room among its own silent ones",
+       {4, 2},
+       {{a, false, true}, {b}, {a}, {a}},
+       {2},
+       {}},
+      {"the paired peer's own flood",
+       {4, any, 2},
+       {{phone, false, true}, {phone}, {phone}, {phone}},
+       {1, 2},
+       {}},
+      {"admitted ones still keep their places",
+       {2},
+       {{a, true, true}, {a, false, true}, {a}, {a}},
+       {1, 2},
+       {}},
+  };
+  expect_outcomes(cases, phone);
+}
+
+TEST(ConnectionGate, TheWaitForTheFirstBytesEndsAtTheDeadlineOrAnEviction) {
+  struct Case {
+    std::string label;
+    bool sent;
+    bool evicted;
+    bool heard;
+  };
+  const Case cases[] = {{"bytes arrive", true, false, true},
+                        {"nothing arrives", false, false, false},
+                        {"a newcomer takes the place", true, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const Outcome outcome = run_steps(c.limits, c.steps, phone);
-    EXPECT_EQ(outcome.evicted, c.evicted);
-    EXPECT_EQ(outcome.refused, c.refused);
+    asio::io_context io;
+    ConnectionGate gate(GateLimits{1});
+    const auto peer = asio::ip::make_address("127.0.0.1");
+    SocketPair pair(io);
+    auto place = gate.enter(peer, io.get_executor());
+    ASSERT_TRUE(place);
+    place->close_with([&pair] { pair.server.close(); });
+    if (c.sent) asio::write(pair.peer, asio::buffer("x", 1));
+    std::optional<ConnectionPlace> newcomer;
+    if (c.evicted) newcomer = gate.enter(peer, io.get_executor());
+    const auto deadline = c.evicted ? std::chrono::seconds(5) : std::chrono::milliseconds(50);
+    EXPECT_EQ(await_first_bytes(io, *place, pair, deadline), c.heard);
   }
 }
 
