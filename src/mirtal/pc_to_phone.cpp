@@ -1,5 +1,6 @@
 #include "mirtal/pc_to_phone.h"
 
+#include "mirtal/partial_transfer.h"
 #include "mirtal/phone_client.h"
 #include "mirtal/phone_to_pc.h"
 #include "platform/error_text.h"
@@ -76,12 +77,14 @@ runtime::Task<Result<std::uint64_t>> mirtal_upload_to_phone(MirtalManager manage
                                                             std::vector<std::string> local_paths) {
   const auto session = clone_session(manager);
   if (!session) co_return fail("El móvil Mirtal no está conectado");
+  std::vector<LocalFile> files;
+  for (const std::string& path : local_paths)
+    if (auto local = regular_file(app.drives(), path)) files.push_back(std::move(*local));
   std::uint64_t count = 0;
-  for (const std::string& path : local_paths) {
-    const auto local = regular_file(app.drives(), path);
-    if (!local) continue;
-    auto sent = co_await send_file(manager, *session, *local);
-    if (!sent) co_return tl::unexpected(std::move(sent.error()));
+  for (const LocalFile& local : files) {
+    auto sent = co_await send_file(manager, *session, local);
+    if (!sent)
+      co_return fail(partial_transfer_failure(count, files.size(), std::move(sent.error().text)));
     ++count;
   }
   co_await refresh_phone_status(manager, app);

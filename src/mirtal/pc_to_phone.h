@@ -21,7 +21,9 @@ namespace olvane::mirtal {
 // with no refresh, with "El móvil Mirtal no está conectado", "No se pudo leer
 // '{}': {}" (also for a file that shrinks while it is sent; one that grows is
 // sent at its first length), "Error enviando '{}' al móvil: {}" or "El móvil
-// rechazó '{}': {}".
+// rechazó '{}': {}"; once the phone accepted files before it, the text
+// begins "{accepted} de {regular files} copiados; "
+// (mirtal/partial_transfer.h).
 runtime::Task<Result<std::uint64_t>> mirtal_upload_to_phone(MirtalManager manager,
                                                             bridge::AppHandle app,
                                                             std::vector<std::string> local_paths);

@@ -4,6 +4,7 @@
 
 #include "cloud/cloud_path.h"
 #include "cloud/cloud_upload_request.h"
+#include "mirtal/partial_transfer.h"
 #include "mirtal/phone_api.h"
 #include "platform/memory_info.h"
 #include "platform/text_case.h"
@@ -59,6 +60,22 @@ runtime::Task<Result<void>> upload_file(const cloud::CloudManager& cloud,
   co_return Result<void>{};
 }
 
+// One phone file into the cloud folder.
+runtime::Task<Result<void>> transfer_file(const MirtalManager& manager,
+                                          const cloud::CloudManager& cloud, const std::string& id,
+                                          const std::string& dest_cloud_path) {
+  const std::uint64_t limit = memory_limit();
+  if (const auto entry = find_manifest_file(manager, id); entry && entry->size_bytes > limit)
+    co_return fail("El archivo '" + entry->name + "' ocupa " + std::to_string(entry->size_bytes) +
+                   " bytes y no cabe en memoria (límite " + std::to_string(limit) + " bytes)");
+  auto downloaded = co_await download_phone_file_to_memory(manager, id, limit);
+  if (!downloaded) co_return tl::unexpected(std::move(downloaded.error()));
+  const auto folder = destination_of(dest_cloud_path);
+  if (!folder) co_return fail(kBadDestination);
+  co_return co_await upload_file(cloud, *folder, downloaded->download.file,
+                                 std::move(downloaded->bytes));
+}
+
 }  // namespace
 
 bool is_plain_folder_id(std::string_view id) {
@@ -71,21 +88,14 @@ runtime::Task<Result<std::uint64_t>> mirtal_transfer_to_cloud(MirtalManager mana
                                                               cloud::CloudManager cloud,
                                                               std::vector<std::string> phone_paths,
                                                               std::string dest_cloud_path) {
+  const std::uint64_t files = count_phone_files(phone_paths);
   std::uint64_t count = 0;
   for (const std::string& path : phone_paths) {
     const auto id = parse_phone_file_id(path);
     if (!id) continue;
-    const std::uint64_t limit = memory_limit();
-    if (const auto entry = find_manifest_file(manager, *id); entry && entry->size_bytes > limit)
-      co_return fail("El archivo '" + entry->name + "' ocupa " + std::to_string(entry->size_bytes) +
-                     " bytes y no cabe en memoria (límite " + std::to_string(limit) + " bytes)");
-    auto downloaded = co_await download_phone_file_to_memory(manager, *id, limit);
-    if (!downloaded) co_return tl::unexpected(std::move(downloaded.error()));
-    const auto folder = destination_of(dest_cloud_path);
-    if (!folder) co_return fail(kBadDestination);
-    auto uploaded = co_await upload_file(cloud, *folder, downloaded->download.file,
-                                         std::move(downloaded->bytes));
-    if (!uploaded) co_return tl::unexpected(std::move(uploaded.error()));
+    auto uploaded = co_await transfer_file(manager, cloud, *id, dest_cloud_path);
+    if (!uploaded)
+      co_return fail(partial_transfer_failure(count, files, std::move(uploaded.error().text)));
     ++count;
   }
   co_return count;

@@ -31,7 +31,9 @@ inline constexpr std::uint64_t kCloudTransferLimit = 2ull << 30;
 // '{}' ocupa {} bytes y no cabe en memoria (límite {} bytes)", "Destino en
 // la nube inválido", the token's text, the media type's text (Drive), "Error
 // subiendo '{}' a Drive: {}", "Error subiendo '{}' a OneDrive: {}", "Google
-// Drive rechazó subida: {}" or "OneDrive rechazó subida: {}". No event.
+// Drive rechazó subida: {}" or "OneDrive rechazó subida: {}"; once files
+// went up before it, the text begins "{uploaded} de {phone files named}
+// copiados; " (mirtal/partial_transfer.h). No event.
 runtime::Task<Result<std::uint64_t>> mirtal_transfer_to_cloud(MirtalManager manager,
                                                               cloud::CloudManager cloud,
                                                               std::vector<std::string> phone_paths,

@@ -4,6 +4,7 @@
 
 #include "mirtal/download_names.h"
 #include "mirtal/mirtal_status.h"
+#include "mirtal/partial_transfer.h"
 #include "mirtal/phone_api.h"
 #include "mirtal/phone_client.h"
 #include "platform/entry_create.h"
@@ -148,6 +149,7 @@ runtime::Task<Result<MirtalDownloadResult>> mirtal_download_to_local(MirtalManag
       co_await runtime::run_blocking([&] { return open_destination(app.drives(), dest_dir); });
   if (!destination) co_return tl::unexpected(destination.error());
 
+  const std::uint64_t files = count_phone_files(paths);
   MirtalDownloadResult result;
   for (const std::string& path : paths) {
     const auto id = parse_phone_file_id(path);
@@ -156,7 +158,9 @@ runtime::Task<Result<MirtalDownloadResult>> mirtal_download_to_local(MirtalManag
       continue;
     }
     auto stored = co_await store_phone_file(manager, *destination, *id, free_from_phone);
-    if (!stored) co_return tl::unexpected(std::move(stored.error()));
+    if (!stored)
+      co_return fail(
+          partial_transfer_failure(result.transferred, files, std::move(stored.error().text)));
     ++result.transferred;
     if (free_from_phone && co_await confirm_offload(manager, *session, *stored)) ++result.freed;
   }

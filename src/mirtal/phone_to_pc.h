@@ -34,7 +34,8 @@ void write_download_result(olvane::json::Writer& writer, const MirtalDownloadRes
 // ends the call with "El móvil Mirtal no está conectado", "No se pudo abrir
 // carpeta destino: {}", "No hay espacio suficiente en '{folder}' para
 // '{name}' ({size} bytes)", the download's text (phone_api.h) or "Error
-// guardando '{}': {}".
+// guardando '{}': {}"; once files were written before it, the text begins
+// "{written} de {phone files named} copiados; " (mirtal/partial_transfer.h).
 runtime::Task<Result<MirtalDownloadResult>> mirtal_download_to_local(MirtalManager manager,
                                                                      bridge::AppHandle app,
                                                                      std::vector<std::string> paths,

@@ -77,6 +77,10 @@ TEST_F(PhoneToCloud, DriveGetsMetadataThenTheFile) {
   fake_.script({{"path", "/upload/drive/v3/files"}, {"status", 403}});
   EXPECT_EQ(transfer({"mirtal://file/f1"}, "gdrive://root"),
             std::pair(false, json("Google Drive rechazó subida: 403 Forbidden")));
+  EXPECT_EQ(
+      transfer({"mirtal://file/f1", "C:\\no.txt", "mirtal://file/gone"}, "gdrive://root"),
+      std::pair(false, json("1 de 2 copiados; Archivo no encontrado en el manifiesto del móvil")));
+  EXPECT_EQ(fake_.requests_to("/upload/drive/v3/files").size(), 4u);
 }
 
 TEST_F(PhoneToCloud, OneDriveTakesTheRootOrTheItemForm) {

@@ -63,7 +63,7 @@ TEST_F(PcToPhone, TheFirstFailureEndsTheCall) {
                 {"body_b64", "c2luIGVzcGFjaW8g/w=="}});
   const auto reply = upload({local("uno.txt"), local("dos.txt"), local("tres.txt")});
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.body, "El móvil rechazó 'dos.txt': sin espacio \xEF\xBF\xBD");
+  EXPECT_EQ(reply.body, "1 de 3 copiados; El móvil rechazó 'dos.txt': sin espacio \xEF\xBF\xBD");
   EXPECT_EQ(phone_.requests_to("/api/restore").size(), 2u);
   EXPECT_TRUE(phone_.requests_to("/api/manifest").empty());
   EXPECT_EQ(events(), 0);

@@ -180,22 +180,61 @@ TEST_F(PhoneToPc, OffloadCarriesTheStoredFile) {
   EXPECT_EQ(headers.at("X-Mirtal-Client"), "Olvane");
 }
 
-TEST_F(PhoneToPc, AFailedFileEndsTheCallAndLeavesNoTemporary) {
-  serve({{entry("a", "uno.txt"), "one"},
-         {entry("b", "dos.txt"), "two"},
-         {entry("c", "tres.txt"), "three"}});
-  phone_.route({{"path", "/api/download"},
-                {"query", "id=b"},
-                {"body", "two"},
-                {"headers", json::array({{"x-file-sha256", std::string(64, '0')}})}});
-  const auto reply =
-      download({"mirtal://file/a", "mirtal://file/b", "mirtal://file/c"}, "D:\\d", true);
-  EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.body,
-            "Integridad SHA-256 fallida para 'dos.txt': la descarga se descartó por seguridad");
-  EXPECT_EQ(TempTree::names_in(tree_.root() / "d"), std::set<std::string>{"uno.txt"});
-  EXPECT_EQ(phone_.requests_to("/api/download").size(), 2u);
-  EXPECT_EQ(events(), 0);
+// The files written before the failing one stay, freed on the phone, and
+// the failure says how many they are.
+TEST_F(PhoneToPc, AFailedFileEndsTheCallNamingWhatWasKept) {
+  const std::uint64_t too_large = (1ull << 40) + stdfs::space(tree_.root()).available;
+  const std::string integrity =
+      "Integridad SHA-256 fallida para 'dos.txt': la descarga se descartó por seguridad";
+  struct Case {
+    std::string label;
+    std::vector<std::string> ids;
+    std::uint64_t second_size;  // 0: the body's
+    bool second_digest_wrong;
+    std::string error;
+    std::set<std::string> kept;
+    std::size_t downloads;
+  };
+  const Case cases[] = {
+      {"a digest that differs",
+       {"a", "b", "c"},
+       0,
+       true,
+       "1 de 3 copiados; " + integrity,
+       {"uno.txt"},
+       2},
+      {"no room for the second",
+       {"a", "b"},
+       too_large,
+       false,
+       "1 de 2 copiados; No hay espacio suficiente en 'D:\\d' para 'dos.txt' (" +
+           std::to_string(too_large) + " bytes)",
+       {"uno.txt"},
+       1},
+      {"the first one fails", {"b", "a"}, 0, true, integrity, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ManifestFile second = entry("b", "dos.txt");
+    second.size_bytes = c.second_size;
+    serve({{entry("a", "uno.txt"), "one"}, {second, "two"}, {entry("c", "tres.txt"), "three"}});
+    if (c.second_digest_wrong)
+      phone_.route({{"path", "/api/download"},
+                    {"query", "id=b"},
+                    {"body", "two"},
+                    {"headers", json::array({{"x-file-sha256", std::string(64, '0')}})}});
+    phone_.clear_log();
+    stdfs::remove_all(tree_.root() / "d");
+    json paths = json::array();
+    for (const std::string& id : c.ids) paths.push_back("mirtal://file/" + id);
+    const auto reply = download(paths, "D:\\d", true);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.body, c.error);
+    EXPECT_EQ(TempTree::names_in(tree_.root() / "d"), c.kept);
+    EXPECT_EQ(phone_.requests_to("/api/download").size(), c.downloads);
+    EXPECT_EQ(phone_.requests_to("/api/confirm-offload").size(), c.kept.size());
+    EXPECT_EQ(events(), 0);
+  }
 
   std::ofstream(tree_.root() / "archivo") << "x";
   EXPECT_TRUE(download({"mirtal://file/a"}, "D:\\archivo\\sub")
