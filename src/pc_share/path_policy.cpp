@@ -111,13 +111,37 @@ bool is_protected_posix(std::string_view posix_path, const std::vector<std::stri
   return std::any_of(folders.begin(), folders.end(), within);
 }
 
-// `posix_path` lies below `home` in a folder or file whose name starts with
-// a dot, or under the home's "snap" folder.
-bool is_hidden_below_home(std::string_view posix_path, std::string_view home) {
+// `posix_path` lies under the home's "snap" folder.
+bool is_in_home_snap(std::string_view posix_path, std::string_view home) {
   if (home.empty() || posix_path == home || !is_within(posix_path, home)) return false;
-  const std::string_view below = posix_path.substr(home == "/" ? 1 : home.size() + 1);
-  return below.starts_with('.') || below.find("/.") != std::string_view::npos ||
-         below.starts_with("snap/");
+  return posix_path.substr(home == "/" ? 1 : home.size() + 1).starts_with("snap/");
+}
+
+// A component of the canonical `posix_path`, its own name included, starts
+// with a dot.
+bool has_hidden_component(std::string_view posix_path) {
+  return posix_path.find("/.") != std::string_view::npos;
+}
+
+// A folder that nobody but its owner may enter: its group and others have
+// no search permission.
+bool is_owner_only_folder(const platform::FileStat& stat) {
+  return stat.kind == platform::FileKind::kDirectory && (stat.mode & 0011) == 0;
+}
+
+// A folder above the canonical `posix_path` has a name that starts with a
+// dot and lets only its owner in (~/.thunderbird, a copy of ~/.gemini on
+// another drive).
+bool lies_in_owner_only_hidden_folder(std::string_view posix_path) {
+  for (std::size_t at = posix_path.find("/."); at != std::string_view::npos;
+       at = posix_path.find("/.", at + 1)) {
+    const std::size_t end = posix_path.find('/', at + 1);
+    if (end == std::string_view::npos) return false;
+    const auto folder =
+        platform::stat_path(std::string(posix_path.substr(0, end)), platform::FollowLinks::kNo);
+    if (folder && is_owner_only_folder(*folder)) return true;
+  }
+  return false;
 }
 
 // The POSIX paths of the files this program writes with secrets in them, as
@@ -149,19 +173,23 @@ PolicyPlaces find_policy_places() {
   return places;
 }
 
-// The rules of private files for the file at the canonical `path` (Windows
-// form) whose own metadata is `stat`; folders are never private files.
-bool is_private_file(const platform::PathMap& drives, const PolicyPlaces& places,
-                     std::string_view path, const platform::FileStat& stat) {
-  if (stat.kind == platform::FileKind::kDirectory) return false;
+// The rules of private files for what lies at the canonical `posix_path`
+// with its own metadata `stat`, its folders aside: a hidden folder that only
+// its owner may enter, one of this program's secret files, and a file only
+// its owner may read with more than one hard link or with a component of its
+// path that starts with a dot (or under ~/snap).
+bool is_private_entry(const PolicyPlaces& places, std::string_view posix_path,
+                      const platform::FileStat& stat) {
+  if (stat.kind == platform::FileKind::kDirectory)
+    return is_owner_only_folder(stat) &&
+           posix_path.substr(posix_path.rfind('/') + 1).starts_with('.');
   const FileIdentity identity{stat.device, stat.inode};
   if (std::find(places.secret_files.begin(), places.secret_files.end(), identity) !=
       places.secret_files.end())
     return true;
   if (!stat.is_owner_only_readable()) return false;
   if (stat.kind == platform::FileKind::kFile && stat.links > 1) return true;
-  const auto posix = drives.to_posix(path);
-  return posix && is_hidden_below_home(*posix, places.home);
+  return has_hidden_component(posix_path) || is_in_home_snap(posix_path, places.home);
 }
 
 // The deny-list on a Windows path, with the private folders already found.
@@ -270,18 +298,43 @@ Result<std::string> resolve_with(const platform::PathMap& drives, std::string_vi
   return std::move(*canonical);
 }
 
-// `resolve_with`, then the rules of private files on what the path names now.
-Result<std::string> resolve_checked(const platform::PathMap& drives, std::string_view path,
-                                    const PcShareConfig& config, PolicyFacts& facts) {
+// Resolves and opens what the path names, then checks what was opened:
+// where its descriptor really lies, against the deny-list and the scope, and
+// the rules of private files on the object itself and its folders. The
+// places stay in `facts`.
+Result<AllowedFile> open_checked(const platform::PathMap& drives, std::string_view path,
+                                 const PcShareConfig& config, PolicyFacts& facts,
+                                 platform::OpenKind kind) {
   auto resolved = resolve_with(drives, path, config, facts);
-  if (!resolved) return resolved;
+  if (!resolved) return tl::unexpected(resolved.error());
   const auto posix = drives.to_posix(*resolved);
   if (!posix) return fail(std::string(kPathNotFound));
-  const auto stat = platform::stat_path(*posix, platform::FollowLinks::kYes);
-  if (!stat) return fail(std::string(kPathNotFound));
-  if (is_private_file(drives, facts.places(), *resolved, *stat))
+  auto fd = platform::open_no_follow(*posix, kind);
+  if (!fd) return fail(std::string(kPathNotFound));
+  const auto real_posix = platform::descriptor_path(fd->get());
+  const auto info = platform::descriptor_stat(fd->get());
+  const auto stat = platform::stat_at(fd->get(), "", platform::FollowLinks::kNo);
+  // A link swapped in after the path was resolved (only a look-only open
+  // takes one) names nothing the checks could judge.
+  if (!real_posix || !info || !stat || stat->kind == platform::FileKind::kSymlink)
+    return fail(std::string(kPathNotFound));
+  // The path must still name the opened file, and the rules hold on both
+  // looks at it: a link removed after the open and added again would
+  // otherwise hide from one of them.
+  const auto named = platform::stat_path(*real_posix, platform::FollowLinks::kNo);
+  if (!named || named->device != stat->device || named->inode != stat->inode)
+    return fail(std::string(kPathNotFound));
+  auto real = drives.to_windows(*real_posix);
+  if (!real) return fail(std::string(kPathNotFound));
+  if (auto checked = check_canonical(drives, *real, config, facts); !checked)
+    return tl::unexpected(checked.error());
+  // Decided on the opened file itself, so a link swapped in after the path
+  // was checked cannot get through.
+  if (lies_in_owner_only_hidden_folder(*real_posix) ||
+      is_private_entry(facts.places(), *real_posix, *stat) ||
+      is_private_entry(facts.places(), *real_posix, *named))
     return fail(std::string(kPathProtected));
-  return resolved;
+  return AllowedFile{std::move(*fd), std::move(*real), *info, {}};
 }
 
 }  // namespace
@@ -306,44 +359,25 @@ bool is_protected(const platform::PathMap& drives, std::string_view path) {
 Result<std::string> resolve_allowed_path(const platform::PathMap& drives, std::string_view path,
                                          const PcShareConfig& config) {
   PolicyFacts facts(drives);
-  return resolve_checked(drives, path, config, facts);
+  auto file = open_checked(drives, path, config, facts, platform::OpenKind::kLookOnly);
+  if (!file) return tl::unexpected(std::move(file.error()));
+  return std::move(file->path);
 }
 
 Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_view path,
                                  const PcShareConfig& config, platform::OpenKind kind) {
   PolicyFacts facts(drives);
-  auto resolved = resolve_with(drives, path, config, facts);
-  if (!resolved) return tl::unexpected(resolved.error());
-  const auto posix = drives.to_posix(*resolved);
-  if (!posix) return fail(std::string(kPathNotFound));
-  auto fd = platform::open_no_follow(*posix, kind);
-  if (!fd) return fail(std::string(kPathNotFound));
-  const auto real_posix = platform::descriptor_path(fd->get());
-  const auto info = platform::descriptor_stat(fd->get());
-  const auto stat = platform::stat_at(fd->get(), "", platform::FollowLinks::kNo);
-  if (!real_posix || !info || !stat) return fail(std::string(kPathNotFound));
-  // The path must still name the opened file, and the rules hold on both
-  // looks at it: a link removed after the open and added again would
-  // otherwise hide from one of them.
-  const auto named = platform::stat_path(*real_posix, platform::FollowLinks::kNo);
-  if (!named || named->device != stat->device || named->inode != stat->inode)
-    return fail(std::string(kPathNotFound));
-  auto real = drives.to_windows(*real_posix);
-  if (!real) return fail(std::string(kPathNotFound));
-  if (auto checked = check_canonical(drives, *real, config, facts); !checked)
-    return tl::unexpected(checked.error());
-  // Decided on the opened file itself, so a link swapped in after the path
-  // was checked cannot get through.
-  if (is_private_file(drives, facts.places(), *real, *stat) ||
-      is_private_file(drives, facts.places(), *real, *named))
-    return fail(std::string(kPathProtected));
-  return AllowedFile{std::move(*fd), std::move(*real), *info, facts.take_places()};
+  auto file = open_checked(drives, path, config, facts, kind);
+  if (file) file->places = facts.take_places();
+  return file;
 }
 
 bool is_protected_entry(const platform::PathMap& drives, const AllowedFile& folder,
                         const fs::FileEntry& entry, const platform::DirEntry& item) {
   if (is_protected_with(drives, entry.path, folder.places.private_folders)) return true;
-  return item.has_metadata && is_private_file(drives, folder.places, entry.path, item.stat);
+  if (!item.has_metadata) return false;
+  const auto posix = drives.to_posix(entry.path);
+  return posix && is_private_entry(folder.places, *posix, item.stat);
 }
 
 std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,
@@ -353,7 +387,7 @@ std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,
   std::vector<fs::FileEntry> entries;
   entries.reserve(hits.size());
   for (const search::SearchHit& hit : hits) {
-    if (!resolve_checked(drives, hit.path, config, facts)) continue;
+    if (!open_checked(drives, hit.path, config, facts, platform::OpenKind::kLookOnly)) continue;
     fs::FileEntry entry;
     entry.name = hit.name;
     entry.path = hit.path;

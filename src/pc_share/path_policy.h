@@ -6,13 +6,15 @@
 // chose: the usable drives, or the configured folders (compared byte for
 // byte, the drive letter aside). Only absolute drive-letter paths are taken.
 //
-// Files are held to the rules of private files too, on their own metadata:
-// the files this program writes with secrets in them (found by identity, so
-// a hard link under another name is one of them too); a file that only its
-// owner may read when a component of its path below the home starts with a
-// dot or it lies under ~/snap; and a regular file that only its owner may
-// read with more than one hard link, anywhere. Kerberos caches (krb5cc_*)
-// are on the deny-list by name.
+// Files are held to the rules of private files too, on their own metadata
+// and their real path, wherever they lie: a hidden folder that only its owner
+// may enter (no search permission for its group or others, as ~/.thunderbird
+// is kept), with everything in it whatever its own mode; the files this
+// program writes with secrets in them (found by identity, so a hard link
+// under another name is one of them too); a file that only its owner may
+// read when a component of its path starts with a dot or it lies under
+// ~/snap; and a regular file that only its owner may read with more than one
+// hard link. Kerberos caches (krb5cc_*) are on the deny-list by name.
 //
 // Files are reached only through `open_allowed`, which opens what was checked
 // without following a last link and checks the descriptor's real path and
@@ -53,8 +55,9 @@ inline constexpr std::string_view kNoUsableDrive = "Unidad no accesible o sin fo
 // The deny-list on a Windows path, in both its Windows and POSIX forms.
 [[nodiscard]] bool is_protected(const platform::PathMap& drives, std::string_view path);
 
-// The canonical Windows path, or the refusal text; a file is held to the
-// rules of private files as it stands when this is called.
+// The canonical Windows path, or the refusal text; what it names is looked
+// at through a descriptor (nothing is read) and held to the rules of private
+// files as it stands when this is called.
 [[nodiscard]] Result<std::string> resolve_allowed_path(const platform::PathMap& drives,
                                                        std::string_view path,
                                                        const PcShareConfig& config);

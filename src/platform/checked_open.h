@@ -18,10 +18,13 @@ namespace olvane::platform {
 enum class OpenKind {
   kAny,     // a file or a folder, read-only
   kFolder,  // a folder only (ENOTDIR otherwise)
+  // Anything, a link included, only to see where it lies and what it is: no
+  // permission to read it is needed and nothing can be read through it.
+  kLookOnly,
 };
 
 // open(2) read-only with O_NOFOLLOW, O_CLOEXEC and O_NONBLOCK (and
-// O_DIRECTORY for kFolder).
+// O_DIRECTORY for kFolder); O_PATH with O_NOFOLLOW for kLookOnly.
 [[nodiscard]] OsResult<UniqueFd> open_no_follow(const std::string& posix_path, OpenKind kind);
 
 // Where the descriptor's file lies now.

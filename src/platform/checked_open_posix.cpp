@@ -9,6 +9,7 @@ namespace olvane::platform {
 OsResult<UniqueFd> open_no_follow(const std::string& posix_path, OpenKind kind) {
   int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   if (kind == OpenKind::kFolder) flags |= O_DIRECTORY;
+  if (kind == OpenKind::kLookOnly) flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
   const int fd = ::open(posix_path.c_str(), flags);
   if (fd < 0) return last_os_error();
   return UniqueFd(fd);

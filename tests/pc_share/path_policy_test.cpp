@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fs/dir_listing.h"
 #include "fs/temp_tree.h"
 #include "mcp/mcp_fixture.h"
 #include "mcp/mcp_registration.h"
@@ -240,9 +241,11 @@ TEST_F(PolicyTree, ADriveThatIsNotStorageIsRefused) {
   EXPECT_EQ(*outcome, 0);
 }
 
-// The files of a home that only their owner may read, and the secret files
-// this program writes itself: each case as the stream (open_allowed), search
-// (filter_allowed_hits) and thumbnails (resolve_allowed_path) decide it.
+// The files of a home that only their owner may read, what lies in hidden
+// folders that only their owner may enter, and the secret files this program
+// writes itself: each case as the stream and thumbnails (open_allowed), a
+// search root (resolve_allowed_path), search (filter_allowed_hits) and the
+// listing of its folder decide it.
 class PrivateFiles : public ::testing::Test {
  protected:
   // A file at `path` with `mode`; its parents as mkdir makes them.
@@ -251,6 +254,28 @@ class PrivateFiles : public ::testing::Test {
     std::ofstream(path) << "SECRET";
     stdfs::permissions(path, static_cast<stdfs::perms>(mode));
     return path;
+  }
+  // A file at `path` whose folder `folder` is given `mode` once it is made.
+  static stdfs::path make_in(const stdfs::path& folder, unsigned mode, const stdfs::path& path,
+                             unsigned file_mode) {
+    make(folder / path, file_mode);
+    stdfs::permissions(folder, static_cast<stdfs::perms>(mode));
+    return folder / path;
+  }
+  // Whether a listing of the file's folder, hidden entries included, shows it.
+  bool is_listed(const stdfs::path& path) const {
+    auto folder =
+        open_allowed(drives, windows(path.parent_path()), drive_scope, platform::OpenKind::kFolder);
+    if (!folder) return false;
+    const auto withheld = [&](const fs::FileEntry& entry, const platform::DirEntry& item) {
+      return is_protected_entry(drives, *folder, entry, item);
+    };
+    const auto listing =
+        fs::list_open_directory(folder->fd.get(), folder->path, true, "name", "asc", withheld);
+    return listing && std::any_of(listing->entries.begin(), listing->entries.end(),
+                                  [&](const fs::FileEntry& entry) {
+                                    return entry.name == path.filename().string();
+                                  });
   }
   // The Windows form on the default drives (C: is /).
   static std::string windows(const stdfs::path& path) { return "C:" + path.string(); }
@@ -304,12 +329,25 @@ TEST_F(PrivateFiles, AreNeitherStreamedNorFoundNorThumbnailed) {
       {make(h / "snap/firefox/common/logins.json", 0600), true},
       {make(tmp.root() / "krb5cc_1000", 0600), true},
       {tmp.root() / "compartido-enlace.txt", true},
+      // Hidden folders that only their owner may enter, wherever they lie.
+      {make_in(h / ".thunderbird", 0700, "p.default/ImapMail/imap.example.com/INBOX", 0644), true},
+      {h / ".thunderbird", true},
+      {make_in(h / ".gemini", 0700, "oauth_creds.json", 0644), true},
+      {make_in(tmp.root() / "respaldo/.thunderbird", 0700, "p.default/Mail/Inbox", 0644), true},
+      // Files only their owner may read, in hidden folders outside the home.
+      {make(tmp.root() / "respaldo/home/.claude/.credentials.json", 0600), true},
+      {make(tmp.root() / "respaldo/.var/app/x/Cookies", 0600), true},
       {make(h / "Documentos/privado.txt", 0600), false},
       {make(h / ".hidden-folder/leeme.txt", 0644), false},
       {make(h / "snap/firefox/common/leeme.txt", 0644), false},
       {make(h / "Documentos/.oculto/notas.txt", 0644), false},
       {tmp.root() / "abierto-enlace.txt", false},
       {make(tmp.root() / "privado.txt", 0600), false},
+      {make(h / ".fonts/letra.ttf", 0644), false},
+      {h / ".fonts", false},
+      {make(tmp.root() / "proyecto/.git/config", 0644), false},
+      {make(tmp.root() / "respaldo/home/.claude/settings.json", 0644), false},
+      {make_in(h / "Privado", 0700, "notas.txt", 0644), false},
   };
   std::vector<search::SearchHit> hits;
   for (const Case& c : cases) {
@@ -318,6 +356,7 @@ TEST_F(PrivateFiles, AreNeitherStreamedNorFoundNorThumbnailed) {
     const auto streamed = open_allowed(drives, path, drive_scope, platform::OpenKind::kAny);
     EXPECT_EQ(streamed ? "" : streamed.error().text, c.refused ? kPathProtected : "");
     EXPECT_EQ(!resolve_allowed_path(drives, path, drive_scope), c.refused);
+    EXPECT_EQ(is_listed(c.path), !c.refused);
     search::SearchHit hit;
     hit.name = c.path.filename().string();
     hit.path = path;

@@ -385,8 +385,19 @@ class PrivateFiles(unittest.TestCase):
                      ".claude/.credentials.json", "snap/firefox/common/cookies.sqlite"):
             refused.append(cls.write(os.path.join(home, name), 0o600))
         refused.append(cls.write(os.path.join(cls.tmp, "krb5cc_1000"), 0o600))
+        # Whatever lies in a hidden folder that only its owner may enter, and
+        # files only their owner may read in hidden folders away from the home.
+        refused.append(cls.write(os.path.join(home, ".thunderbird", "p.default", "ImapMail",
+                                              "imap.example.com", "INBOX"), 0o644))
+        refused.append(cls.write(os.path.join(home, ".gemini", "oauth_creds.json"), 0o644))
+        for folder in (".thunderbird", ".gemini"):
+            os.chmod(os.path.join(home, folder), 0o700)
+        refused.append(cls.write(os.path.join(cls.tmp, "respaldo", "home", ".claude",
+                                              ".credentials.json"), 0o600))
         served = [cls.write(os.path.join(home, "Documentos", "privado.txt"), 0o600),
-                  cls.write(os.path.join(home, ".hidden-folder", "leeme.txt"), 0o644)]
+                  cls.write(os.path.join(home, ".hidden-folder", "leeme.txt"), 0o644),
+                  cls.write(os.path.join(home, ".fonts", "letra.ttf"), 0o644),
+                  cls.write(os.path.join(cls.tmp, "proyecto", ".github", "ci.yml"), 0o644)]
         cls.refused = [cls.windows(path) for path in refused]
         cls.served = [cls.windows(path) for path in served]
         cls.pictures = {
