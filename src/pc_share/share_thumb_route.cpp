@@ -2,7 +2,6 @@
 #include "pc_share/path_policy.h"
 #include "pc_share/share_browse_routes.h"
 #include "pc_share/share_reply.h"
-#include "preview/preview_tables.h"
 #include "preview/thumbnail_response.h"
 
 namespace olvane::pc_share {
@@ -47,9 +46,9 @@ runtime::Task<Result<void>> thumb_route(RouteContext& context) {
   }
   const platform::PathMap& drives = context.app.drives();
   const PcShareConfig& config = context.config;
-  auto resolved =
-      co_await runtime::run_blocking([&] { return resolve_allowed_path(drives, path, config); });
-  if (!resolved) {
+  auto file = co_await runtime::run_blocking(
+      [&] { return open_allowed(drives, path, config, platform::OpenKind::kAny); });
+  if (!file) {
     PcReply refused = empty_reply(403);
     co_return co_await write_response(context.connection, refused);
   }
@@ -57,9 +56,9 @@ runtime::Task<Result<void>> thumb_route(RouteContext& context) {
   // never holds more render threads than the thumbnail scheme's bound.
   auto permit = co_await context.server.thumbnail_permits->acquire();
   preview::ThumbnailCache& cache = *context.server.thumbnails;
-  const std::string uri = "/thumb?path=" + preview::percent_encode_all(*resolved);
+  // Made of the file that was opened and checked, never of the path again.
   preview::HttpAnswer answer = co_await runtime::run_blocking(
-      [&] { return preview::build_thumbnail_response(drives, uri, cache); },
+      [&] { return preview::build_open_file_thumbnail(drives, file->fd.get(), file->path, cache); },
       runtime::Lane::kRendering);
   permit.release();
   PcReply reply = thumbnail_reply(std::move(answer));

@@ -1,5 +1,6 @@
 #include <gio/gio.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,8 +151,12 @@ std::optional<std::vector<std::string>> thumbnailer_argv(const std::string& exec
   return argv;
 }
 
-std::optional<std::string> run_thumbnailer(const std::string& posix_path, const std::string& uri,
-                                           int size, std::chrono::milliseconds limit) {
+// The thumbnailer for the type of `posix_path`, run on the open `fd`: it is
+// given a link of the file's own name to the descriptor's /proc entry, so it
+// sees the name's extension and reads the very file that was opened,
+// wherever the name leads meanwhile.
+std::optional<std::string> run_thumbnailer(const std::string& posix_path, int fd, int size,
+                                           std::chrono::milliseconds limit) {
   const std::string mime = mime_type_from_name(posix_path);
   if (mime.empty()) return std::nullopt;
   const auto exec = exec_line_for(mime);
@@ -159,10 +164,16 @@ std::optional<std::string> run_thumbnailer(const std::string& posix_path, const 
   GText folder(g_dir_make_tmp("olvane-thumb-XXXXXX", nullptr));
   if (!folder) return std::nullopt;
   const std::string output = std::string(folder.get()) + "/thumbnail.png";
+  const std::string source = std::string(folder.get()) + "/source";
+  const std::string input = source + "/" + std::filesystem::path(posix_path).filename().string();
+  const std::string opened = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  GText uri(g_filename_to_uri(input.c_str(), nullptr, nullptr));
   std::optional<std::string> png;
-  if (auto argv = thumbnailer_argv(*exec, posix_path, uri, output, size)) {
-    auto status = run_to_end(*argv, limit);
-    if (status && *status == 0) png = read_png(output);
+  if (uri && ::mkdir(source.c_str(), 0700) == 0 && ::symlink(opened.c_str(), input.c_str()) == 0) {
+    if (auto argv = thumbnailer_argv(*exec, input, uri.get(), output, size)) {
+      auto status = run_to_end(*argv, limit);
+      if (status && *status == 0) png = read_png(output);
+    }
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder.get(), ignored);
@@ -171,13 +182,13 @@ std::optional<std::string> run_thumbnailer(const std::string& posix_path, const 
 
 }  // namespace
 
-std::optional<std::string> desktop_thumbnail_png(const std::string& posix_path,
+std::optional<std::string> desktop_thumbnail_png(const std::string& posix_path, int fd,
                                                  std::int64_t modified_ms, int size,
                                                  std::chrono::milliseconds limit) {
   GText uri(g_filename_to_uri(posix_path.c_str(), nullptr, nullptr));
   if (!uri) return std::nullopt;
   if (auto png = cached_thumbnail(uri.get(), modified_ms)) return png;
-  return run_thumbnailer(posix_path, uri.get(), size, limit);
+  return run_thumbnailer(posix_path, fd, size, limit);
 }
 
 std::optional<std::string> png_text_value(const std::string& png, std::string_view keyword) {

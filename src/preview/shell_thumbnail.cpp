@@ -59,9 +59,9 @@ Picture flatten_shell_picture(const Picture& rgba8) {
   return rgb;
 }
 
-std::optional<EncodedImage> shell_thumbnail(const std::string& posix_path,
+std::optional<EncodedImage> shell_thumbnail(const std::string& posix_path, int fd,
                                             std::int64_t modified_ms) {
-  const auto png = platform::desktop_thumbnail_png(posix_path, modified_ms, kThumbnailBox);
+  const auto png = platform::desktop_thumbnail_png(posix_path, fd, modified_ms, kThumbnailBox);
   if (!png) return std::nullopt;
   auto decoded = decode_picture(*png, "png");
   if (!decoded) return std::nullopt;

@@ -32,11 +32,15 @@ struct ThumbnailCache : runtime::Locked<ThumbnailLru> {
   ThumbnailCache() : runtime::Locked<ThumbnailLru>(kThumbnailCacheSize) {}
 };
 
-// The cache key of a path (already lower-cased) and its modification time:
-// the two joined by a NUL, which no path holds.
+// The cache key of a file: its path (already lower-cased), which object it
+// is and its modification time, joined by NULs, which no path holds. A
+// thumbnail is found again only for the very file it was made of, whatever
+// the path names meanwhile.
 [[nodiscard]] inline std::string thumbnail_cache_key(std::string_view lower_path,
+                                                     std::uint64_t device, std::uint64_t inode,
                                                      std::int64_t modified_ms) {
-  return std::string(lower_path) + '\0' + std::to_string(modified_ms);
+  return std::string(lower_path) + '\0' + std::to_string(device) + '\0' + std::to_string(inode) +
+         '\0' + std::to_string(modified_ms);
 }
 
 }  // namespace olvane::preview

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/descriptor_io.h"
 #include "platform/file_stat.h"
 #include "platform/readable_file.h"
 #include "platform/text_case.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view kDecodedExtensions[] = {"png", "jpg",  "gif", "bmp",
                                                    "ico", "jpeg", "webp"};
+constexpr std::size_t kReadStepBytes = 1 << 20;
 
 HttpAnswer image_answer(std::string bytes, std::string mime) {
   return HttpAnswer{200,
@@ -24,20 +26,27 @@ HttpAnswer image_answer(std::string bytes, std::string mime) {
                     {}};
 }
 
-std::optional<std::string> read_whole(const std::string& posix_path) {
-  auto file = platform::ReadableFile::open(posix_path);
-  if (!file) return std::nullopt;
+// Everything the open file holds, read from its start.
+std::optional<std::string> read_whole(int fd, std::uint64_t size) {
   std::string bytes;
-  if (!file->read_to_end(bytes)) return std::nullopt;
-  return bytes;
+  bytes.reserve(size + 1);
+  for (;;) {
+    const std::size_t had = bytes.size();
+    const std::size_t room = std::max<std::size_t>(bytes.capacity() - had, kReadStepBytes);
+    bytes.resize(had + room);
+    const auto got = platform::read_at(fd, had, std::span<char>(bytes.data() + had, room));
+    if (!got) return std::nullopt;
+    bytes.resize(had + *got);
+    if (*got == 0) return bytes;
+  }
 }
 
-std::optional<EncodedImage> render(const std::string& posix_path, std::string_view extension,
-                                   std::int64_t modified_ms) {
+std::optional<EncodedImage> render(const std::string& posix_path, int fd,
+                                   const platform::FileStat& info, std::string_view extension) {
   const bool decodable = std::find(std::begin(kDecodedExtensions), std::end(kDecodedExtensions),
                                    extension) != std::end(kDecodedExtensions);
   if (decodable) {
-    if (auto bytes = read_whole(posix_path)) {
+    if (auto bytes = read_whole(fd, info.size)) {
       auto fitted = decode_fitted(*bytes, extension);
       if (fitted) {
         if (auto encoded = encode_fitted(*fitted)) return encoded;
@@ -48,7 +57,7 @@ std::optional<EncodedImage> render(const std::string& posix_path, std::string_vi
       }
     }
   }
-  return shell_thumbnail(posix_path, modified_ms);
+  return shell_thumbnail(posix_path, fd, info.modified_ms);
 }
 
 }  // namespace
@@ -59,24 +68,34 @@ HttpAnswer build_thumbnail_response(const platform::PathMap& drives, std::string
   if (!path) return bare_status(400);
   const auto posix = drives.to_posix(*path);
   if (!posix) return bare_status(404);
-  const auto info = platform::stat_path(*posix, platform::FollowLinks::kYes);
   // Folders, FIFOs and devices have no thumbnail and are never opened.
-  if (!info || info->kind != platform::FileKind::kFile) return bare_status(404);
-  const std::string extension = preview_extension(*path);
+  const auto file = platform::ReadableFile::open(*posix);
+  if (!file) return bare_status(404);
+  return build_open_file_thumbnail(drives, file->descriptor(), *path, cache);
+}
+
+HttpAnswer build_open_file_thumbnail(const platform::PathMap& drives, int fd, std::string_view path,
+                                     ThumbnailCache& cache) {
+  const auto posix = drives.to_posix(path);
+  const auto info = platform::stat_at(fd, "", platform::FollowLinks::kNo);
+  if (!posix || !info || info->kind != platform::FileKind::kFile) return bare_status(404);
+  const std::string extension = preview_extension(path);
 
   if (extension == "svg" && info->size <= kSvgPassThroughLimit) {
-    if (auto bytes = read_whole(*posix)) return image_answer(std::move(*bytes), "image/svg+xml");
+    if (auto bytes = read_whole(fd, info->size))
+      return image_answer(std::move(*bytes), "image/svg+xml");
   }
 
   const std::int64_t modified_ms = std::max<std::int64_t>(info->modified_ms, 0);
-  const std::string key = thumbnail_cache_key(platform::to_lower_full(*path), modified_ms);
+  const std::string key =
+      thumbnail_cache_key(platform::to_lower_full(path), info->device, info->inode, modified_ms);
   std::optional<std::shared_ptr<const CachedThumbnail>> hit;
   {
     std::lock_guard lock(cache.mutex);
     hit = cache.value.get(key);
   }
   if (!hit) {
-    auto rendered = render(*posix, extension, info->modified_ms);
+    auto rendered = render(*posix, fd, *info, extension);
     auto entry = std::make_shared<CachedThumbnail>();
     if (rendered) {
       entry->bytes = std::move(rendered->bytes);

@@ -12,19 +12,33 @@ import unittest
 import urllib.parse
 import urllib.request
 import zlib
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from share_endpoint_test import Host  # noqa: E402
+from share_endpoint_test import Host, exchange  # noqa: E402
 
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+# Swaps argv[2], a hard link to argv[1], for ever between a symbolic link to
+# one of the further arguments in turn and a hard link to argv[1] again, each
+# made beside it and renamed over it.
+SWAPPER = """
+import itertools, os, sys
+ordinary, swapped, *targets = sys.argv[1:]
+spare = swapped + ".next"
+for target in itertools.cycle(targets):
+    os.symlink(target, spare)
+    os.replace(spare, swapped)
+    os.link(ordinary, spare)
+    os.replace(spare, swapped)
+"""
 DEFAULTS = {"enabled": True, "write_enabled": False, "scope_mode": "user_and_drives",
             "allowed_folders": [], "include_cloud": False}
 
 
-def png(width, height):
-    """A small RGB picture, enough for a thumbnail."""
+def png(width, height, colour=None):
+    """A small RGB picture, enough for a thumbnail: a gradient, or one colour."""
     rows = b"".join(
-        b"\x00" + b"".join(bytes((x * 5 % 256, y * 7 % 256, 90)) for x in range(width))
+        b"\x00" + b"".join(bytes(colour or (x * 5 % 256, y * 7 % 256, 90)) for x in range(width))
         for y in range(height))
 
     def chunk(kind, data):
@@ -455,6 +469,39 @@ class PrivateFiles(unittest.TestCase):
             with self.subTest(path=path):
                 head, _ = self.client.curl(f"/pc-api/thumb?path={quoted(path)}")
                 self.assertEqual(int(head.split(" ", 2)[1]), status, head)
+
+    def test_thumbnail_of_a_link_swapped_meanwhile(self):
+        """While a local process swaps a name between an ordinary picture and
+        links to private ones, every thumbnail answered is the ordinary
+        picture's. The private pictures have times of their own, so none
+        shares a cached thumbnail with another."""
+        folder = os.path.join(self.host.home, "Intercambio")
+        ordinary = self.write(os.path.join(folder, "verde.png"), 0o644, png(40, 30, (0, 160, 0)))
+        privates = []
+        for number in range(8):
+            private = self.write(os.path.join(self.host.home, ".thunderbird", f"priv{number}.png"),
+                                 0o600, png(40, 30, (200, 0, 0)))
+            os.utime(private, (1_600_000_000 + number, 1_600_000_000 + number))
+            privates.append(private)
+        swapped = os.path.join(folder, "x.png")
+        os.link(ordinary, swapped)
+        target = "/pc-api/thumb?path=" + quoted(self.windows(swapped))
+        raw = f"GET {target} HTTP/1.1\r\nx-olvane-token: {self.client.token}\r\n\r\n".encode()
+        status, _, _, expected = exchange(raw, self.client.port)
+        self.assertEqual(status, 200)
+        swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, ordinary, swapped, *privates])
+        try:
+            with ThreadPoolExecutor(4) as pool:
+                answers = list(pool.map(lambda _: exchange(raw, self.client.port), range(400)))
+            swapping = swapper.poll() is None
+        finally:
+            swapper.kill()
+            swapper.wait()
+        self.assertTrue(swapping, "the swapper stopped")
+        served = [body for status, _, _, body in answers if status == 200]
+        leaked = sum(body != expected for body in served)
+        self.assertEqual(leaked, 0, f"{leaked} of {len(answers)} answers showed another picture")
+        self.assertTrue(served, "the ordinary picture was never served meanwhile")
 
     def test_listing(self):
         documents = self.windows(os.path.join(self.host.home, "Documentos"))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/readable_file.h"
 #include "preview/env_override.h"
 #include "preview/preview_fixtures.h"
 #include "preview/preview_tables.h"
@@ -43,8 +44,8 @@ class DesktopThumbnailTest : public ::testing::Test {
 
 TEST_F(DesktopThumbnailTest, RunsTheRegisteredThumbnailerOnce) {
   const std::string picture = make_png("shot.png", "-size 480x320 xc:'rgba(255,0,0,0.5)'");
-  install_thumbnailer("echo \"$2 $3\" >> '" + (tree_.root() / "runs").string() + "'\ncp '" +
-                      picture + "' \"$4\"");
+  install_thumbnailer("echo \"$2 $(basename \"$3\") $(cat \"$3\")\" >> '" +
+                      (tree_.root() / "runs").string() + "'\ncp '" + picture + "' \"$4\"");
   tree_.file("clip.mkv", "video");
   ThumbnailCache cache;
   const std::string uri = "/thumb?path=" + percent_encode_all(PreviewTree::win("clip.mkv"));
@@ -54,7 +55,18 @@ TEST_F(DesktopThumbnailTest, RunsTheRegisteredThumbnailerOnce) {
     EXPECT_EQ(answer.headers.front().second, "image/jpeg");
     EXPECT_EQ(testing::identify_bytes(tree_, answer.body), "JPEG 320 213");
   }
-  EXPECT_EQ(runs(), "320 " + (tree_.root() / "clip.mkv").string() + "\n");
+  EXPECT_EQ(runs(), "320 clip.mkv video\n");
+}
+
+TEST_F(DesktopThumbnailTest, TheThumbnailerReadsTheOpenedFile) {
+  install_thumbnailer("cat \"$3\" > '" + (tree_.root() / "runs").string() + "'\nexit 1");
+  const auto clip = tree_.file("clip.mkv", "opened");
+  const auto file = platform::ReadableFile::open(clip.string());
+  ASSERT_TRUE(file);
+  tree_.file("other.mkv", "named now");
+  std::filesystem::rename(tree_.root() / "other.mkv", clip);
+  EXPECT_FALSE(platform::desktop_thumbnail_png(clip.string(), file->descriptor(), 0, 320));
+  EXPECT_EQ(runs(), "opened");
 }
 
 TEST_F(DesktopThumbnailTest, NoThumbnailIsRememberedAs404) {
@@ -81,23 +93,28 @@ TEST_F(DesktopThumbnailTest, TakesAFreshCacheEntryFirst) {
   g_free(uri);
   run_tool(testing::convert_tool() + " -size 256x144 xc:green -set Thumb::MTime 1600000000 " +
            shell_quoted(entry));
-  const auto png = platform::desktop_thumbnail_png(video.string(), 1'600'000'000'000, 320);
+  const auto file = platform::ReadableFile::open(video.string());
+  ASSERT_TRUE(file);
+  const int fd = file->descriptor();
+  const auto png = platform::desktop_thumbnail_png(video.string(), fd, 1'600'000'000'000, 320);
   ASSERT_TRUE(png);
   EXPECT_EQ(platform::png_text_value(*png, "Thumb::MTime"), "1600000000");
   // Small shell pictures are kept at their size.
-  const auto thumbnail = shell_thumbnail(video.string(), 1'600'000'000'000);
+  const auto thumbnail = shell_thumbnail(video.string(), fd, 1'600'000'000'000);
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(testing::identify_bytes(tree_, thumbnail->bytes), "JPEG 256 144");
   // A stale entry (the file changed since) is not used.
-  EXPECT_FALSE(platform::desktop_thumbnail_png(video.string(), 1'600'000'500'000, 320));
+  EXPECT_FALSE(platform::desktop_thumbnail_png(video.string(), fd, 1'600'000'500'000, 320));
 }
 
 TEST_F(DesktopThumbnailTest, AHangingThumbnailerIsKilled) {
   install_thumbnailer("sleep 30");
   const auto video = tree_.file("clip.mkv", "video");
+  const auto file = platform::ReadableFile::open(video.string());
+  ASSERT_TRUE(file);
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(
-      platform::desktop_thumbnail_png(video.string(), 0, 320, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(platform::desktop_thumbnail_png(video.string(), file->descriptor(), 0, 320,
+                                               std::chrono::milliseconds(300)));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 

@@ -192,17 +192,22 @@ TEST_F(ThumbnailTest, CacheKeysAndEviction) {
   const auto path = tree_.root() / "pic.png";
   PreviewTree::set_mtime(path, 1'700'000'000);
   ASSERT_EQ(request("pic.png").status, 200);
-  const std::string key =
-      thumbnail_cache_key(platform::to_lower_full(PreviewTree::win("pic.png")), 1'700'000'000'000);
+  const auto key_of = [](const std::filesystem::path& file, std::string_view path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    const std::int64_t ms = static_cast<std::int64_t>(info.st_mtime) * 1000;
+    return thumbnail_cache_key(platform::to_lower_full(path), info.st_dev, info.st_ino, ms);
+  };
+  const std::string key = key_of(path, PreviewTree::win("pic.png"));
+  tree_.file("PIC.PNG", "");
+  PreviewTree::set_mtime(tree_.root() / "PIC.PNG", 0);
   {
     std::lock_guard lock(cache_.mutex);
     ASSERT_TRUE(cache_.value.get(key));
     // The key ignores letter case: a cached entry answers D:\PIC.PNG too.
-    cache_.value.put(thumbnail_cache_key(platform::to_lower_full("D:\\PIC.PNG"), 0),
+    cache_.value.put(key_of(tree_.root() / "PIC.PNG", "D:\\pic.png"),
                      std::make_shared<CachedThumbnail>(CachedThumbnail{"cached", "image/png"}));
   }
-  tree_.file("PIC.PNG", "");
-  PreviewTree::set_mtime(tree_.root() / "PIC.PNG", 0);
   EXPECT_EQ(request("PIC.PNG").body, "cached");
 
   // A file saved again is rendered anew under its new time.
@@ -218,6 +223,25 @@ TEST_F(ThumbnailTest, CacheKeysAndEviction) {
   std::lock_guard lock(cache_.mutex);
   EXPECT_EQ(cache_.value.size(), kThumbnailCacheSize);
   EXPECT_FALSE(cache_.value.get(key));
+}
+
+// A name swapped from one picture to another with the same time: the cached
+// thumbnail of the first is not handed out for the second.
+TEST_F(ThumbnailTest, CachedThumbnailsBelongToTheFileNotItsName) {
+  make("red.png", "-size 20x10 xc:red");
+  make("green.png", "-size 20x10 xc:green");
+  const auto root = tree_.root();
+  PreviewTree::set_mtime(root / "red.png", 1'700'000'000);
+  PreviewTree::set_mtime(root / "green.png", 1'700'000'000);
+  std::filesystem::create_symlink(root / "red.png", root / "x.png");
+  const HttpAnswer red = request("x.png");
+  ASSERT_EQ(red.status, 200);
+  std::filesystem::remove(root / "x.png");
+  std::filesystem::create_hard_link(root / "green.png", root / "x.png");
+  const HttpAnswer green = request("green.png");
+  ASSERT_EQ(green.status, 200);
+  ASSERT_NE(green.body, red.body);
+  EXPECT_EQ(request("x.png").body, green.body);
 }
 
 }  // namespace
