@@ -1,25 +1,22 @@
 #include "devbridge/access.h"
 
-#include <openssl/crypto.h>
-
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
+
+#include "loopback_http/access_checks.h"
 
 namespace olvane::devbridge {
 namespace {
 
 namespace http = boost::beast::http;
+using loopback_http::is_own_authority;
+using loopback_http::same_secret;
 
 std::string_view trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-bool is_own_authority(const AccessPolicy& policy, std::string_view authority) {
-  const std::string port = std::to_string(policy.port);
-  return authority == "127.0.0.1:" + port || authority == "localhost:" + port;
 }
 
 bool has_bearer_token(const AccessPolicy& policy, const RequestHeader& header) {
@@ -59,19 +56,15 @@ bool has_query_token(const AccessPolicy& policy, const RequestHeader& header) {
 
 }  // namespace
 
-bool same_secret(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 Admission admit(const AccessPolicy& policy, const RequestHeader& header) {
   const auto host = header.find(http::field::host);
-  if (host == header.end() || !is_own_authority(policy, host->value()))
+  if (host == header.end() || !is_own_authority(host->value(), policy.port))
     return {http::status::forbidden};
   const auto origin = header.find(http::field::origin);
   if (origin != header.end()) {
     constexpr std::string_view kScheme = "http://";
     const std::string_view value = origin->value();
-    if (!value.starts_with(kScheme) || !is_own_authority(policy, value.substr(kScheme.size())))
+    if (!value.starts_with(kScheme) || !is_own_authority(value.substr(kScheme.size()), policy.port))
       return {http::status::forbidden};
   }
   if (policy.token.empty()) return {http::status::unauthorized};

@@ -1,9 +1,10 @@
 // Who may talk to the loopback bridge. Every request, WebSocket upgrades
 // included, is admitted here before any other work: the Host header must name
-// the bridge itself (which defeats DNS rebinding), an Origin header, when sent,
-// must be the bridge's own origin (which defeats other pages in the browser),
-// and the per-run token must come with the request: as a bearer token, as the
-// session cookie, or (GET only) as the query parameter `t` of the page load.
+// the bridge itself (loopback_http/access_checks.h), an Origin header, when
+// sent, must be the bridge's own origin (which defeats other pages in the
+// browser), and the per-run token must come with the request: as a bearer
+// token, as the session cookie, or (GET only) as the query parameter `t` of
+// the page load.
 // Pure functions over the request header; nothing here blocks.
 #pragma once
 
@@ -38,8 +39,5 @@ using RequestHeader = boost::beast::http::request_header<>;
 
 // The Set-Cookie value that hands the token to the page.
 [[nodiscard]] std::string session_cookie(const AccessPolicy& policy);
-
-// Equal in constant time for strings of the same length.
-[[nodiscard]] bool same_secret(std::string_view a, std::string_view b);
 
 }  // namespace olvane::devbridge

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bridge/arg_value.h"
-#include "devbridge/scheme_reply.h"
 #include "devbridge/ui_call.h"
 #include "json/writer.h"
+#include "loopback_http/scheme_reply.h"
 
 namespace olvane::devbridge {
 namespace {
@@ -125,9 +125,9 @@ runtime::Task<Routed> scheme_data(const Routes& routes, const Request& request,
   if (url.has_query()) scheme.target += "?" + std::string(url.encoded_query());
   for (const auto& field : request) scheme.headers.emplace_back(field.name_string(), field.value());
   bridge::SchemeResponse answer =
-      co_await ask_scheme(routes.schemes(), segments[1], std::move(scheme));
+      co_await loopback_http::ask_scheme(routes.schemes(), segments[1], std::move(scheme));
   if (answer.stream) co_return StreamedAnswer{std::move(answer)};
-  co_return in_memory_response(std::move(answer), request.version());
+  co_return loopback_http::in_memory_response(std::move(answer), request.version());
 }
 
 Response page(const Routes& routes, const Request& request, bool is_asset) {

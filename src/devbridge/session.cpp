@@ -10,7 +10,7 @@
 #include <optional>
 #include <variant>
 
-#include "devbridge/scheme_reply.h"
+#include "loopback_http/scheme_reply.h"
 #include "runtime/await.h"
 
 namespace olvane::devbridge {
@@ -110,8 +110,8 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, runtime::Connectio
       co_return;
     }
     if (auto* streamed = std::get_if<StreamedAnswer>(&routed)) {
-      const bool served = co_await write_streamed(stream, std::move(streamed->answer),
-                                                  request.version(), keep_alive);
+      const bool served = co_await loopback_http::write_streamed(
+          stream, std::move(streamed->answer), request.version(), keep_alive);
       if (!served) break;
       continue;
     }

@@ -5,7 +5,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/read.hpp>
@@ -16,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "devbridge/access.h"
-#include "devbridge/scheme_reply.h"
+#include "loopback_http/access_checks.h"
+#include "loopback_http/scheme_reply.h"
 #include "platform/random.h"
 #include "runtime/await.h"
 #include "runtime/connection_gate.h"
@@ -43,11 +42,6 @@ struct MediaSite {
   std::uint16_t port = 0;
 };
 
-bool is_own_host(const MediaSite& site, std::string_view host) {
-  const std::string port = std::to_string(site.port);
-  return host == "127.0.0.1:" + port || beast::iequals(host, "localhost:" + port);
-}
-
 // The schemes whose in-memory previews stream from "/<scheme>/...".
 constexpr std::array<std::string_view, 2> kRemoteSchemes = {"olvane-cloud", "olvane-mirtal"};
 
@@ -64,7 +58,7 @@ std::optional<SchemeTarget> scheme_target(const MediaSite& site, std::string_vie
   target.remove_prefix(kPrefix.size());
   const auto slash = target.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  if (!devbridge::same_secret(target.substr(0, slash), site.token)) return std::nullopt;
+  if (!loopback_http::same_secret(target.substr(0, slash), site.token)) return std::nullopt;
   target.remove_prefix(slash);
   for (std::string_view scheme : kRemoteSchemes) {
     const std::string prefix = "/" + std::string(scheme) + "/";
@@ -104,7 +98,7 @@ runtime::Task<void> run_session(tcp::socket socket, runtime::ConnectionPlace ent
     if (read_error) break;
     const auto& request = parser.get();
     const unsigned version = request.version();
-    if (!is_own_host(*site, request[http::field::host])) {
+    if (!loopback_http::is_own_authority(request[http::field::host], site->port)) {
       co_await refuse(stream, http::status::forbidden, version);
       break;
     }
@@ -124,14 +118,14 @@ runtime::Task<void> run_session(tcp::socket socket, runtime::ConnectionPlace ent
     for (const auto& field : request)
       scheme.headers.emplace_back(field.name_string(), field.value());
     const bool keep_alive = request.keep_alive();
-    bridge::SchemeResponse answer = co_await devbridge::ask_scheme(
+    bridge::SchemeResponse answer = co_await loopback_http::ask_scheme(
         site->schemes, std::string(target->scheme), std::move(scheme));
     if (answer.stream) {
-      if (!co_await devbridge::write_streamed(stream, std::move(answer), version, keep_alive))
+      if (!co_await loopback_http::write_streamed(stream, std::move(answer), version, keep_alive))
         break;
       continue;
     }
-    auto response = devbridge::in_memory_response(std::move(answer), version);
+    auto response = loopback_http::in_memory_response(std::move(answer), version);
     response.keep_alive(keep_alive);
     stream.expires_after(kIdleTimeout);
     auto [write_error, written] = co_await http::async_write(stream, response, kAwait);

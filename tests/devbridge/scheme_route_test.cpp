@@ -8,18 +8,18 @@
 
 #include "app/test_app.h"
 #include "devbridge/bridge_fixture.h"
-#include "devbridge/http_exchange.h"
 #include "devbridge/listener.h"
 #include "fs/temp_tree.h"
+#include "loopback_http/http_exchange.h"
 #include "platform/temp_dir.h"
 
 namespace olvane::devbridge {
 namespace {
 
 namespace http = boost::beast::http;
-using testing::exchange;
-using testing::header_names;
-using testing::TestRequest;
+using loopback_http::testing::exchange;
+using loopback_http::testing::header_names;
+using loopback_http::testing::TestRequest;
 
 TEST(DevbridgeSchemes, ServesFileRangesStreamedThroughTheRoute) {
   olvane::testing::TempTree tree;

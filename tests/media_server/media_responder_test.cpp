@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/test_app.h"
-#include "devbridge/http_exchange.h"
 #include "fs/temp_tree.h"
+#include "loopback_http/http_exchange.h"
 #include "mirtal/mirtal_manager.h"
 #include "platform/temp_dir.h"
 
@@ -16,8 +16,8 @@ namespace olvane::media_server {
 namespace {
 
 namespace http = boost::beast::http;
-using devbridge::testing::exchange;
-using devbridge::testing::TestRequest;
+using loopback_http::testing::exchange;
+using loopback_http::testing::TestRequest;
 
 TEST(MediaResponder, ServesFilesToItsOwnHostUnderItsToken) {
   olvane::testing::TempTree tree;

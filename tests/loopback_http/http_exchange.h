@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace olvane::devbridge::testing {
+namespace olvane::loopback_http::testing {
 
 using TestRequest = boost::beast::http::request<boost::beast::http::empty_body>;
 using TestResponse = boost::beast::http::response<boost::beast::http::string_body>;
@@ -64,4 +64,4 @@ inline std::vector<std::string> header_names(const TestResponse& response) {
   return names;
 }
 
-}  // namespace olvane::devbridge::testing
+}  // namespace olvane::loopback_http::testing

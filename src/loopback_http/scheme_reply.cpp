@@ -1,4 +1,4 @@
-#include "devbridge/scheme_reply.h"
+#include "loopback_http/scheme_reply.h"
 
 #include <algorithm>
 #include <boost/asio/associated_executor.hpp>
@@ -18,7 +18,7 @@
 
 #include "runtime/await.h"
 
-namespace olvane::devbridge {
+namespace olvane::loopback_http {
 namespace {
 
 namespace asio = boost::asio;
@@ -106,4 +106,4 @@ runtime::Task<bool> write_streamed(beast::tcp_stream& stream, bridge::SchemeResp
   co_return serializer.is_done() && !response.need_eof();
 }
 
-}  // namespace olvane::devbridge
+}  // namespace olvane::loopback_http

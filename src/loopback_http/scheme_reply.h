@@ -1,7 +1,7 @@
 // Answers of the data schemes over HTTP, shared by the loopback bridge's
-// /scheme/ route and the media responder: waiting for an application scheme
-// responder, turning an in-memory answer into a Beast response, and writing an
-// answer whose body is streamed from its source. The stream is read on the
+// /scheme/ route and the desktop app's media responder: waiting for an
+// application scheme responder, turning an in-memory answer into a Beast
+// response, and writing an answer whose body is streamed from its source. The stream is read on the
 // blocking pool one piece at a time, so neither a runtime thread blocks nor a
 // large file sits in memory.
 #pragma once
@@ -15,7 +15,7 @@
 #include "bridge/scheme_responders.h"
 #include "runtime/runtime.h"
 
-namespace olvane::devbridge {
+namespace olvane::loopback_http {
 
 inline constexpr std::size_t kStreamPiece = 256 * 1024;
 
@@ -38,4 +38,4 @@ inline constexpr std::size_t kStreamPiece = 256 * 1024;
                                                  bridge::SchemeResponse answer, unsigned version,
                                                  bool keep_alive);
 
-}  // namespace olvane::devbridge
+}  // namespace olvane::loopback_http
