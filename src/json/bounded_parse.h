@@ -1,9 +1,9 @@
 // Reading JSON that an outside peer sent (a cloud service, the phone, an MCP
-// client). The text is first followed by the parser's events alone, so a
-// document nested deeper than kMaxJsonDepth is refused before any value is
-// built: built, every level costs allocations (32 MB of "[" would take a
-// gigabyte), and copying or writing a value recurses once per level. Pure:
-// any thread.
+// client). The levels are counted while the value is built, so a document
+// nested deeper than kMaxJsonDepth is refused at its first level past the
+// limit, with no more than that many levels built: every level costs
+// allocations (32 MB of "[" would take a gigabyte), and copying or writing a
+// value recurses once per level. Pure: any thread.
 #pragma once
 
 #include <cstddef>
