@@ -26,6 +26,9 @@ using platform::io_error_text;
 constexpr std::size_t kBuffer = 512 * 1024;
 constexpr std::uint64_t kLargestEntry = std::numeric_limits<std::uint32_t>::max();
 constexpr const char* kLargeFile = "Large file option has not been set";
+// Deflate's usual level. libzip's own default, asked for with 0, is the
+// maximum (9), which compresses text a few percent smaller at far more cost.
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 struct DosTime {
   zip_uint16_t time = 0;
@@ -173,7 +176,7 @@ class ArchiveWriter {
       return fail(archive_error_text(archive_));
     }
     const auto entry = static_cast<zip_uint64_t>(index);
-    zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0);
+    zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, kDeflateLevel);
     zip_file_set_dostime(archive_, entry, when_.time, when_.date, 0);
     return {};
   }

@@ -75,7 +75,9 @@ TEST_F(ZipArchive, OurArchivesPassTheOutsideJudges) {
                    "assert sorted(names) == sorted(['docs/', 'docs/a.txt', 'docs/img/', "
                    "'docs/img/b.bin', 'docs/empty/', 'c.txt']), names\n"
                    "assert z.read('docs/a.txt') == b'a' * 200000\n"
-                   "assert z.getinfo('docs/a.txt').compress_type == zipfile.ZIP_DEFLATED\n"),
+                   "assert z.getinfo('docs/a.txt').compress_type == zipfile.ZIP_DEFLATED\n"
+                   "# The deflate option bits: 0 for level 6, 2 for the maximum level.\n"
+                   "assert z.getinfo('docs/a.txt').flag_bits & 6 == 0\n"),
             0);
 }
 
