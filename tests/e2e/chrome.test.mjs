@@ -292,6 +292,45 @@ describe("window chrome over a fixture drive", () => {
     assert.equal(await exists(join(fixture.root, "obra", "informe.final.pdf")), false);
   });
 
+  test("a new folder or file named like an entry of the folder is refused, its name selected; another case is a new name", async () => {
+    await openFolder(page, "T:\\obra");
+    await mkdir(join(fixture.root, "obra", ".oculta"));
+    const dialog = page.getByTestId("name-dialog");
+    const field = dialog.getByRole("textbox", { name: "Nombre" });
+    const cases = [
+      { open: "Nueva carpeta (Ctrl+Shift+N)", name: "Planos", taken: true },
+      { open: "Nueva carpeta (Ctrl+Shift+N)", name: ".oculta", taken: true },
+      { open: "Nuevo archivo", name: "notas.txt", taken: true },
+      { open: "Nueva carpeta (Ctrl+Shift+N)", name: "planos", taken: false },
+    ];
+    for (const { open, name, taken } of cases) {
+      await page.getByTestId("toolbar-left").getByTitle(open, { exact: true }).click();
+      await field.waitFor({ timeout: kTimeoutMs });
+      await field.fill(name);
+      await field.press("Enter");
+      if (!taken) {
+        await toastWith(page, `Carpeta '${name}' creada`);
+        assert.equal(await exists(join(fixture.root, "obra", name)), true, name);
+        continue;
+      }
+      await page
+        .locator('[data-testid="toast"][data-tone="error"]')
+        .filter({ hasText: `Ya existe '${name}' en esta carpeta` })
+        .first()
+        .waitFor({ timeout: kTimeoutMs });
+      await eventually(
+        async () =>
+          JSON.stringify(await field.evaluate((f) => [f.value, f.selectionStart, f.selectionEnd, document.activeElement === f])) ===
+          JSON.stringify([name, 0, name.length, true]),
+        `${name}: the dialog open with the name selected`,
+      );
+      assert.equal(await page.getByTestId("toast").filter({ hasText: `'${name}' cread` }).count(), 0, name);
+      await field.press("Escape");
+      await dialog.waitFor({ state: "detached", timeout: kTimeoutMs });
+    }
+    assert.deepEqual(await readdir(join(fixture.root, "obra", "Planos")), [], "the folder is left as it was");
+  });
+
   test("delete confirmation: the selection bar's Eliminar to the bin, Shift+Delete for good", async () => {
     // The folder watcher may still list the folder again after the rename and
     // drop the selection: select until the selection stays.

@@ -82,6 +82,11 @@ export function parentOf(path: string): string | null {
   return kBareDrive.test(parent) ? parent + "\\" : parent;
 }
 
+/** "C:\a" + "b" -> "C:\a\b"; "C:\" + "b" -> "C:\b". */
+export function childPath(folder: string, name: string): string {
+  return `${folder.replace(/\\+$/, "")}\\${name}`;
+}
+
 export interface AddressStep {
   label: string;
   path: string;

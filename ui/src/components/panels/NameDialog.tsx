@@ -32,7 +32,12 @@ export function NameDialog({ request, busy, guard }: NameDialogProps) {
   const empty = text.trim() === "";
   const confirm = () => {
     if (busy || empty) return;
-    void guard(() => confirmName(request, text));
+    void guard(async () => {
+      // A name the folder already holds stays selected, ready to be typed over.
+      if ((await confirmName(request, text)) !== "taken") return;
+      field.current?.focus();
+      field.current?.select();
+    });
   };
 
   return (

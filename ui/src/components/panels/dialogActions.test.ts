@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-import { answer, calls, callsOf, dirListing, resetFakeApi } from "../../test/fakeApi";
+import { answer, calls, callsOf, dirListing, fileEntry, resetFakeApi } from "../../test/fakeApi";
 import type { InputModalRequest } from "../../store/slices/ui";
 
 vi.mock("../../bridge/api", async () => ({ api: (await import("../../test/fakeApi")).fakeApi }));
@@ -15,6 +15,7 @@ beforeEach(async () => {
   resetFakeApi();
   localStorage.clear();
   answer("listDirectory", async (path: string) => dirListing(path, []));
+  answer("getEntriesByPaths", async () => []);
   vi.resetModules();
   store = (await import("../../store")).useAppStore;
   actions = await import("./dialogActions");
@@ -57,17 +58,31 @@ describe("name dialog", () => {
   ])("$command: trimmed name, success toast, closed and refreshed", async ({ over, command, args, toast }) => {
     const req = request(over);
     store.getState().setInputModal(req);
-    expect(await actions.confirmName(req, "  Fotos  ")).toBe(true);
+    expect(await actions.confirmName(req, "  Fotos  ")).toBe("closed");
     expect(callsOf(command)).toEqual([args]);
     expect(toasts()).toEqual([["success", toast]]);
     expect(store.getState().inputModal).toBeNull();
     expect(callsOf("listDirectory").length).toBeGreaterThan(0);
   });
 
+  it.each([
+    { kind: "new_folder", command: "createFolder" },
+    { kind: "new_file", command: "createFile" },
+  ])("$kind: a name the folder holds is refused before $command, and the dialog stays", async ({ kind, command }) => {
+    answer("getEntriesByPaths", async (paths: string[]) => paths.map((path) => fileEntry(path, true)));
+    const req = request({ kind, parentPath: "C:\\" });
+    store.getState().setInputModal(req);
+    expect(await actions.confirmName(req, " apuntes ")).toBe("taken");
+    expect(callsOf("getEntriesByPaths")).toEqual([[["C:\\apuntes"]]]);
+    expect(callsOf(command)).toEqual([]);
+    expect(toasts()).toEqual([["error", "Ya existe 'apuntes' en esta carpeta"]]);
+    expect(store.getState().inputModal).toBe(req);
+  });
+
   it("a new file in a cloud folder creates nothing, informs and closes", async () => {
     const req = request({ kind: "new_file", parentPath: "gdrive://root" });
     store.getState().setInputModal(req);
-    expect(await actions.confirmName(req, "nuevo.txt")).toBe(true);
+    expect(await actions.confirmName(req, "nuevo.txt")).toBe("closed");
     expect(callsOf("createFile")).toEqual([]);
     expect(toasts()).toEqual([["info", "En la nube crea carpetas o sube archivos desde tu panel local"]]);
     expect(store.getState().inputModal).toBeNull();
@@ -76,12 +91,12 @@ describe("name dialog", () => {
   it("a name of spaces does nothing; a failure stays open without a refresh", async () => {
     const req = request({ kind: "rename", targetPath: "C:\\obra\\a.txt" });
     store.getState().setInputModal(req);
-    expect(await actions.confirmName(req, "   ")).toBe(false);
+    expect(await actions.confirmName(req, "   ")).toBe("failed");
     expect(callsOf("renameEntry")).toEqual([]);
     answer("renameEntry", async () => {
       throw "Ya existe un elemento con ese nombre";
     });
-    expect(await actions.confirmName(req, "b.txt")).toBe(false);
+    expect(await actions.confirmName(req, "b.txt")).toBe("failed");
     expect(toasts()).toEqual([["error", "Ya existe un elemento con ese nombre"]]);
     expect(store.getState().inputModal).toBe(req);
     expect(callsOf("listDirectory")).toEqual([]);
@@ -90,7 +105,7 @@ describe("name dialog", () => {
   it("saving a workspace stores it under the trimmed name", async () => {
     const req = request({ kind: "save_workspace", defaultValue: "Mi espacio" });
     store.getState().setInputModal(req);
-    expect(await actions.confirmName(req, " Tarde ")).toBe(true);
+    expect(await actions.confirmName(req, " Tarde ")).toBe("closed");
     expect(store.getState().workspaces.map((w) => w.name)).toEqual(["Tarde"]);
     expect(store.getState().inputModal).toBeNull();
   });

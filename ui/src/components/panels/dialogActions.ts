@@ -2,7 +2,7 @@
 // the request's kind, the toast, and the refresh. A rejection becomes an
 // error toast and the dialog stays open.
 import { api } from "../../bridge/api";
-import { isCloudPath } from "../../lib/paths";
+import { childPath, isCloudPath } from "../../lib/paths";
 import { useAppStore } from "../../store";
 import type { ConfirmDeleteRequest, InputModalRequest } from "../../store/slices/ui";
 
@@ -26,6 +26,21 @@ export function initialSelection(request: InputModalRequest): [number, number] {
   return [0, value.length];
 }
 
+/** How a confirmation ended: closed on success, kept open after a failure, or kept open on a name the folder already holds. */
+export type NameOutcome = "closed" | "failed" | "taken";
+
+class NameTaken extends Error {}
+
+/**
+ * Refuses a new folder or file whose exact name the local folder already holds
+ * (hidden entries and links to existing entries count). A folder of that name
+ * would otherwise be "created" without any change on disk.
+ */
+async function ensureNameFree(parentPath: string, name: string): Promise<void> {
+  const held = await api.getEntriesByPaths([childPath(parentPath, name)]);
+  if (held.length > 0) throw new NameTaken(`Ya existe '${name}' en esta carpeta`);
+}
+
 async function runName(request: InputModalRequest, name: string): Promise<string | null> {
   const { parentPath } = request;
   if (request.kind === "group_selection") {
@@ -34,8 +49,12 @@ async function runName(request: InputModalRequest, name: string): Promise<string
     return `Agrupados ${paths.length} elementos en '${name}'`;
   }
   if (request.kind === "new_folder") {
-    if (isCloudPath(parentPath)) await api.cloudCreateFolder(parentPath, name);
-    else await api.createFolder(parentPath, name);
+    if (isCloudPath(parentPath)) {
+      await api.cloudCreateFolder(parentPath, name);
+    } else {
+      await ensureNameFree(parentPath, name);
+      await api.createFolder(parentPath, name);
+    }
     return `Carpeta '${name}' creada`;
   }
   if (request.kind === "new_file") {
@@ -43,6 +62,7 @@ async function runName(request: InputModalRequest, name: string): Promise<string
       useAppStore.getState().pushToast("En la nube crea carpetas o sube archivos desde tu panel local", "info");
       return null;
     }
+    await ensureNameFree(parentPath, name);
     await api.createFile(parentPath, name);
     return `Archivo '${name}' creado`;
   }
@@ -54,27 +74,31 @@ async function runName(request: InputModalRequest, name: string): Promise<string
   return null;
 }
 
-/** Confirms the name dialog with the typed text; true when the dialog closed. */
-export async function confirmName(request: InputModalRequest, text: string): Promise<boolean> {
+/** Confirms the name dialog with the typed text. */
+export async function confirmName(request: InputModalRequest, text: string): Promise<NameOutcome> {
   const name = text.trim();
-  if (name === "") return false;
+  if (name === "") return "failed";
   const store = useAppStore.getState();
   if (request.kind === "save_workspace") {
     store.saveCurrentWorkspace(name);
     store.setInputModal(null);
-    return true;
+    return "closed";
   }
   let done: string | null;
   try {
     done = await runName(request, name);
   } catch (error) {
+    if (error instanceof NameTaken) {
+      store.pushToast(error.message, "error");
+      return "taken";
+    }
     store.pushToast(String(error), "error");
-    return false;
+    return "failed";
   }
   if (done) store.pushToast(done, "success");
   store.setInputModal(null);
   await useAppStore.getState().refreshPane(request.paneId);
-  return true;
+  return "closed";
 }
 
 /** Confirms the deletion: cloud paths first (to the drive's trash), then the local ones; true when it closed. */
