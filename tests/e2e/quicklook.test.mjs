@@ -3,7 +3,7 @@
 // through the queue, and a folder's summary.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir } from "node:fs/promises";
+import { chmod, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -60,7 +60,13 @@ describe("quick look over a fixture folder", () => {
       "ql/f-sub/uno.txt": "x".repeat(3000),
       "ql/f-sub/dos/tres.txt": "y".repeat(1000),
       "ql/g-datos.bin": Buffer.from([0, 1, 2, 3, 255, 254]),
+      "pdf/bueno.pdf": "%PDF-1.4\n%%EOF\n",
+      "pdf/pagina-web.pdf": "<!DOCTYPE html><html><body>no es un PDF</body></html>",
+      "pdf/vacio.pdf": "",
+      "pdf/cerrado.pdf": "%PDF-1.4\n%%EOF\n",
     });
+    execFileSync("mkfifo", [join(fixture.root, "pdf", "tuberia.pdf")]);
+    await chmod(join(fixture.root, "pdf", "cerrado.pdf"), 0);
     execFileSync("python3", [
       "-c",
       "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n" +
@@ -176,6 +182,40 @@ describe("quick look over a fixture folder", () => {
     assert.equal(await page.getByTestId("hash-sha256").textContent(), sha);
     assert.match(await strip.textContent(), /^BLAKE3: .* ms.*SHA256: /);
     await page.keyboard.press("Escape");
+  });
+
+  test("a PDF that is not one, or that cannot be read, shows an error instead of the viewer", async () => {
+    await page.getByTestId("address-left").click();
+    const address = page.getByRole("textbox", { name: "Ruta" });
+    await address.fill("T:\\pdf");
+    await address.press("Enter");
+    const cases = [
+      { name: "bueno.pdf", opens: true },
+      { name: "pagina-web.pdf", opens: false },
+      { name: "vacio.pdf", opens: false },
+      { name: "tuberia.pdf", opens: false },
+      // Root reads a file whatever its permissions say.
+      { name: "cerrado.pdf", opens: process.getuid() === 0 },
+    ];
+    for (const { name, opens } of cases) {
+      const path = `T:\\pdf\\${name}`;
+      await page.locator(`[data-testid="pane-left"] [data-path="${path.replace(/\\/g, "\\\\")}"]`).click();
+      await page.keyboard.press("Space");
+      await showing(path, "pdf");
+      const body = opens ? page.getByTestId("quicklook-pdf") : page.getByTestId("quicklook-error");
+      await body.waitFor({ timeout: kTimeoutMs });
+      if (!opens) {
+        assert.equal(await body.textContent(), "No se puede mostrar el PDF: el archivo está dañado o no se puede leer.", name);
+        assert.equal(await page.getByTestId("quicklook-pdf").count(), 0, name);
+        assert.match(await quicklook().locator("header").textContent(), /Archivo PDF/, name);
+        if (name === "pagina-web.pdf") await shot("pdf-error");
+      }
+      await page.keyboard.press("Escape");
+      await quicklook().waitFor({ state: "detached", timeout: kTimeoutMs });
+    }
+    await page.getByTestId("address-left").click();
+    await address.fill(dir);
+    await address.press("Enter");
   });
 
   test("a ZIP lists its members and extracts beside itself through the queue", async () => {

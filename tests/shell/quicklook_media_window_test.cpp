@@ -60,6 +60,7 @@ class QuickLookWindow : public ::testing::Test {
         std::filesystem::temp_directory_path() / ("olvane-quicklook-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "pagina.pdf", std::ios::binary) << red_square_pdf();
+    std::ofstream(folder_ / "roto.pdf") << "<!DOCTYPE html><html><body>no es un PDF</body></html>";
     std::ofstream(folder_ / "nota.md")
         << "# Nota\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nconst x = 1;\n```\n";
     const std::string ffmpeg = "ffmpeg -hide_banner -loglevel error -y ";
@@ -197,6 +198,26 @@ TEST_F(QuickLookWindow, ShowsPdfAndPlaysVideoAndAudio) {
   quick_look("tono.mp3");
   EXPECT_TRUE(pump_until([&] { return played("quicklook-audio") > 0.5; }))
       << "the audio did not play: " << player_state("quicklook-audio");
+}
+
+// A file named .pdf that is no PDF gets the error view, not a viewer that
+// never finishes loading; a real one still reaches the viewer, its first
+// bytes read by the page through the file scheme.
+TEST_F(QuickLookWindow, ShowsAnErrorForAPdfThatIsNone) {
+  start();
+  quick_look("roto.pdf");
+  ASSERT_TRUE(pump_until([&] {
+    return page_true("document.querySelector('[data-testid=\"quicklook-error\"]')");
+  })) << "no error view for roto.pdf";
+  EXPECT_EQ(
+      in_page("return document.querySelector('[data-testid=\"quicklook-error\"]').textContent;"),
+      "\"No se puede mostrar el PDF: el archivo está dañado o no se puede leer.\"");
+  EXPECT_FALSE(page_true("document.querySelector('[data-testid=\"quicklook-pdf\"]')"));
+  screenshot("quicklook-window-pdf-error.png");
+
+  quick_look("pagina.pdf");
+  EXPECT_TRUE(pump_until(
+      [&] { return page_true("document.querySelector('[data-testid=\"quicklook-pdf\"]')"); }));
 }
 
 TEST_F(QuickLookWindow, RendersMarkdownAndTheInspector) {

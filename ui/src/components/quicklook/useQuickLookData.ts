@@ -7,6 +7,7 @@ import { useEffect, useState } from "react";
 import { api } from "../../bridge/api";
 import type { DiskUsageReport, FileEntry, FilePreview } from "../../bridge/types";
 import { isCloudPath, isPhonePath } from "../../lib/paths";
+import { streamsPdf } from "./pdfHead";
 
 export interface QuickLookData {
   preview: FilePreview | null;
@@ -18,8 +19,18 @@ export interface QuickLookData {
 
 const kLoading: QuickLookData = { preview: null, usage: null, remoteEntries: null, loading: true, error: null };
 
+const kUnreadablePdf = "No se puede mostrar el PDF: el archivo está dañado o no se puede leer.";
+
+async function loadFile(path: string): Promise<Partial<QuickLookData>> {
+  const preview = await api.getFilePreview(path);
+  if (preview.kind === "pdf" && preview.stream_url && !(await streamsPdf(preview.stream_url))) {
+    return { preview, error: kUnreadablePdf };
+  }
+  return { preview };
+}
+
 async function load(path: string, folderMode: boolean): Promise<Partial<QuickLookData>> {
-  if (!folderMode) return { preview: await api.getFilePreview(path) };
+  if (!folderMode) return loadFile(path);
   if (isCloudPath(path)) return { remoteEntries: (await api.cloudListDirectory(path, "name", "asc")).listing.entries };
   if (isPhonePath(path)) {
     return { remoteEntries: (await api.mirtalListDirectory(path, "name", "asc", false)).listing.entries };
