@@ -131,15 +131,21 @@ class ShellWindow : public ::testing::Test {
                    across + "), Math.round(r.y + r.height / 2)];");
   }
 
-  // Clicks `button` at a point of the page that point_of gave; false when it
-  // names none or xdotool fails.
-  bool click_at(const std::optional<std::string>& point, int button) {
+  // Moves the real pointer to a point of the page that point_of gave; false
+  // when it names none or xdotool fails.
+  bool move_to(const std::optional<std::string>& point) {
     int x = 0;
     int y = 0;
     if (std::sscanf(point.value_or("").c_str(), "[%d,%d]", &x, &y) != 2) return false;
     const GdkRectangle r = frame();
     return run_command("xdotool mousemove " + std::to_string(r.x + x) + " " +
-                       std::to_string(r.y + y) + " click " + std::to_string(button)) == 0;
+                       std::to_string(r.y + y)) == 0;
+  }
+
+  // Clicks `button` at a point of the page that point_of gave; false when it
+  // names none or xdotool fails.
+  bool click_at(const std::optional<std::string>& point, int button) {
+    return move_to(point) && run_command("xdotool click " + std::to_string(button)) == 0;
   }
 
   // point_of once the point has held one place for a second: a page laying
@@ -1179,6 +1185,75 @@ TEST_F(ShellWindow, DoubleClickInTheInactivePaneOpensTheEntryUnderThePointer) {
     }
   }
   std::filesystem::remove_all(root);
+}
+
+// Tips under the real pointer, as WebKitGTK shows them: the page draws the tip
+// of the button the pointer rests on, and no tip shows over the dialog that
+// button opened, nor over the list once the menu item under the pointer was
+// chosen, even while the page is busy (as when a dialog's code first loads)
+// and the pointer moves on.
+TEST_F(ShellWindow, TipsGoWithWhatTheyDescribe) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("olvane-tips-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "informe.txt") << "informe";
+  std::string windows_path = "C:" + folder.string();
+  for (char& c : windows_path) c = c == '/' ? '\\' : c;
+  start(app::StartupPath{windows_path, std::nullopt});
+  const std::string row = "[data-testid=\"pane-left\"] [data-path]";
+  ASSERT_TRUE(pump_until([&] { return page_has(row); }));
+
+  const auto engine_tip_shown = [] {
+    GList* windows = gtk_window_list_toplevels();
+    bool shown = false;
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      shown = shown || (gtk_widget_get_visible(GTK_WIDGET(window)) &&
+                        gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    }
+    g_list_free(windows);
+    return shown;
+  };
+  // Keeps the page busy for two seconds while the pointer moves a little
+  // further; true when the engine showed a tip meanwhile.
+  const auto engine_tip_while_busy = [&] {
+    in_page(
+        "setTimeout(() => { const end = performance.now() + 2000; "
+        "while (performance.now() < end); }, 50);");
+    bool shown = false;
+    for (int step = 0; step < 5; ++step) {
+      run_command("xdotool mousemove_relative -- 3 2");
+      pump_until([&] { return shown = shown || engine_tip_shown(); }, 100ms);
+    }
+    pump_until([&] { return shown = shown || engine_tip_shown(); }, 2s);
+    return shown;
+  };
+  const auto page_tip = [&] { return page_text("tooltip"); };
+
+  const std::string usage =
+      "[data-testid=\"toolbar-left\"] [title=\"Analizar uso de espacio en esta carpeta\"]";
+  ASSERT_TRUE(move_to(settled_point_of(usage)));
+  EXPECT_TRUE(
+      pump_until([&] { return page_tip() == "\"Analizar uso de espacio en esta carpeta\""; }));
+  EXPECT_FALSE(engine_tip_shown());
+  EXPECT_TRUE(shot("tooltip"));
+  run_command("xdotool click 1");
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"disk-usage\"]"); }));
+  EXPECT_FALSE(engine_tip_while_busy()) << "the engine's tip over the disk usage dialog";
+  EXPECT_EQ(page_tip(), std::nullopt);
+  run_command("xdotool key Escape");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"disk-usage\"]"); }));
+
+  ASSERT_TRUE(click_at(point_of(row), 3));
+  ASSERT_TRUE(pump_until([&] { return page_has("[data-testid=\"context-menu\"]"); }));
+  ASSERT_TRUE(move_to(point_of("[data-testid=\"context-menu\"] [title=\"Comprimir a ZIP\"]")));
+  EXPECT_TRUE(pump_until([&] { return page_tip() == "\"Comprimir a ZIP\""; }));
+  run_command("xdotool click 1");
+  ASSERT_TRUE(pump_until([&] { return !page_has("[data-testid=\"context-menu\"]"); }));
+  EXPECT_FALSE(engine_tip_while_busy()) << "the engine's tip over the list";
+  EXPECT_EQ(page_tip(), std::nullopt);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ import { PaneView } from "./components/panes/PaneView";
 import { DialogHost } from "./components/panels/DialogHost";
 import { keptPanelsLoaded, kInspectorCode, kLazyPanels } from "./components/panels/lazyPanels";
 import { whenIdleAfterFirstPaint } from "./components/panels/preloadable";
+import { TooltipLayer } from "./components/tooltip/TooltipLayer";
 import { useAppBootstrap } from "./components/useAppBootstrap";
 import { useAppStore, type AppState } from "./store";
 
@@ -79,6 +80,7 @@ export function App() {
       </div>
       <LazyPanels />
       <DialogHost />
+      <TooltipLayer />
     </div>
   );
 }
