@@ -10,7 +10,6 @@
 #include "platform/entry_create.h"
 #include "platform/error_text.h"
 #include "platform/file_copy.h"
-#include "platform/file_removal.h"
 #include "platform/file_stat.h"
 #include "platform/windows_path.h"
 
@@ -27,25 +26,11 @@ std::string quoted_failure(const char* prefix, const std::string& path, std::err
   return std::string(prefix) + " '" + path + "': " + io_error_text(error);
 }
 
-// Notes a source entry as carried over, as it was read for the copy, for a
-// move to remove later.
-void carry(CopyContext& context, const platform::FileStat& source) {
-  if (context.note_carried)
-    context.carried.emplace(std::pair{source.device, source.inode},
-                            std::pair{source.size, source.modified_ms});
-}
-
-bool was_carried(const CopyContext& context, const platform::FileStat& source) {
-  return context.carried.contains({source.device, source.inode});
-}
-
-// Whether a carried file is no longer what was copied: written to since.
-// Folders change as their entries are removed, so only files are compared.
-bool changed_since_carried(const CopyContext& context, const platform::FileStat& source) {
-  if (source.kind == platform::FileKind::kDirectory) return false;
-  const auto found = context.carried.find({source.device, source.inode});
-  return found != context.carried.end() &&
-         found->second != std::pair{source.size, source.modified_ms};
+// Notes the source entry at `place` as carried over, as it was read for the
+// copy, for a move to remove later.
+void carry(CopyContext& context, const std::optional<EntryPlace>& place,
+           const platform::FileStat& source) {
+  if (context.note_carried && place) context.carried.note(*place, source);
 }
 
 std::string copy_failure_text(const platform::CopyFailure& failure, const std::string& source,
@@ -94,10 +79,11 @@ Result<void> create_parent_of(CopyContext& context, const std::string& dest) {
 
 // Where a source entry is opened: by its raw name in its open folder, or,
 // for a source given by path (`folder` null), by that path with its last
-// component never followed.
+// component never followed. `place` is where a move finds it again.
 struct SourceAt {
   const platform::OpenFolder* folder = nullptr;
   std::string name;
+  std::optional<EntryPlace> place;
 };
 
 std::string copy_replaced_text(const std::string& source) {
@@ -145,16 +131,23 @@ Result<void> copy_file(CopyContext& context, const std::string& source, const So
     auto copied = platform::copy_file_replacing(*input, *dest_posix, kChunk, std::ref(counter));
     if (!copied) return fail(copy_failure_text(copied.error(), source, *dest));
   }
-  carry(context, stat);
+  carry(context, at.place, stat);
   ++reporter.files_done;
   reporter.emit(false);
   return {};
 }
 
-// The source folder being copied and the folder it fills, both held open.
+// The source folder being copied, with its device and inode, and the folder
+// it fills, both held open.
 struct OpenPair {
   platform::OpenFolder source;
   platform::OpenFolder target;
+  std::uint64_t source_device = 0;
+  std::uint64_t source_inode = 0;
+
+  [[nodiscard]] EntryPlace place_of(const std::string& raw_name) const {
+    return {source_device, source_inode, raw_name};
+  }
 };
 
 // A plain file of a listed folder, reached by its raw name through the open
@@ -164,7 +157,8 @@ Result<void> copy_listed_file(CopyContext& context, const OpenPair& folders,
                               const std::string& raw_name, const platform::FileStat& source,
                               const std::string& source_path, const std::string& target_path) {
   const auto general = [&] {
-    return copy_file(context, source_path, {&folders.source, raw_name}, source, target_path, false);
+    return copy_file(context, source_path, {&folders.source, raw_name, folders.place_of(raw_name)},
+                     source, target_path, false);
   };
   const auto target =
       platform::stat_at(folders.target.descriptor(), raw_name.c_str(), platform::FollowLinks::kYes);
@@ -181,7 +175,7 @@ Result<void> copy_listed_file(CopyContext& context, const OpenPair& folders,
     return general();
   }
   if (!copied) return fail(copy_failure_text(copied.error(), source_path, target_path));
-  carry(context, source);
+  carry(context, folders.place_of(raw_name), source);
   ++reporter.files_done;
   reporter.emit(false);
   return {};
@@ -221,19 +215,21 @@ Result<platform::OpenFolder> open_target_folder(CopyContext& context, const Open
 }
 
 Result<void> copy_listed_folder(CopyContext& context, const OpenPair& folders,
-                                const std::string& raw_name, const platform::FileStat& source,
-                                const std::string& source_path, std::string target_path) {
+                                const std::string& raw_name, const std::string& source_path,
+                                std::string target_path) {
   auto from = platform::OpenFolder::open_at(folders.source, raw_name);
   if (!from) {
     if (from.error() == std::errc::no_such_file_or_directory) return {};
     return fail(io_error_text(from.error()));
   }
+  const auto opened = platform::stat_at(from->descriptor(), "", platform::FollowLinks::kNo);
+  if (!opened) return fail(io_error_text(opened.error()));
   auto to = open_target_folder(context, folders, raw_name, target_path);
   if (!to) return tl::unexpected(to.error());
-  const OpenPair inner{std::move(*from), std::move(*to)};
+  const OpenPair inner{std::move(*from), std::move(*to), opened->device, opened->inode};
   if (auto copied = copy_folder_at(context, inner, source_path, target_path); !copied)
     return copied;
-  carry(context, source);
+  carry(context, folders.place_of(raw_name), *opened);
   return {};
 }
 
@@ -265,12 +261,12 @@ Result<void> copy_folder_at(CopyContext& context, const OpenPair& folders,
         copied = copy_listed_file(context, folders, entry.name, *itself, source_path, target_path);
         break;
       case platform::FileKind::kDirectory:
-        copied =
-            copy_listed_folder(context, folders, entry.name, *itself, source_path, target_path);
+        copied = copy_listed_folder(context, folders, entry.name, source_path, target_path);
         context.ready_folder = target;
         break;
       case platform::FileKind::kSymlink:
-        copied = copy_file(context, source_path, {&folders.source, entry.name}, *itself,
+        copied = copy_file(context, source_path,
+                           {&folders.source, entry.name, folders.place_of(entry.name)}, *itself,
                            target_path, true);
         break;
       case platform::FileKind::kOther:
@@ -282,9 +278,8 @@ Result<void> copy_folder_at(CopyContext& context, const OpenPair& folders,
   return {};
 }
 
-Result<void> copy_folder(CopyContext& context, const std::string& source,
-                         const std::string& source_posix, const platform::FileStat& stat,
-                         const std::string& target) {
+Result<void> copy_folder(CopyContext& context, const std::string& source, const SourceAt& at,
+                         const platform::FileStat& stat, const std::string& target) {
   const auto target_posix = context.drives.to_posix(target);
   if (!target_posix) return fail(io_error_text(platform::not_found_error()));
   if (platform::lies_within(*target_posix, stat))
@@ -300,16 +295,16 @@ Result<void> copy_folder(CopyContext& context, const std::string& source,
   if (auto made = platform::create_folder_tree(*chosen_posix); !made)
     return fail(io_error_text(made.error()));
 
-  auto from = platform::OpenFolder::open(source_posix);
+  auto from = platform::OpenFolder::open(at.name);
   if (!from) return fail(io_error_text(from.error()));
   const auto opened = platform::stat_at(from->descriptor(), "", platform::FollowLinks::kNo);
   if (!opened || opened->device != stat.device || opened->inode != stat.inode)
     return fail(copy_replaced_text(source));
   auto to = platform::OpenFolder::open(*chosen_posix);
   if (!to) return fail(io_error_text(to.error()));
-  const OpenPair folders{std::move(*from), std::move(*to)};
+  const OpenPair folders{std::move(*from), std::move(*to), stat.device, stat.inode};
   if (auto copied = copy_folder_at(context, folders, source, chosen); !copied) return copied;
-  carry(context, stat);
+  carry(context, at.place, stat);
   return {};
 }
 
@@ -319,78 +314,19 @@ Result<void> copy_item(CopyContext& context, const std::string& source, const st
   if (!source_posix) return {};
   const auto itself = platform::stat_path(*source_posix, platform::FollowLinks::kNo);
   if (!itself) return {};
+  const SourceAt at{nullptr, *source_posix,
+                    context.note_carried ? place_of_path(*source_posix) : std::nullopt};
   switch (itself->kind) {
     case platform::FileKind::kSymlink:
     case platform::FileKind::kFile:
-      return copy_file(context, source, {nullptr, *source_posix}, *itself, target,
+      return copy_file(context, source, at, *itself, target,
                        itself->kind == platform::FileKind::kSymlink);
     case platform::FileKind::kDirectory:
-      return copy_folder(context, source, *source_posix, *itself, target);
+      return copy_folder(context, source, at, *itself, target);
     case platform::FileKind::kOther:
       context.left_behind.push_back(source);
       return {};
   }
-  return {};
-}
-
-// Removes from the open folder what the copy carried over, folders only once
-// nothing is left in them; `path` is the folder's Windows path.
-Result<void> remove_carried_in(CopyContext& context, const platform::OpenFolder& folder,
-                               const std::string& path) {
-  platform::ReadOptions options;
-  options.detail = platform::EntryDetail::kTypes;
-  const auto entries = platform::read_directory_at(folder.descriptor(), ".", options);
-  if (!entries) return fail(io_error_text(entries.error()));
-  for (const auto& entry : *entries) {
-    const char* name = entry.name.c_str();
-    const auto itself = platform::stat_at(folder.descriptor(), name, platform::FollowLinks::kNo);
-    if (!itself) continue;
-    const bool is_folder = itself->kind == platform::FileKind::kDirectory;
-    const std::string entry_path = winpath::join(path, platform::windows_name(entry.name));
-    if (is_folder) {
-      auto inner = platform::OpenFolder::open_at(folder, entry.name);
-      if (!inner) continue;
-      if (auto removed = remove_carried_in(context, *inner, entry_path); !removed) return removed;
-    }
-    if (!was_carried(context, *itself)) continue;
-    if (changed_since_carried(context, *itself)) {
-      context.changed_after_copy.push_back(entry_path);
-      continue;
-    }
-    if (auto removed = platform::remove_at(folder, entry.name, is_folder); !removed) {
-      // A folder still holding what was not carried stays, with it.
-      if (is_folder && (removed.error() == std::errc::directory_not_empty ||
-                        removed.error() == std::errc::file_exists))
-        continue;
-      return fail(io_error_text(removed.error()));
-    }
-  }
-  return {};
-}
-
-// Removes a moved source: exactly what the copy carried over, as it was.
-Result<void> remove_moved_source(CopyContext& context, const std::string& source,
-                                 const std::string& source_posix) {
-  const auto itself = platform::stat_path(source_posix, platform::FollowLinks::kNo);
-  if (!itself) return {};
-  if (itself->kind != platform::FileKind::kDirectory) {
-    if (!was_carried(context, *itself)) return {};
-    if (changed_since_carried(context, *itself)) {
-      context.changed_after_copy.push_back(source);
-      return {};
-    }
-    if (auto removed = platform::remove_file(source_posix); !removed)
-      return fail(io_error_text(removed.error()));
-    return {};
-  }
-  auto folder = platform::OpenFolder::open(source_posix);
-  if (!folder) return fail(io_error_text(folder.error()));
-  if (auto removed = remove_carried_in(context, *folder, source); !removed) return removed;
-  if (!was_carried(context, *itself)) return {};
-  if (auto removed = platform::remove_empty_folder(source_posix);
-      !removed && removed.error() != std::errc::directory_not_empty &&
-      removed.error() != std::errc::file_exists)
-    return fail(io_error_text(removed.error()));
   return {};
 }
 
@@ -415,27 +351,30 @@ Result<void> move_one(CopyContext& context, const std::string& source, const std
   }
   if (auto copied = copy_item(context, source, *target); !copied) return copied;
   if (!source_posix) return {};
-  return remove_moved_source(context, source, *source_posix);
+  return context.carried.remove_source(source, *source_posix);
 }
 
-// " (y N elementos más)" for the paths after the first one named.
-std::string more_items(const std::vector<std::string>& paths) {
-  if (paths.size() < 2) return {};
-  return " (y " + std::to_string(paths.size() - 1) + " elementos más)";
+// " (y N elementos más)" for the `count` - 1 paths after the first one named.
+std::string more_items(std::size_t count) {
+  if (count < 2) return {};
+  return " (y " + std::to_string(count - 1) + " elementos más)";
 }
 
-// Names what could not be copied, or was kept because it changed after its
-// copy, once everything else is done.
+// Names what could not be copied, or was kept in the source because it
+// changed or appeared after its copy, once everything else is done.
 Result<void> report_left_behind(const CopyContext& context) {
   if (!context.left_behind.empty())
     return fail("No se pudo copiar '" + context.left_behind.front() +
-                "': no es un archivo, una carpeta ni un vínculo" + more_items(context.left_behind));
-  if (!context.changed_after_copy.empty())
-    return fail("No se eliminó '" + context.changed_after_copy.front() +
-                "' del origen: cambió después de copiarse, y la copia del destino no tiene esos "
-                "cambios" +
-                more_items(context.changed_after_copy));
-  return {};
+                "': no es un archivo, una carpeta ni un vínculo" +
+                more_items(context.left_behind.size()));
+  const auto& kept = context.carried.kept();
+  if (kept.empty()) return {};
+  const std::string why = kept.front().was_added
+                              ? "se añadió después de copiarse su carpeta, y el destino no lo tiene"
+                              : "cambió después de copiarse, y la copia del destino no tiene esos "
+                                "cambios";
+  return fail("No se eliminó '" + kept.front().path + "' del origen: " + why +
+              more_items(kept.size()));
 }
 
 }  // namespace

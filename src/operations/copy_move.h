@@ -15,19 +15,17 @@
 //
 // A move is a rename within one file system, and elsewhere (or whenever the
 // rename is refused) a copy followed by the removal of exactly what the copy
-// carried over. Entries that cannot be carried (fifos, sockets, devices) stay
-// where they are and the operation ends in error once the rest is done; so do
-// files whose length or modification time changed after they were read for
-// the copy (something kept writing to them): their copy stays at the target
-// and the source keeps what was written since.
+// carried over, each entry only while it is still the one copied (see
+// carried_entries.h). Entries that cannot be carried (fifos, sockets,
+// devices) stay where they are, and so do entries written to, replaced or
+// added after their copy; the operation then ends in error once the rest is
+// done, naming the first of them, with the copy kept at the destination.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "operations/carried_entries.h"
 #include "operations/operation_kind.h"
 #include "operations/progress_reporter.h"
 #include "platform/path_map.h"
@@ -44,14 +42,11 @@ struct CopyContext {
   bool note_carried = false;
   // The target folder made or found last: its files need no folder check.
   std::string ready_folder = {};
-  // The source entries copied, by device and inode, with the length and
-  // modification time they had when read (only with note_carried).
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<std::uint64_t, std::int64_t>>
-      carried = {};
+  // The source entries copied, as they were read (only with note_carried),
+  // and what their removal left.
+  CarriedEntries carried = {};
   // The source entries that could not be copied, as Windows paths.
   std::vector<std::string> left_behind = {};
-  // The moved source files kept because they changed after their copy.
-  std::vector<std::string> changed_after_copy = {};
 };
 
 // Places every source in the folder `destination` under its own name.

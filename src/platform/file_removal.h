@@ -20,9 +20,6 @@ namespace olvane::platform {
 // Removes one file or link (never a folder: EISDIR).
 [[nodiscard]] OsResult<void> remove_file(const std::string& posix_path);
 
-// Removes the empty folder `posix_path` (ENOTEMPTY or EEXIST when it is not).
-[[nodiscard]] OsResult<void> remove_empty_folder(const std::string& posix_path);
-
 // Removes the entry `name` (raw bytes) of the open folder `folder`: a file or
 // link, or an empty folder when `is_folder`.
 [[nodiscard]] OsResult<void> remove_at(const OpenFolder& folder, const std::string& name,

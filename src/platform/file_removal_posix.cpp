@@ -20,11 +20,6 @@ OsResult<void> remove_file(const std::string& posix_path) {
   return {};
 }
 
-OsResult<void> remove_empty_folder(const std::string& posix_path) {
-  if (::unlinkat(AT_FDCWD, posix_path.c_str(), AT_REMOVEDIR) != 0) return last_os_error();
-  return {};
-}
-
 OsResult<void> remove_at(const OpenFolder& folder, const std::string& name, bool is_folder) {
   if (::unlinkat(folder.descriptor(), name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0)
     return last_os_error();

@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
+#include "bridge/arg_value.h"
+#include "bridge/reply.h"
 #include "operations_fixture.h"
 
 namespace olvane::operations {
@@ -15,7 +21,9 @@ namespace {
 
 using olvane::testing::OperationsTest;
 using olvane::testing::read_file;
+using olvane::testing::write_file;
 namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
 
 // One folder on /dev/shm for the whole run (empty when there is none); each
 // test empties it when it ends.
@@ -156,6 +164,151 @@ TEST_F(CrossDevice, MoveKeepsASourceWrittenToAfterItsCopy) {
     }
     stdfs::remove_all(on_disk("src"));
     stdfs::remove_all(shm_ + "/moved");
+  }
+}
+
+// Every path below `folder`, relative to it, with "/" between names.
+std::set<std::string> tree_of(const stdfs::path& folder) {
+  std::set<std::string> paths;
+  std::error_code ignored;
+  for (const auto& entry : stdfs::recursive_directory_iterator(folder, ignored))
+    paths.insert(stdfs::relative(entry.path(), folder).generic_string());
+  return paths;
+}
+
+// A source on the tmpfs, E:\src\tree holding sub1\b.txt, a large sparse
+// file and the first the move copies, so the first MiB of it is reported;
+// the move is held while it copies b.txt and the source changes then. The listing of b.txt's folder
+// has been read by then, so nothing added since is carried, and b.txt is copied as it was when
+// opened.
+class MoveWhileChanged : public CrossDevice {
+ protected:
+  static constexpr std::uintmax_t kHeld = 256ull << 20;
+
+  // Moves E:\src\<moved> into D:\out: once the move reports the first MiB of
+  // b.txt copied it is paused (where the event is delivered, so the pause
+  // comes as soon as it can), `change` runs, and it is resumed. A pause that came
+  // after b.txt was in place at `copied_b` is too late: that round is made
+  // again. The final event, or null when no round was held in time.
+  nlohmann::json move_changing(const std::string& moved, const std::string& copied_b,
+                               const std::function<void()>& change) {
+    const auto copying_b = [](const nlohmann::json& event) {
+      return event["current_file"] == "b.txt" && event["bytes_done"] >= 1024 * 1024;
+    };
+    for (int round = 0; round < 5; ++round) {
+      stdfs::create_directories(b_.parent_path());
+      write_file(b_, "");
+      stdfs::resize_file(b_, kHeld);
+      bool paused = false;
+      log_.on_event([&](const nlohmann::json& event) {
+        if (paused || !copying_b(event)) return;
+        // On the UI thread the pause command runs at once, as the window's does.
+        bridge::Payload args =
+            *bridge::parse_arg_value(R"({"id":")" + event["id"].get<std::string>() + R"("})");
+        bridge::ReplyHandle reply([](const bridge::Reply&) {});
+        paused = app_.app().dispatcher().dispatch("pause_operation", args, reply);
+      });
+      const std::string id = enqueue("move", {"E:\\src\\" + moved}, d("out"));
+      const bool reached = log_.wait_until([&](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [&](const nlohmann::json& event) {
+          return event["id"] == id && copying_b(event);
+        });
+      });
+      log_.on_event(nullptr);
+      // Paused before b.txt is in place, the move stops at its next chunk.
+      const bool held = reached && paused && !stdfs::exists(on_disk(copied_b));
+      if (held) change();
+      call_ok("resume_operation", R"({"id":")" + id + R"("})");
+      auto final_event = log_.wait_final(id, 120s);
+      if (held) return final_event;
+      stdfs::remove_all(src_);
+      stdfs::remove_all(on_disk("out"));
+    }
+    return {};
+  }
+
+  void replace_b() const {
+    write_file(b_.parent_path() / "b.new", "nuevo");
+    stdfs::rename(b_.parent_path() / "b.new", b_);
+  }
+
+  const stdfs::path src_ = shm_ + "/src";
+  const stdfs::path b_ = src_ / "tree/sub1/b.txt";
+};
+
+TEST_F(MoveWhileChanged, EachSourceEntryIsRemovedOnlyWhileItIsTheOneCopied) {
+  if (!has_second_file_system()) GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::set<std::string> whole_tree = {"tree", "tree/sub1", "tree/sub1/b.txt"};
+  const std::string changed = "cambió después de copiarse";
+  const std::string added = "se añadió después de copiarse su carpeta";
+  struct Case {
+    std::string name;
+    std::string moved;  // below E:\src
+    std::function<void()> change;
+    std::string kept;    // the entry named in the failure, below E:\src; empty: the move completes
+    std::string reason;  // what the failure says of it
+    std::set<std::string> left;    // what stays below E:\src
+    std::set<std::string> copied;  // what D:\out holds
+  };
+  const Case cases[] = {
+      {"nothing changes", "tree", [] {}, "", "", {}, whole_tree},
+      {"b.txt replaced by a rename",
+       "tree",
+       [&] { replace_b(); },
+       "tree\\sub1\\b.txt",
+       changed,
+       {"tree", "tree/sub1", "tree/sub1/b.txt"},
+       whole_tree},
+      {"b.txt written to in place",
+       "tree",
+       [&] { std::ofstream(b_, std::ios::app) << " y más"; },
+       "tree\\sub1\\b.txt",
+       changed,
+       {"tree", "tree/sub1", "tree/sub1/b.txt"},
+       whole_tree},
+      {"a file added",
+       "tree",
+       [&] { write_file(b_.parent_path() / "nuevo.txt", "nuevo"); },
+       "tree\\sub1\\nuevo.txt",
+       added,
+       {"tree", "tree/sub1", "tree/sub1/nuevo.txt"},
+       whole_tree},
+      {"a folder added",
+       "tree",
+       [&] {
+         stdfs::create_directory(b_.parent_path() / "nueva");
+         write_file(b_.parent_path() / "nueva/x.txt", "x");
+       },
+       "tree\\sub1\\nueva",
+       added,
+       {"tree", "tree/sub1", "tree/sub1/nueva", "tree/sub1/nueva/x.txt"},
+       whole_tree},
+      {"a moved file replaced by a rename",
+       "tree\\sub1\\b.txt",
+       [&] { replace_b(); },
+       "tree\\sub1\\b.txt",
+       changed,
+       whole_tree,
+       {"b.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copied_b = c.copied.size() == 1 ? "out/b.txt" : "out/tree/sub1/b.txt";
+    const auto final_event = move_changing(c.moved, copied_b, c.change);
+    ASSERT_FALSE(final_event.is_null()) << "the move was never held while it copied b.txt";
+
+    EXPECT_EQ(final_event["status"], c.kept.empty() ? "completed" : "error") << final_event.dump();
+    if (!c.kept.empty() && final_event["error"].is_string()) {
+      EXPECT_TRUE(final_event["error"].get<std::string>().starts_with(
+          "No se eliminó 'E:\\src\\" + c.kept + "' del origen: " + c.reason))
+          << final_event.dump();
+    }
+    EXPECT_EQ(tree_of(src_), c.left);
+    EXPECT_EQ(tree_of(on_disk("out")), c.copied);
+    // The destination holds b.txt as it was copied.
+    EXPECT_EQ(stdfs::file_size(on_disk(copied_b)), kHeld);
+    stdfs::remove_all(src_);
+    stdfs::remove_all(on_disk("out"));
   }
 }
 
