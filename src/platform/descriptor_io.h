@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -17,6 +18,9 @@ namespace olvane::platform {
 
 // One pread(2) of up to out.size() bytes at `offset`; 0 at the end of the file.
 [[nodiscard]] OsResult<std::size_t> read_at(int fd, std::uint64_t offset, std::span<char> out);
+
+// Everything from the current position to the end, appended to `out`.
+[[nodiscard]] OsResult<void> read_to_end(int fd, std::string& out);
 
 // Writes all of `bytes` at the current position; a write that takes no bytes
 // fails with EIO.

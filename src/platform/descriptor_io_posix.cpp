@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/descriptor_io.h"
@@ -11,6 +12,24 @@ OsResult<std::size_t> read_at(int fd, std::uint64_t offset, std::span<char> out)
     const ssize_t got = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) return last_os_error();
+  }
+}
+
+OsResult<void> read_to_end(int fd, std::string& out) {
+  constexpr std::size_t kStep = 1 << 16;
+  for (;;) {
+    const std::size_t old_size = out.size();
+    if (out.capacity() - old_size < kStep) out.reserve(old_size + std::max(kStep, old_size / 2));
+    out.resize(out.capacity());
+    const ssize_t got = ::read(fd, out.data() + old_size, out.size() - old_size);
+    if (got < 0) {
+      const int error = errno;
+      out.resize(old_size);
+      if (error == EINTR) continue;
+      return os_error(error);
+    }
+    out.resize(old_size + static_cast<std::size_t>(got));
+    if (got == 0) return {};
   }
 }
 

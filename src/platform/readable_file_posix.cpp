@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/descriptor_io.h"
 #include "platform/long_path.h"
 #include "platform/readable_file.h"
 
@@ -98,19 +99,7 @@ OsResult<void> ReadableFile::read_exact_at(std::uint64_t offset, char* data, std
 }
 
 OsResult<void> ReadableFile::read_to_end(std::string& out) {
-  constexpr std::size_t kStep = 1 << 16;
-  for (;;) {
-    const std::size_t old_size = out.size();
-    if (out.capacity() - old_size < kStep) out.reserve(old_size + std::max(kStep, old_size / 2));
-    out.resize(out.capacity());
-    auto got = read_some(out.data() + old_size, out.size() - old_size);
-    if (!got) {
-      out.resize(old_size);
-      return tl::unexpected(got.error());
-    }
-    out.resize(old_size + *got);
-    if (*got == 0) return {};
-  }
+  return platform::read_to_end(fd_, out);
 }
 
 int ReadableFile::release() { return std::exchange(fd_, -1); }

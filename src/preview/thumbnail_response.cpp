@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kDecodedExtensions[] = {"png", "jpg",  "gif", "bmp",
                                                    "ico", "jpeg", "webp"};
-constexpr std::size_t kReadStepBytes = 1 << 20;
 
 HttpAnswer image_answer(std::string bytes, std::string mime) {
   return HttpAnswer{200,
@@ -26,19 +25,11 @@ HttpAnswer image_answer(std::string bytes, std::string mime) {
                     {}};
 }
 
-// Everything the open file holds, read from its start.
-std::optional<std::string> read_whole(int fd, std::uint64_t size) {
+// Everything the open file holds; nothing has read from it before.
+std::optional<std::string> read_whole(int fd) {
   std::string bytes;
-  bytes.reserve(size + 1);
-  for (;;) {
-    const std::size_t had = bytes.size();
-    const std::size_t room = std::max<std::size_t>(bytes.capacity() - had, kReadStepBytes);
-    bytes.resize(had + room);
-    const auto got = platform::read_at(fd, had, std::span<char>(bytes.data() + had, room));
-    if (!got) return std::nullopt;
-    bytes.resize(had + *got);
-    if (*got == 0) return bytes;
-  }
+  if (!platform::read_to_end(fd, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<EncodedImage> render(const std::string& posix_path, int fd,
@@ -46,7 +37,7 @@ std::optional<EncodedImage> render(const std::string& posix_path, int fd,
   const bool decodable = std::find(std::begin(kDecodedExtensions), std::end(kDecodedExtensions),
                                    extension) != std::end(kDecodedExtensions);
   if (decodable) {
-    if (auto bytes = read_whole(fd, info.size)) {
+    if (auto bytes = read_whole(fd)) {
       auto fitted = decode_fitted(*bytes, extension);
       if (fitted) {
         if (auto encoded = encode_fitted(*fitted)) return encoded;
@@ -82,8 +73,7 @@ HttpAnswer build_open_file_thumbnail(const platform::PathMap& drives, int fd, st
   const std::string extension = preview_extension(path);
 
   if (extension == "svg" && info->size <= kSvgPassThroughLimit) {
-    if (auto bytes = read_whole(fd, info->size))
-      return image_answer(std::move(*bytes), "image/svg+xml");
+    if (auto bytes = read_whole(fd)) return image_answer(std::move(*bytes), "image/svg+xml");
   }
 
   const std::int64_t modified_ms = std::max<std::int64_t>(info->modified_ms, 0);
