@@ -56,7 +56,6 @@ runtime::Task<void> run_session(asio::ip::tcp::socket socket, runtime::Connectio
   // After the stream: an eviction closes the stream only while it exists.
   runtime::ConnectionPlace place = std::move(entered);
   place.close_with([&stream] { stream.close(); });
-  if (!co_await place.await_first_bytes(stream.socket(), head_deadline)) co_return;
   bool admitted = false;
   beast::flat_buffer buffer;
   buffer.reserve(kReadRoom);

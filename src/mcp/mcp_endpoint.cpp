@@ -175,7 +175,6 @@ runtime::Task<void> handle_mcp_connection(tcp::socket socket, runtime::Connectio
   // After the stream: an eviction closes the stream only while it exists.
   runtime::ConnectionPlace place = std::move(entered);
   place.close_with([&stream] { stream.close(); });
-  if (!co_await place.await_first_bytes(stream.socket(), head_deadline)) co_return;
   std::string received;
   received.reserve(kFirstBufferBytes);
   std::optional<std::size_t> head_end;

@@ -84,7 +84,6 @@ runtime::Task<void> run_session(tcp::socket socket, runtime::ConnectionPlace ent
   // After the stream: an eviction closes the stream only while it exists.
   runtime::ConnectionPlace place = std::move(entered);
   place.close_with([&stream] { stream.close(); });
-  if (!co_await place.await_first_bytes(stream.socket(), head_deadline)) co_return;
   bool admitted = false;
   beast::flat_buffer buffer;
   for (;;) {

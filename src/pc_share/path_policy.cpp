@@ -111,6 +111,16 @@ bool is_protected_posix(std::string_view posix_path, const std::vector<std::stri
   return std::any_of(folders.begin(), folders.end(), within);
 }
 
+// The POSIX path of the entry `name` of the folder at `folder`.
+std::string entry_posix_path(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder);
+  if (path.back() != '/') path += '/';
+  path.append(name);
+  return path;
+}
+
 // `posix_path` lies under the home's "snap" folder.
 bool is_in_home_snap(std::string_view posix_path, std::string_view home) {
   if (home.empty() || posix_path == home || !is_within(posix_path, home)) return false;
@@ -173,22 +183,24 @@ PolicyPlaces find_policy_places() {
   return places;
 }
 
-// The rules of private files for what lies at the canonical `posix_path`
-// with its own metadata `stat`, its folders aside: a hidden folder that only
-// its owner may enter, one of this program's secret files, and a file only
-// its owner may read with more than one hard link or with a component of its
-// path that starts with a dot (or under ~/snap).
-bool is_private_entry(const PolicyPlaces& places, std::string_view posix_path,
+// The rules of private files for the entry `name` of the folder at the
+// canonical `folder` (POSIX), with its own metadata `stat`, the folders above
+// aside: a hidden folder that only its owner may enter, one of this program's
+// secret files, and a file only its owner may read with more than one hard
+// link or with a component of its path that starts with a dot (or under
+// ~/snap). Most entries are decided on their metadata alone, without a path
+// built for them: a listing asks this of every entry.
+bool is_private_entry(const PolicyPlaces& places, std::string_view folder, std::string_view name,
                       const platform::FileStat& stat) {
   if (stat.kind == platform::FileKind::kDirectory)
-    return is_owner_only_folder(stat) &&
-           posix_path.substr(posix_path.rfind('/') + 1).starts_with('.');
+    return is_owner_only_folder(stat) && name.starts_with('.');
   const FileIdentity identity{stat.device, stat.inode};
   if (std::find(places.secret_files.begin(), places.secret_files.end(), identity) !=
       places.secret_files.end())
     return true;
   if (!stat.is_owner_only_readable()) return false;
   if (stat.kind == platform::FileKind::kFile && stat.links > 1) return true;
+  const std::string posix_path = entry_posix_path(folder, name);
   return has_hidden_component(posix_path) || is_in_home_snap(posix_path, places.home);
 }
 
@@ -330,11 +342,14 @@ Result<AllowedFile> open_checked(const platform::PathMap& drives, std::string_vi
     return tl::unexpected(checked.error());
   // Decided on the opened file itself, so a link swapped in after the path
   // was checked cannot get through.
+  const std::size_t slash = real_posix->rfind('/');
+  const std::string_view folder = slash == 0 ? "/" : std::string_view(*real_posix).substr(0, slash);
+  const std::string_view name = std::string_view(*real_posix).substr(slash + 1);
   if (lies_in_owner_only_hidden_folder(*real_posix) ||
-      is_private_entry(facts.places(), *real_posix, *stat) ||
-      is_private_entry(facts.places(), *real_posix, *named))
+      is_private_entry(facts.places(), folder, name, *stat) ||
+      is_private_entry(facts.places(), folder, name, *named))
     return fail(std::string(kPathProtected));
-  return AllowedFile{std::move(*fd), std::move(*real), *info, {}};
+  return AllowedFile{std::move(*fd), std::move(*real), *real_posix, *info, {}};
 }
 
 }  // namespace
@@ -372,12 +387,17 @@ Result<AllowedFile> open_allowed(const platform::PathMap& drives, std::string_vi
   return file;
 }
 
-bool is_protected_entry(const platform::PathMap& drives, const AllowedFile& folder,
-                        const fs::FileEntry& entry, const platform::DirEntry& item) {
-  if (is_protected_with(drives, entry.path, folder.places.private_folders)) return true;
-  if (!item.has_metadata) return false;
-  const auto posix = drives.to_posix(entry.path);
-  return posix && is_private_entry(folder.places, *posix, item.stat);
+bool is_protected_entry(const AllowedFile& folder, const fs::FileEntry& entry,
+                        const platform::DirEntry& item) {
+  // The deny-list on both forms of the entry's path, the POSIX one being the
+  // raw name in the folder's real place: mapping each entry's Windows path
+  // back would cost a listing more than all its other checks.
+  if (is_protected_path(platform::to_lower_full(entry.path)) ||
+      is_protected_posix(entry_posix_path(folder.posix_path, item.name),
+                         folder.places.private_folders))
+    return true;
+  return item.has_metadata &&
+         is_private_entry(folder.places, folder.posix_path, item.name, item.stat);
 }
 
 std::vector<fs::FileEntry> filter_allowed_hits(const platform::PathMap& drives,

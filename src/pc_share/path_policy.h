@@ -81,7 +81,8 @@ struct PolicyPlaces {
 
 struct AllowedFile {
   platform::UniqueFd fd;
-  std::string path;  // the canonical Windows path the descriptor has
+  std::string path;        // the canonical Windows path the descriptor has
+  std::string posix_path;  // the same in POSIX form, where the descriptor really lies
   struct stat info {};
   // The places as this check found them, for checking what lies inside
   // without looking them up again.
@@ -97,8 +98,8 @@ struct AllowedFile {
 
 // Whether a listing of the opened `folder` leaves out `entry`: its path is
 // protected, or it is a private file by the metadata `item` was read with.
-[[nodiscard]] bool is_protected_entry(const platform::PathMap& drives, const AllowedFile& folder,
-                                      const fs::FileEntry& entry, const platform::DirEntry& item);
+[[nodiscard]] bool is_protected_entry(const AllowedFile& folder, const fs::FileEntry& entry,
+                                      const platform::DirEntry& item);
 
 // The hits whose paths the policy accepts, in order, as entries: the hit's
 // own path, created_ms 0 and the four attribute flags false. The places are

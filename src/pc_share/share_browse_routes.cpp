@@ -150,7 +150,7 @@ Task<Result<void>> list_route(RouteContext& context) {
   auto folder = open_allowed(drives, path, config, platform::OpenKind::kFolder);
   if (!folder) co_return co_await send_error(context.connection, 403, folder.error().text);
   const auto withheld = [&](const fs::FileEntry& entry, const platform::DirEntry& item) {
-    return is_protected_entry(drives, *folder, entry, item);
+    return is_protected_entry(*folder, entry, item);
   };
   const auto read = [&]() -> Result<fs::DirListing> {
     return fs::list_open_directory(folder->fd.get(), folder->path, false, sort, dir, withheld);

@@ -71,7 +71,6 @@ void ShareConnection::arm_deadline() {
 }
 
 runtime::Task<bool> ShareConnection::handshake() {
-  if (!co_await place_.await_first_bytes(tcp().socket(), head_deadline_)) co_return false;
   arm_deadline();
   auto [error] = co_await stream_.async_handshake(asio::ssl::stream_base::server, kAwait);
   co_return !error;

@@ -57,9 +57,7 @@ class ShareConnection {
   ShareConnection(const ShareConnection&) = delete;
   ShareConnection& operator=(const ShareConnection&) = delete;
 
-  // Once the phone's first bytes arrived (which lets silent connections give
-  // way first, see runtime/connection_gate.h), the TLS handshake; both
-  // within the head's deadline.
+  // The TLS handshake, within the head's deadline.
   runtime::Task<bool> handshake();
 
   enum class LineRead { kLine, kEnd, kTooLong, kFailed };

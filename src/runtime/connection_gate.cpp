@@ -1,16 +1,15 @@
 #include "runtime/connection_gate.h"
 
 #include <algorithm>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <cstdint>
 #include <iostream>
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "platform/descriptor_limit.h"
-#include "runtime/await.h"
+#include "platform/tcp_traffic.h"
 
 namespace olvane::runtime {
 
@@ -27,19 +26,31 @@ struct ConnectionGate::State {
   std::size_t open_paired = 0;
 };
 
+// The socket of a connection, as the gate looks at it: its descriptor, -1
+// when the gate was not given it, and which socket that was.
+struct SocketSeen {
+  int descriptor = -1;
+  std::uint64_t identity = 0;
+};
+
 struct ConnectionPlace::Entry {
   Entry(std::shared_ptr<ConnectionGate::State> gate, boost::asio::ip::address peer, bool paired,
-        boost::asio::any_io_executor strand)
-      : gate(std::move(gate)), peer(std::move(peer)), paired(paired), strand(std::move(strand)) {}
+        boost::asio::any_io_executor strand, SocketSeen socket)
+      : gate(std::move(gate)),
+        peer(std::move(peer)),
+        paired(paired),
+        strand(std::move(strand)),
+        socket(socket) {}
 
   const std::shared_ptr<ConnectionGate::State> gate;
   const boost::asio::ip::address peer;
   const bool paired;  // in one of the places kept for the paired peer
   const boost::asio::any_io_executor strand;
+  const SocketSeen socket;
   // Under the process lock.
   bool counted = true;  // holds its place: neither evicted nor left
   bool waiting = true;  // not admitted, in the waiting list
-  bool silent = true;   // nothing arrived from the peer yet
+  bool talked = false;  // data from the peer has reached the socket
   Waiting::iterator in_waiting;
   // On the strand only.
   bool evicted = false;
@@ -88,6 +99,21 @@ void uncount(Process& all, Entry& entry) {
   if (--at->second == 0) entry.gate->open_by_address.erase(at);
 }
 
+// Under the process lock: no data from the peer has reached the connection's
+// socket, whether or not its reader has woken to any (a caller just accepted
+// has its request in already). The socket's own counts tell; data once seen
+// marks the connection as one that talks for good. Without its socket a
+// connection counts as silent.
+bool is_silent(Entry& entry) {
+  const SocketSeen& socket = entry.socket;
+  // The counts first, the identity after: when it still matches, the counts
+  // were this socket's, not those of a later one given its closed number.
+  if (!entry.talked && socket.descriptor >= 0)
+    entry.talked = platform::tcp_peer_has_sent(socket.descriptor) &&
+                   platform::socket_identity(socket.descriptor) == socket.identity;
+  return !entry.talked;
+}
+
 // Under the process lock: the oldest silent unadmitted connection that
 // `fits`, else the oldest unadmitted one.
 template <class Fits>
@@ -95,9 +121,9 @@ std::shared_ptr<Entry> oldest_waiting(Process& all, Fits fits) {
   const auto first = [&](auto also) {
     return std::find_if(
         all.waiting.begin(), all.waiting.end(),
-        [&](const std::shared_ptr<Entry>& entry) { return also(*entry) && fits(*entry); });
+        [&](const std::shared_ptr<Entry>& entry) { return fits(*entry) && also(*entry); });
   };
-  auto at = first([](const Entry& entry) { return entry.silent; });
+  auto at = first(is_silent);
   if (at == all.waiting.end()) at = first([](const Entry&) { return true; });
   return at == all.waiting.end() ? nullptr : *at;
 }
@@ -112,37 +138,37 @@ void evict(Process& all, const std::shared_ptr<Entry>& victim) {
   });
 }
 
-}  // namespace
-
-ConnectionGate::ConnectionGate(GateLimits limits) : state_(std::make_shared<State>(limits)) {}
-
-std::optional<ConnectionPlace> ConnectionGate::enter(
-    const boost::asio::ip::address& peer, const boost::asio::any_io_executor& strand,
-    const std::optional<boost::asio::ip::address>& paired) {
+// A place in `gate` for a connection from `peer` with `socket`, see
+// ConnectionGate::enter.
+std::optional<ConnectionPlace> enter_gate(const std::shared_ptr<ConnectionGate::State>& gate,
+                                          const boost::asio::ip::address& peer,
+                                          const boost::asio::any_io_executor& strand,
+                                          const std::optional<boost::asio::ip::address>& paired,
+                                          SocketSeen socket) {
   const std::size_t ceiling = connection_ceiling();
-  const GateLimits& limits = state_->limits;
+  const GateLimits& limits = gate->limits;
   const bool is_paired = limits.paired_places > 0 && paired == peer;
   Process& all = process();
   std::lock_guard lock(all.mutex);
-  const auto from_peer = state_->open_by_address.find(peer);
+  const auto from_peer = gate->open_by_address.find(peer);
   const std::size_t open_from_peer =
-      from_peer == state_->open_by_address.end() ? 0 : from_peer->second;
+      from_peer == gate->open_by_address.end() ? 0 : from_peer->second;
   // Only the paired peer's connections make room among its places, and they
   // take no other place.
   const auto ours = [&](const Entry& entry) {
-    return entry.gate == state_ && entry.paired == is_paired;
+    return entry.gate == gate && entry.paired == is_paired;
   };
   std::shared_ptr<Entry> victim;
   bool full = true;
   if (is_paired) {
-    if (state_->open_paired >= limits.paired_places)
+    if (gate->open_paired >= limits.paired_places)
       victim = oldest_waiting(all, ours);
     else
       full = false;
   } else if (open_from_peer >= limits.max_per_address) {
     victim =
         oldest_waiting(all, [&](const Entry& entry) { return ours(entry) && entry.peer == peer; });
-  } else if (state_->open >= limits.max_connections) {
+  } else if (gate->open >= limits.max_connections) {
     victim = oldest_waiting(all, ours);
   } else if (all.open >= ceiling) {
     victim = oldest_waiting(all, [](const Entry& entry) { return !entry.paired; });
@@ -152,16 +178,26 @@ std::optional<ConnectionPlace> ConnectionGate::enter(
   if (full && !victim) return std::nullopt;
   if (victim) evict(all, victim);
 
-  auto entry = std::make_shared<Entry>(state_, peer, is_paired, strand);
+  auto entry = std::make_shared<Entry>(gate, peer, is_paired, strand, socket);
   ++all.open;
   if (is_paired) {
-    ++state_->open_paired;
+    ++gate->open_paired;
   } else {
-    ++state_->open;
-    ++state_->open_by_address[peer];
+    ++gate->open;
+    ++gate->open_by_address[peer];
   }
   entry->in_waiting = all.waiting.insert(all.waiting.end(), entry);
   return ConnectionPlace(std::move(entry));
+}
+
+}  // namespace
+
+ConnectionGate::ConnectionGate(GateLimits limits) : state_(std::make_shared<State>(limits)) {}
+
+std::optional<ConnectionPlace> ConnectionGate::enter(
+    const boost::asio::ip::address& peer, const boost::asio::any_io_executor& strand,
+    const std::optional<boost::asio::ip::address>& paired) {
+  return enter_gate(state_, peer, strand, paired, {});
 }
 
 std::optional<ConnectionPlace> ConnectionGate::enter(
@@ -169,7 +205,10 @@ std::optional<ConnectionPlace> ConnectionGate::enter(
   boost::system::error_code error;
   const auto peer = socket.remote_endpoint(error);
   std::optional<ConnectionPlace> place;
-  if (!error) place = enter(peer.address(), socket.get_executor(), paired);
+  SocketSeen seen;
+  if (const auto identity = platform::socket_identity(socket.native_handle()))
+    seen = {socket.native_handle(), *identity};
+  if (!error) place = enter_gate(state_, peer.address(), socket.get_executor(), paired, seen);
   if (!place) socket.close(error);
   return place;
 }
@@ -202,19 +241,6 @@ void ConnectionPlace::close_with(std::function<void()> close) {
     return;
   }
   entry_->close = std::move(close);
-}
-
-Task<bool> ConnectionPlace::await_first_bytes(boost::asio::ip::tcp::socket& socket,
-                                              std::chrono::steady_clock::time_point deadline) {
-  using namespace boost::asio::experimental::awaitable_operators;
-  boost::asio::steady_timer timer(socket.get_executor(), deadline);
-  const auto woke = co_await (socket.async_wait(boost::asio::ip::tcp::socket::wait_read, kAwait) ||
-                              timer.async_wait(kAwait));
-  if (woke.index() != 0 || std::get<0>(std::get<0>(woke))) co_return false;
-  Process& all = process();
-  std::lock_guard lock(all.mutex);
-  entry_->silent = false;
-  co_return true;
 }
 
 bool ConnectionPlace::admit() {

@@ -11,9 +11,12 @@
 // newcomer takes the place of the oldest connection that has sent nothing
 // yet, and only when there is none that of the oldest one still in its
 // handshake or its request: a client that talks at once (the phone, a
-// delayed link away) reaches admission through any number of silent ones. A
-// newcomer finds no place only when every place it could take is held by
-// admitted connections.
+// delayed link away) reaches admission through any number of silent ones.
+// Whether a connection has sent anything is read from its socket's own
+// counts, so a caller just accepted with its request already in is never
+// taken for silent, whether or not its reader has woken yet. A newcomer finds
+// no place only when every place it could take is held by admitted
+// connections.
 //
 // A gate may keep places for the one peer it is paired with (the share's
 // phone): `paired_places` of them, besides `max_connections` and past the
@@ -38,8 +41,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "runtime/runtime.h"
 
 namespace olvane::runtime {
 
@@ -71,7 +72,10 @@ class ConnectionGate {
       const boost::asio::ip::address& peer, const boost::asio::any_io_executor& strand,
       const std::optional<boost::asio::ip::address>& paired = std::nullopt);
   // The same for a socket just accepted on the strand of its session; none
-  // when it found no place or its peer is gone, and then it is closed.
+  // when it found no place or its peer is gone, and then it is closed. While
+  // the connection waits for admission, other accepts look at the socket
+  // (never reading it) to tell whether its peer has sent anything; a place
+  // entered without its socket counts as silent.
   [[nodiscard]] std::optional<ConnectionPlace> enter(
       boost::asio::ip::tcp::socket& socket,
       const std::optional<boost::asio::ip::address>& paired = std::nullopt);
@@ -98,13 +102,6 @@ class ConnectionPlace {
   // must be destroyed before what `close` touches. Runs `close` at once when
   // the connection was evicted already.
   void close_with(std::function<void()> close);
-
-  // Waits until `socket` has something to read, then marks the connection
-  // as one that talks, which silent ones give way to. False when nothing
-  // came by `deadline` or the socket closed (an eviction): the connection
-  // must end.
-  [[nodiscard]] Task<bool> await_first_bytes(boost::asio::ip::tcp::socket& socket,
-                                             std::chrono::steady_clock::time_point deadline);
 
   // The request showed the right credentials: the place can no longer be
   // taken. False when it was taken already; the connection must end.

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -223,6 +224,38 @@ TEST_F(PolicyTree, ARacingLinkSwapNeverServesASecret) {
 // A drive whose folder holds no storage (here a pseudo-terminal file system
 // mounted over it) is refused, also when that mount comes after the drive was
 // last looked at.
+TEST_F(PolicyTree, AListingLeavesOutWhatTheDenyListNames) {
+  const platform::PathMap root;
+  struct Case {
+    const platform::PathMap& drives;
+    std::string folder;
+    std::vector<std::string> shown;
+    std::vector<std::string> withheld;
+  };
+  const Case cases[] = {
+      {drives, "T:\\share", {"Fotos", "Fotos2024", "a.txt"}, {".ssh"}},
+      {drives, "T:\\xdg", {"data"}, {"config"}},
+      {root, "C:\\", {"tmp", "usr"}, {"proc", "sys", "dev", "etc", "root", "var"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    auto folder = open_allowed(c.drives, c.folder, PcShareConfig(), platform::OpenKind::kFolder);
+    ASSERT_TRUE(folder) << folder.error().text;
+    const auto withheld = [&](const fs::FileEntry& entry, const platform::DirEntry& item) {
+      return is_protected_entry(*folder, entry, item);
+    };
+    const auto listing =
+        fs::list_open_directory(folder->fd.get(), folder->path, true, "name", "asc", withheld);
+    ASSERT_TRUE(listing);
+    std::vector<std::string> names;
+    for (const fs::FileEntry& entry : listing->entries) names.push_back(entry.name);
+    for (const std::string& name : c.shown)
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    for (const std::string& name : c.withheld)
+      EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
 TEST_F(PolicyTree, ADriveThatIsNotStorageIsRefused) {
   tree.folder("pseudo");
   const std::string pseudo = stdfs::canonical(tree.root() / "pseudo").string();
@@ -268,7 +301,7 @@ class PrivateFiles : public ::testing::Test {
         open_allowed(drives, windows(path.parent_path()), drive_scope, platform::OpenKind::kFolder);
     if (!folder) return false;
     const auto withheld = [&](const fs::FileEntry& entry, const platform::DirEntry& item) {
-      return is_protected_entry(drives, *folder, entry, item);
+      return is_protected_entry(*folder, entry, item);
     };
     const auto listing =
         fs::list_open_directory(folder->fd.get(), folder->path, true, "name", "asc", withheld);

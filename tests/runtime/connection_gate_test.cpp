@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,11 +18,14 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// A connected loopback pair: the server's side, on which a place waits for
-// the first bytes, and the peer's.
+// A connected loopback pair: the server's side, which enters the gate, and
+// the peer's, from the loopback address `from`.
 struct SocketPair {
-  explicit SocketPair(asio::io_context& io) : server(io), peer(io) {
+  explicit SocketPair(asio::io_context& io, const std::string& from = "127.0.0.1")
+      : server(io), peer(io) {
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    peer.open(tcp::v4());
+    peer.bind(tcp::endpoint(asio::ip::make_address(from), 0));
     peer.connect(acceptor.local_endpoint());
     acceptor.accept(server);
   }
@@ -32,27 +33,21 @@ struct SocketPair {
   tcp::socket peer;
 };
 
-// Runs the wait for `pair`'s first bytes until it ends; what it gave.
-bool await_first_bytes(asio::io_context& io, ConnectionPlace& place, SocketPair& pair,
-                       std::chrono::milliseconds deadline) {
-  auto heard = asio::co_spawn(
-      io, place.await_first_bytes(pair.server, std::chrono::steady_clock::now() + deadline),
-      asio::use_future);
-  io.restart();
-  io.run_for(std::chrono::seconds(10));
-  EXPECT_EQ(heard.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  return heard.get();
-}
-
 // Connections entering one gate in turn: each step names its peer, whether
 // its request is admitted at once and whether its first bytes arrive before
-// the next step; the result is which of them were closed by an eviction and
-// which were refused at the door.
+// the next step, read by the connection's reader (`talks`) or still waiting
+// in its socket (`unread`); the result is which of them were closed by an
+// eviction and which were refused at the door. With real sockets each
+// connection is a loopback socket from its peer's address; without, the
+// gate sees addresses only, and nothing arrives.
 struct Step {
   std::string peer;
   bool admitted = false;
   bool talks = false;
+  bool unread = false;
 };
+
+enum class Sockets { kNone, kReal };
 
 struct Outcome {
   std::vector<int> evicted;
@@ -61,7 +56,7 @@ struct Outcome {
 
 // `paired`: the peer the gate keeps places for.
 Outcome run_steps(GateLimits limits, const std::vector<Step>& steps,
-                  const std::optional<std::string>& paired = std::nullopt) {
+                  const std::optional<std::string>& paired, Sockets sockets) {
   asio::io_context io;
   const auto strand = asio::make_strand(io);
   ConnectionGate gate(limits);
@@ -71,18 +66,26 @@ Outcome run_steps(GateLimits limits, const std::vector<Step>& steps,
   std::vector<std::unique_ptr<SocketPair>> pairs;
   Outcome outcome;
   for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
-    auto place = gate.enter(asio::ip::make_address(steps[index].peer), strand, paired_address);
+    const Step& step = steps[index];
+    SocketPair* pair = nullptr;
+    if (sockets == Sockets::kReal)
+      pair = pairs.emplace_back(std::make_unique<SocketPair>(io, step.peer)).get();
+    auto place = pair ? gate.enter(pair->server, paired_address)
+                      : gate.enter(asio::ip::make_address(step.peer), strand, paired_address);
     if (!place) {
       outcome.refused.push_back(index);
       continue;
     }
     place->close_with([&outcome, index] { outcome.evicted.push_back(index); });
-    if (steps[index].talks) {
-      auto& pair = *pairs.emplace_back(std::make_unique<SocketPair>(io));
-      asio::write(pair.peer, asio::buffer("x", 1));
-      EXPECT_TRUE(await_first_bytes(io, *place, pair, std::chrono::seconds(5)));
+    if (step.talks || step.unread) {
+      asio::write(pair->peer, asio::buffer("x", 1));
+      pair->server.wait(tcp::socket::wait_read);
     }
-    if (steps[index].admitted) {
+    if (step.talks) {
+      char first = 0;
+      asio::read(pair->server, asio::buffer(&first, 1));
+    }
+    if (step.admitted) {
       EXPECT_TRUE(place->admit());
     }
     places.push_back(std::move(*place));
@@ -104,10 +107,11 @@ struct GateCase {
 };
 
 void expect_outcomes(std::span<const GateCase> cases,
-                     const std::optional<std::string>& paired = std::nullopt) {
+                     const std::optional<std::string>& paired = std::nullopt,
+                     Sockets sockets = Sockets::kNone) {
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.label);
-    const Outcome outcome = run_steps(c.limits, c.steps, paired);
+    const Outcome outcome = run_steps(c.limits, c.steps, paired, sockets);
     EXPECT_EQ(outcome.evicted, c.evicted);
     EXPECT_EQ(outcome.refused, c.refused);
   }
@@ -153,7 +157,7 @@ TEST(ConnectionGate, ThePairedPeerHasPlacesThatOthersCanNeitherTakeNorEvict) {
 }
 
 TEST(ConnectionGate, SilentConnectionsMakeRoomBeforeOnesThatTalk) {
-  const std::string phone = "192.168.1.20", a = "192.168.1.10", b = "192.168.1.11";
+  const std::string phone = "127.0.0.20", a = "127.0.0.10", b = "127.0.0.11";
   const std::size_t any = GateLimits{}.max_per_address;
   const GateCase cases[] = {
       {"a younger silent one goes first", {2}, {{a, false, true}, {a}, {a}}, {1}, {}},
@@ -177,35 +181,18 @@ TEST(ConnectionGate, SilentConnectionsMakeRoomBeforeOnesThatTalk) {
        {{a, true, true}, {a, false, true}, {a}, {a}},
        {1, 2},
        {}},
+      {"a caller whose request arrived before its reader woke talks, through a flood that does",
+       {3},
+       {{b, false, true}, {b, false, true}, {a, false, false, true}, {b, false, true}},
+       {0},
+       {}},
+      {"a silent caller still goes before one whose request arrived",
+       {3},
+       {{b, false, true}, {a}, {a, false, false, true}, {b, false, true}},
+       {1},
+       {}},
   };
-  expect_outcomes(cases, phone);
-}
-
-TEST(ConnectionGate, TheWaitForTheFirstBytesEndsAtTheDeadlineOrAnEviction) {
-  struct Case {
-    std::string label;
-    bool sent;
-    bool evicted;
-    bool heard;
-  };
-  const Case cases[] = {{"bytes arrive", true, false, true},
-                        {"nothing arrives", false, false, false},
-                        {"a newcomer takes the place", true, true, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    asio::io_context io;
-    ConnectionGate gate(GateLimits{1});
-    const auto peer = asio::ip::make_address("127.0.0.1");
-    SocketPair pair(io);
-    auto place = gate.enter(peer, io.get_executor());
-    ASSERT_TRUE(place);
-    place->close_with([&pair] { pair.server.close(); });
-    if (c.sent) asio::write(pair.peer, asio::buffer("x", 1));
-    std::optional<ConnectionPlace> newcomer;
-    if (c.evicted) newcomer = gate.enter(peer, io.get_executor());
-    const auto deadline = c.evicted ? std::chrono::seconds(5) : std::chrono::milliseconds(50);
-    EXPECT_EQ(await_first_bytes(io, *place, pair, deadline), c.heard);
-  }
+  expect_outcomes(cases, phone, Sockets::kReal);
 }
 
 TEST(ConnectionGate, AnEvictedConnectionCannotBeAdmittedAndClosesOnceItListens) {
