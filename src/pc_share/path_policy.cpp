@@ -76,7 +76,7 @@ constexpr std::string_view kProtectedParts[] = {
 };
 static_assert(std::all_of(std::begin(kProtectedParts), std::end(kProtectedParts),
                           [](std::string_view part) {
-                            return part.starts_with('\\') &&
+                            return part.size() > 1 && part.starts_with('\\') &&
                                    std::none_of(part.begin(), part.end(),
                                                 [](char c) { return c >= 'A' && c <= 'Z'; });
                           }));
@@ -357,12 +357,15 @@ Result<AllowedFile> open_checked(const platform::PathMap& drives, std::string_vi
 bool is_protected_path(std::string_view lower_path) {
   for (const std::string_view ending : kProtectedEndings)
     if (lower_path.ends_with(ending)) return true;
-  // One pass over the path: the parts are tried only where a backslash is.
+  // One pass over the path: the parts are tried only where a backslash is,
+  // and compared whole only where their next character follows it (a listing
+  // asks this of every entry).
   for (std::size_t at = lower_path.find('\\'); at != std::string_view::npos;
        at = lower_path.find('\\', at + 1)) {
     const std::string_view rest = lower_path.substr(at);
+    if (rest.size() < 2) continue;
     for (const std::string_view part : kProtectedParts)
-      if (rest.starts_with(part)) return true;
+      if (part[1] == rest[1] && rest.starts_with(part)) return true;
   }
   return lower_path.find(kVaultName) != std::string_view::npos;
 }
