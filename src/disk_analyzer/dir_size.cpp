@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/folder_reader.h"
+#include "platform/path_map.h"
 #include "platform/text_case.h"
 
 namespace olvane::disk_analyzer {
@@ -31,14 +32,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 std::string last_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
-
-std::string join_posix(const std::string& folder, std::string_view name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder);
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  return path.append(name);
-}
 
 bool is_skipped_system_folder(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kNames = {"winsxs",
@@ -97,7 +90,7 @@ DirTotals dir_size_recursive(const std::string& posix_path, const std::atomic<bo
       switch (item.kind) {
         case platform::ItemKind::kFolder:
           if (deadline && is_skipped_system_folder(item.name)) break;
-          stack.push_back({join_posix(folder.path, item.name), nullptr});
+          stack.push_back({platform::join_posix(folder.path, item.name), nullptr});
           ++totals.dir_count;
           break;
         case platform::ItemKind::kFolderLink:

@@ -36,10 +36,6 @@ using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 // lower-case): "winsxs", "windows", "programdata" and the other system folders.
 [[nodiscard]] bool is_skipped_system_folder(std::string_view name);
 
-// `name` inside the POSIX folder `folder`: "/a" and "b" give "/a/b", and so
-// does "/a/" with "b".
-[[nodiscard]] std::string join_posix(const std::string& folder, std::string_view name);
-
 // Counts under the POSIX folder `posix_path`. `cancel` is read before each
 // folder and each entry; the clock only every 512 entries and only when
 // there is a deadline. A folder whose listing fails contributes nothing

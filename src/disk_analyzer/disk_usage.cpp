@@ -12,6 +12,7 @@
 #include "platform/error_text.h"
 #include "platform/file_stat.h"
 #include "platform/folder_reader.h"
+#include "platform/path_map.h"
 #include "platform/windows_path.h"
 
 namespace olvane::disk_analyzer {
@@ -86,7 +87,7 @@ void fill_with_leaves(DiskUsageNode& node, const std::string& posix) {
   std::vector<DiskUsageNode> leaves(listed.size());
   tbb::parallel_for(std::size_t{0}, listed.size(), [&](std::size_t i) {
     leaves[i] = make_node(listed[i], node.path);
-    if (listed[i].is_dir) fill_totals(leaves[i], join_posix(posix, listed[i].raw_name));
+    if (listed[i].is_dir) fill_totals(leaves[i], platform::join_posix(posix, listed[i].raw_name));
   });
   sort_largest_first(leaves);
   for (const DiskUsageNode& leaf : leaves) {
@@ -147,7 +148,7 @@ Result<DiskUsageReport> disk_usage_tree(const platform::PathMap& drives, std::st
   tbb::parallel_for(std::size_t{0}, listed.size(), [&](std::size_t i) {
     nodes[i] = make_node(listed[i], root);
     if (!listed[i].is_dir) return;
-    const std::string child = join_posix(*posix, listed[i].raw_name);
+    const std::string child = platform::join_posix(*posix, listed[i].raw_name);
     if (max_depth >= 2)
       fill_with_leaves(nodes[i], child);
     else

@@ -9,6 +9,7 @@
 #include "mcp/mcp_paths.h"
 #include "platform/file_copy.h"
 #include "platform/known_folders.h"
+#include "platform/path_map.h"
 #include "platform/private_file.h"
 #include "platform/random.h"
 #include "platform/text_case.h"
@@ -111,16 +112,6 @@ bool is_protected_posix(std::string_view posix_path, const std::vector<std::stri
   return std::any_of(folders.begin(), folders.end(), within);
 }
 
-// The POSIX path of the entry `name` of the folder at `folder`.
-std::string entry_posix_path(std::string_view folder, std::string_view name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder);
-  if (path.back() != '/') path += '/';
-  path.append(name);
-  return path;
-}
-
 // `posix_path` lies under the home's "snap" folder.
 bool is_in_home_snap(std::string_view posix_path, std::string_view home) {
   if (home.empty() || posix_path == home || !is_within(posix_path, home)) return false;
@@ -200,7 +191,7 @@ bool is_private_entry(const PolicyPlaces& places, std::string_view folder, std::
     return true;
   if (!stat.is_owner_only_readable()) return false;
   if (stat.kind == platform::FileKind::kFile && stat.links > 1) return true;
-  const std::string posix_path = entry_posix_path(folder, name);
+  const std::string posix_path = platform::join_posix(folder, name);
   return has_hidden_component(posix_path) || is_in_home_snap(posix_path, places.home);
 }
 
@@ -396,7 +387,7 @@ bool is_protected_entry(const AllowedFile& folder, const fs::FileEntry& entry,
   // raw name in the folder's real place: mapping each entry's Windows path
   // back would cost a listing more than all its other checks.
   if (is_protected_path(platform::to_lower_full(entry.path)) ||
-      is_protected_posix(entry_posix_path(folder.posix_path, item.name),
+      is_protected_posix(platform::join_posix(folder.posix_path, item.name),
                          folder.places.private_folders))
     return true;
   return item.has_metadata &&

@@ -147,6 +147,14 @@ std::string display_name(std::string_view posix_name) {
   return sanitize_utf8(replace_all(posix_name, "\\", kBackslashStandIn));
 }
 
+std::string join_posix(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path.append(name);
+}
+
 PathMap::PathMap() : roots_{{'C', std::string("/")}} {}
 
 PathMap PathMap::from_environment() {

@@ -32,6 +32,10 @@ namespace olvane::platform {
 // sequence as U+FFFD.
 [[nodiscard]] std::string display_name(std::string_view posix_name);
 
+// `name` inside the POSIX folder `folder`: "/a" and "b" give "/a/b", and so
+// does "/a/" with "b".
+[[nodiscard]] std::string join_posix(std::string_view folder, std::string_view name);
+
 class PathMap {
  public:
   // Only C: = "/".
