@@ -130,6 +130,24 @@ describe("initApp", () => {
     expect(store.getState().heldExternalPaths).toEqual([]);
   });
 
+  it.each([
+    ["no start-up place", null, ["T:\\obra"]],
+    ["a start-up place", { path: "T:\\docs", select_path: null }, ["T:\\obra", "T:\\docs"]],
+  ])("keeps a folder the user opened while the page started, with %s", async (_name, startup, tabs) => {
+    let systemAnswers = (): void => {};
+    answer("getSystemInfo", () => new Promise((resolve) => (systemAnswers = () => resolve(kInfo))));
+    answer("takeStartupPath", async () => startup);
+    const started = store.getState().initApp();
+    await vi.waitFor(() => expect(callsOf("getSystemInfo")).toHaveLength(1));
+    await store.getState().navigate("left", "T:\\obra");
+    systemAnswers();
+    await started;
+    const left = store.getState().panes.left;
+    expect(left.tabs.map((tab) => tab.path)).toEqual(tabs);
+    expect(left.tabs[0].history).toContain("T:\\obra");
+    expect(store.getState().panes.right.tabs[0].path).toBe("T:\\");
+  });
+
   it("starts the index after 3 s when none exists, over home and the other fixed drives", async () => {
     vi.useFakeTimers();
     await store.getState().initApp();

@@ -83,15 +83,30 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
     // The start-up path is asked for beside the system information, not after
     // it: the first folder is listed as soon as both are known.
     const startupCall: Promise<StartupPath | null> = orNull(api.takeStartupPath());
+    // The panes are drawn and usable before the start-up place is known: one
+    // the user has moved meanwhile (a path typed, a place clicked) stays where
+    // the user took it.
+    const startPanes = get().panes;
     try {
       const info = await api.getSystemInfo();
       set((state) => ({ systemInfo: info, pinnedHomeItems: systemQuickAccessOrStored(state, info) }));
 
       const startup = await startupCall;
       const leftPath = startup?.path || HOME_PATH;
-      set({ panes: { left: freshPane("left", leftPath), right: freshPane("right", rightPanePath(info)) } });
-      await get().loadPaneDirectory("left", leftPath, false);
-      if (startup?.select_path) selectListedPath(get(), "left", startup.select_path);
+      const leftUntouched = get().panes.left === startPanes.left;
+      set((state) => ({
+        panes: {
+          left: leftUntouched ? freshPane("left", leftPath) : state.panes.left,
+          right: state.panes.right === startPanes.right ? freshPane("right", rightPanePath(info)) : state.panes.right,
+        },
+      }));
+      if (leftUntouched) {
+        await get().loadPaneDirectory("left", leftPath, false);
+        if (startup?.select_path) selectListedPath(get(), "left", startup.select_path);
+      } else if (startup?.path) {
+        // The place named at launch still opens, beside the user's.
+        set((state) => ({ heldExternalPaths: [startup, ...state.heldExternalPaths] }));
+      }
       await applyHeldExternalPaths(get, set);
 
       const [operations, indexStatus, cloudAccounts, mirtalStatus, pcShareStatus, defaultExplorerStatus, mcpStatus] =
