@@ -49,7 +49,15 @@ int run_command(const std::string& command) { return std::system(command.c_str()
 
 class ShellWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    // Xvfb stamps the presses xdotool sends with the time it handles them, not
+    // the time they were sent: on a loaded machine the two presses of a
+    // double-click, sent 200 ms apart, can land further apart than GTK's
+    // 400 ms and reach the page as two single clicks. A real pointer's events
+    // carry the time they happened, so the tests give GTK a second.
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 1000, nullptr);
+  }
 
   void start(std::optional<app::StartupPath> startup) {
     app_.emplace(ui_, std::move(startup));
