@@ -11,9 +11,9 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, makeFixture, openBrowser, startBridge, toastWith } from "./harness.mjs";
+import { closeWhatIsLeftOpen, eventually, makeFixture, openBrowser, startBridge, toastWith } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -65,6 +65,8 @@ describe("connection dialogs", () => {
     await page.getByTestId("pane-left").waitFor({ timeout: kTimeoutMs });
   });
 
+  afterEach(() => closeWhatIsLeftOpen(page, bridge.url));
+
   after(async () => {
     await browser?.close();
     await bridge?.stop();
@@ -95,7 +97,8 @@ describe("connection dialogs", () => {
 
     await dialog.getByTestId("mcp-switch-write").click();
     await eventually(async () => (await bridge.invoke("mcp_get_status", {})).config.allow_write, "writes allowed");
-    assert.equal(await dialog.getByTestId("mcp-switch-write").getAttribute("aria-checked"), "true");
+    // The switch follows the answer to its change, which may reach the page after the back end changed.
+    await dialog.locator('[data-testid="mcp-switch-write"][aria-checked="true"]').waitFor({ timeout: kTimeoutMs });
 
     await dialog.getByRole("button", { name: "Copiar JSON" }).click();
     await dialog.getByRole("button", { name: "Copiado" }).waitFor();

@@ -211,12 +211,36 @@ export async function waitForPath(page, path, timeoutMs = kPageTimeoutMs) {
 // Opens a folder in the left pane: from the home page through its search
 // field, elsewhere through the address bar.
 export async function openFolder(page, path, timeoutMs = kPageTimeoutMs) {
-  const onHome = (await page.getByTestId("address-left").count()) === 0;
-  if (!onHome) await page.getByTestId("address-left").click();
-  const field = onHome ? page.getByTestId("toolbar-left").getByRole("textbox") : page.getByRole("textbox", { name: "Ruta" });
+  const address = page.getByTestId("address-left");
+  const homeField = page.getByTestId("toolbar-left").getByRole("textbox");
+  // Which of the two the pane shows is known once the page has drawn one.
+  await address.or(homeField).first().waitFor({ timeout: timeoutMs });
+  const onHome = (await address.count()) === 0;
+  if (!onHome) await address.click();
+  const field = onHome ? homeField : page.getByRole("textbox", { name: "Ruta" });
   await field.fill(path);
   await field.press("Enter");
   await waitForPath(page, path, timeoutMs);
+}
+
+// What a test may leave open over the page: a dialog, a menu, the quick look.
+const kLeftOpen = '[role="dialog"], [role="menu"], [data-testid="more-menu"], [data-testid="context-menu"], [data-testid="quicklook"]';
+
+// Run after each test of a suite that shares one page: whatever a failed test
+// left open is closed by Escape, or else by loading the page again on the
+// folder the left pane showed, so that the next test starts on a page it can
+// reach and the failure stays with the test that caused it.
+export async function closeWhatIsLeftOpen(page, url) {
+  const open = page.locator(kLeftOpen);
+  for (let attempt = 0; attempt < 3 && (await open.count()) > 0; ++attempt) {
+    await page.keyboard.press("Escape");
+    await open.first().waitFor({ state: "detached", timeout: 1_000 }).catch(() => {});
+  }
+  if ((await open.count()) === 0) return;
+  const place = await page.getByTestId("pane-path-left").textContent();
+  await page.goto(url);
+  if (place && place !== "olvane://home") await openFolder(page, place);
+  else await page.getByTestId("pane-left").waitFor({ timeout: kPageTimeoutMs });
 }
 
 // Selects the left pane's row of `path`, presses Space and waits for the quick
