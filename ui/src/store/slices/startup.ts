@@ -5,9 +5,21 @@ import { api } from "../../bridge/api";
 import type { IndexStatus, StartupPath, SystemInfo } from "../../bridge/types";
 import { HOME_PATH, usableDrives } from "../../lib/paths";
 import { freshPane } from "../paneModel";
+import { fetchOf } from "../recordOrder";
 import type { AppState } from "../types";
 import { applyAccent, applyThemeClass } from "./ui";
 import { selectListedPath, systemQuickAccessOrStored } from "./startupRules";
+
+const kFetchedAtStart = [
+  "operations",
+  "indexStatus",
+  "cloudAccounts",
+  "mirtalStatus",
+  "pcShareStatus",
+  "defaultExplorerStatus",
+  "mcpStatus",
+] as const;
+type FetchedRecord = (typeof kFetchedAtStart)[number];
 
 export const kIndexFreshMs = 21_600_000;
 export const kIndexDelayWithEntriesMs = 8000;
@@ -109,6 +121,7 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
       }
       await applyHeldExternalPaths(get, set);
 
+      const fetched = Object.fromEntries(kFetchedAtStart.map((record) => [record, fetchOf(record)]));
       const [operations, indexStatus, cloudAccounts, mirtalStatus, pcShareStatus, defaultExplorerStatus, mcpStatus] =
         await Promise.all([
           api.listOperations().catch(() => []),
@@ -119,14 +132,17 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
           orNull(api.getDefaultExplorerStatus()),
           orNull(api.mcpGetStatus()),
         ]);
+      // An answer replaces its record unless it failed or something newer came first.
+      const kept = <T>(record: FetchedRecord, value: T | null, now: T): T =>
+        value !== null && fetched[record]() ? value : now;
       set((state) => ({
-        operations: operations.length > 0 ? operations : state.operations,
-        indexStatus: indexStatus ?? state.indexStatus,
-        cloudAccounts: cloudAccounts ?? state.cloudAccounts,
-        mirtalStatus: mirtalStatus ?? state.mirtalStatus,
-        pcShareStatus: pcShareStatus ?? state.pcShareStatus,
-        defaultExplorerStatus: defaultExplorerStatus ?? state.defaultExplorerStatus,
-        mcpStatus: mcpStatus ?? state.mcpStatus,
+        operations: kept("operations", operations.length > 0 ? operations : null, state.operations),
+        indexStatus: kept("indexStatus", indexStatus, state.indexStatus),
+        cloudAccounts: kept("cloudAccounts", cloudAccounts, state.cloudAccounts),
+        mirtalStatus: kept("mirtalStatus", mirtalStatus, state.mirtalStatus),
+        pcShareStatus: kept("pcShareStatus", pcShareStatus, state.pcShareStatus),
+        defaultExplorerStatus: kept("defaultExplorerStatus", defaultExplorerStatus, state.defaultExplorerStatus),
+        mcpStatus: kept("mcpStatus", mcpStatus, state.mcpStatus),
       }));
 
       const roots = autoIndexRoots(info);

@@ -18,6 +18,7 @@ import type {
 } from "../../bridge/types";
 import { HOME_PATH, samePath } from "../../lib/paths";
 import { activeTab } from "../paneModel";
+import { fetchOf, replacedNow } from "../recordOrder";
 import type { AppState } from "../types";
 import { selectListedPath } from "./startupRules";
 
@@ -118,16 +119,33 @@ export const kStartPcShareStatus: PcShareStatus = {
 };
 
 export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (set, get) => {
-  const silently = async <T>(fetch: () => Promise<T>, store: (value: T) => void) => {
+  type Record =
+    | "systemInfo"
+    | "operations"
+    | "indexStatus"
+    | "cloudAccounts"
+    | "mirtalStatus"
+    | "pcShareStatus"
+    | "defaultExplorerStatus"
+    | "mcpStatus";
+  // Replaces a record with an event's payload or a change's answer.
+  const replace = <K extends Record>(record: K, value: AppState[K]) => {
+    replacedNow(record);
+    set({ [record]: value } as Pick<AppState, K>);
+  };
+  // A refresh that fails, or is overtaken by something newer, keeps the record.
+  const silently = async <K extends Record>(record: K, fetch: () => Promise<AppState[K]>) => {
+    const current = fetchOf(record);
     try {
-      store(await fetch());
+      const value = await fetch();
+      if (current()) set({ [record]: value } as Pick<AppState, K>);
     } catch {
-      // A status refresh that fails keeps the previous record.
+      // The previous record stays.
     }
   };
-  const withToast = async <T>(fetch: () => Promise<T>, store: (value: T) => void, failure: string) => {
+  const withToast = async <K extends Record>(record: K, change: () => Promise<AppState[K]>, failure: string) => {
     try {
-      store(await fetch());
+      replace(record, await change());
       return true;
     } catch (e) {
       get().pushToast(`${failure}: ${e}`, "error");
@@ -152,62 +170,53 @@ export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (s
     defaultExplorerModalOpen: false,
     mcpModalOpen: false,
 
-    refreshSystemInfo: () => silently(api.getSystemInfo, (systemInfo) => set({ systemInfo })),
-    refreshCloudAccounts: () => silently(api.cloudGetAccounts, (cloudAccounts) => set({ cloudAccounts })),
-    setCloudAccounts: (cloudAccounts) => set({ cloudAccounts }),
+    refreshSystemInfo: () => silently("systemInfo", api.getSystemInfo),
+    refreshCloudAccounts: () => silently("cloudAccounts", api.cloudGetAccounts),
+    setCloudAccounts: (cloudAccounts) => replace("cloudAccounts", cloudAccounts),
     setCloudConnectModalProvider: (cloudConnectModalProvider) => set({ cloudConnectModalProvider }),
-    refreshMirtalStatus: (scanUsb = false) =>
-      silently(() => api.mirtalGetStatus(scanUsb), (mirtalStatus) => set({ mirtalStatus })),
-    setMirtalStatus: (mirtalStatus) => set({ mirtalStatus }),
+    refreshMirtalStatus: (scanUsb = false) => silently("mirtalStatus", () => api.mirtalGetStatus(scanUsb)),
+    setMirtalStatus: (mirtalStatus) => replace("mirtalStatus", mirtalStatus),
     setMirtalModalOpen: (mirtalModalOpen) => set({ mirtalModalOpen }),
-    refreshPcShareStatus: () => silently(api.pcShareGetStatus, (pcShareStatus) => set({ pcShareStatus })),
-    setPcShareStatus: (pcShareStatus) => set({ pcShareStatus }),
+    refreshPcShareStatus: () => silently("pcShareStatus", api.pcShareGetStatus),
+    setPcShareStatus: (pcShareStatus) => replace("pcShareStatus", pcShareStatus),
     updatePcShareConfig: async (config) => {
-      await withToast(
-        () => api.pcShareUpdateConfig(config),
-        (pcShareStatus) => set({ pcShareStatus }),
-        "Error configurando acceso móvil a PC",
-      );
+      await withToast("pcShareStatus", () => api.pcShareUpdateConfig(config), "Error configurando acceso móvil a PC");
     },
-    refreshDefaultExplorerStatus: () =>
-      silently(api.getDefaultExplorerStatus, (defaultExplorerStatus) => set({ defaultExplorerStatus })),
+    refreshDefaultExplorerStatus: () => silently("defaultExplorerStatus", api.getDefaultExplorerStatus),
     setDefaultExplorerModalOpen: (defaultExplorerModalOpen) => set({ defaultExplorerModalOpen }),
     toggleDefaultFileExplorer: async (enable) => {
       const done = await withToast(
+        "defaultExplorerStatus",
         () => api.setDefaultFileExplorer(enable),
-        (defaultExplorerStatus) => set({ defaultExplorerStatus }),
         "No se pudo actualizar registro de Windows",
       );
       if (!done) return;
       if (enable) get().pushToast("Olvane establecido como explorador predeterminado de Windows", "success");
       else get().pushToast("Explorador de Windows restaurado como predeterminado", "info");
     },
-    refreshMcpStatus: () => silently(api.mcpGetStatus, (mcpStatus) => set({ mcpStatus })),
-    setMcpStatus: (mcpStatus) => set({ mcpStatus }),
+    refreshMcpStatus: () => silently("mcpStatus", api.mcpGetStatus),
+    setMcpStatus: (mcpStatus) => replace("mcpStatus", mcpStatus),
     setMcpModalOpen: (mcpModalOpen) => set({ mcpModalOpen }),
     updateMcpConfig: async (config) => {
-      const done = await withToast(
-        () => api.mcpUpdateConfig(config),
-        (mcpStatus) => set({ mcpStatus }),
-        "Error configurando MCP",
-      );
+      const done = await withToast("mcpStatus", () => api.mcpUpdateConfig(config), "Error configurando MCP");
       // The server starts after the answer: its "mcp-status-changed" may have
       // come before it, so the answer's running flag can be stale already.
       if (done) await get().refreshMcpStatus();
     },
     toggleAntigravityMcpRegistration: async (enable) => {
       const done = await withToast(
+        "mcpStatus",
         () => api.mcpSetAntigravityRegistration(enable),
-        (mcpStatus) => set({ mcpStatus }),
         "No se pudo actualizar mcp_config.json",
       );
       if (!done) return;
       if (enable) get().pushToast("Conector MCP registrado en Antigravity (mcp_config.json)", "success");
       else get().pushToast("Conector Olvane desvinculado de Antigravity", "info");
     },
-    setIndexStatus: (indexStatus) => set({ indexStatus }),
-    setOperations: (operations) => set({ operations }),
+    setIndexStatus: (indexStatus) => replace("indexStatus", indexStatus),
+    setOperations: (operations) => replace("operations", operations),
     upsertOperation: (operation) => {
+      replacedNow("operations");
       set((s) => {
         const known = s.operations.some((op) => op.id === operation.id);
         return {
