@@ -7,37 +7,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import { eventually, exists, makeFixture, openBrowser, openFolder, startBridge, toastWith, waitForPath } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
 const kDay = 24 * 3600 * 1000;
 
-
-
 const row = (page, path) => page.locator(`[data-testid="pane-left"] [data-path="${path.replace(/\\/g, "\\\\")}"]`);
-
-async function waitForPath(page, path) {
-  await page.waitForFunction(
-    (expected) => document.querySelector('[data-testid="pane-path-left"]')?.textContent === expected,
-    path,
-    { timeout: kTimeoutMs },
-  );
-}
-
-// From the home page the search field takes a typed path; elsewhere the address bar does.
-async function openFolder(page, path) {
-  const onHome = (await page.getByTestId("address-left").count()) === 0;
-  if (!onHome) await page.getByTestId("address-left").click();
-  const field = onHome ? page.getByTestId("toolbar-left").getByRole("textbox") : page.getByRole("textbox", { name: "Ruta" });
-  await field.fill(path);
-  await field.press("Enter");
-  await waitForPath(page, path);
-}
-
-async function toastWith(page, text) {
-  await page.getByTestId("toast").filter({ hasText: text }).first().waitFor({ timeout: kTimeoutMs });
-}
 
 // A pinned home entry and a recent item as the page stores them.
 const pin = (name, path, isDir, pinnedAt) => ({

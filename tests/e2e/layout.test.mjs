@@ -164,6 +164,8 @@ describe("pane layout by the room it gets", () => {
 
     await press("F3");
     await page.getByTestId("pane-right").waitFor({ state: "detached", timeout: kTimeoutMs });
+    // The left pane draws the columns of its new width once it has measured it, a frame after the other pane goes.
+    await page.locator('[data-testid="pane-left"] [data-sort="modified"]').waitFor({ timeout: kTimeoutMs });
     const single = await paneLayout(page, "left");
     assertReadable(single, "single pane beside the inspector");
     assertCrumbs(single, "T:", "Informe anual", "single pane beside the inspector");
@@ -309,6 +311,12 @@ describe("pane layout by the room it gets", () => {
     await page.waitForFunction((w) => Math.abs(document.querySelector('[data-testid="entries-left"]').clientWidth - 10.5 - w) < 1, wanted, {
       timeout: kTimeoutMs,
     });
+    // The list's width above is the browser's at once; the grid lays out its columns from it once it has measured it.
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="entries-left"] [role="row"]')?.querySelectorAll("[data-path]").length === 3,
+      null,
+      { timeout: kTimeoutMs },
+    );
     const firstRow = page.locator('[data-testid="entries-left"] [role="row"]').first();
     const columns = await firstRow.locator("[data-path]").count();
     assert.equal(columns, 3);

@@ -170,6 +170,13 @@ describe("pane over a fixture drive", () => {
       await page.getByTitle(title, { exact: true }).click();
       const first = page.locator('[data-testid="entries-left"] [role="row"]').first();
       await first.waitFor({ timeout: kTimeoutMs });
+      // A view of as many rows keeps the old row height until the list measures its rows again, a render later.
+      await page.waitForFunction(
+        (want) =>
+          Math.round(document.querySelector('[data-testid="entries-left"] [role="row"]')?.getBoundingClientRect().height) === want,
+        height,
+        { timeout: kTimeoutMs },
+      );
       assert.equal(Math.round((await first.boundingBox()).height), height, title);
       await page.screenshot({ path: join(kArtifacts, `pane-${title.split(" ")[1].toLowerCase()}.png`) });
     }

@@ -347,12 +347,12 @@ describe("search, palette and context menus over an indexed drive", () => {
     const listed = execFileSync("python3", ["-m", "zipfile", "-l", archive], { encoding: "utf8" });
     assert.match(listed, /uno\.txt/);
     assert.match(listed, /dos\.txt/);
-    // The queue's drawer opened with the operation; it would cover the right pane.
+    // The queue's drawer opens with the operation; it would cover the right pane. It opens once the answer
+    // to the queuing reaches the page, which may be after the archive is on disk.
     const drawer = page.getByTestId("operations-drawer");
-    if ((await drawer.count()) > 0) {
-      await drawer.getByRole("button", { name: "Cerrar" }).click();
-      await drawer.waitFor({ state: "detached", timeout: kTimeoutMs });
-    }
+    await drawer.waitFor({ timeout: kTimeoutMs });
+    await drawer.getByRole("button", { name: "Cerrar" }).click();
+    await drawer.waitFor({ state: "detached", timeout: kTimeoutMs });
   });
 
   test("the menu moves by keyboard, closes with Escape, and the background menu differs", async () => {
