@@ -119,7 +119,7 @@ export const kStartPcShareStatus: PcShareStatus = {
 };
 
 export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (set, get) => {
-  type Record =
+  type StatusRecord =
     | "systemInfo"
     | "operations"
     | "indexStatus"
@@ -129,12 +129,12 @@ export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (s
     | "defaultExplorerStatus"
     | "mcpStatus";
   // Replaces a record with an event's payload or a change's answer.
-  const replace = <K extends Record>(record: K, value: AppState[K]) => {
+  const replace = <K extends StatusRecord>(record: K, value: AppState[K]) => {
     replacedNow(record);
     set({ [record]: value } as Pick<AppState, K>);
   };
   // A refresh that fails, or is overtaken by something newer, keeps the record.
-  const silently = async <K extends Record>(record: K, fetch: () => Promise<AppState[K]>) => {
+  const silently = async <K extends StatusRecord>(record: K, fetch: () => Promise<AppState[K]>) => {
     const current = fetchOf(record);
     try {
       const value = await fetch();
@@ -143,7 +143,7 @@ export const createStatusSlice: StateCreator<AppState, [], [], StatusSlice> = (s
       // The previous record stays.
     }
   };
-  const withToast = async <K extends Record>(record: K, change: () => Promise<AppState[K]>, failure: string) => {
+  const withToast = async <K extends StatusRecord>(record: K, change: () => Promise<AppState[K]>, failure: string) => {
     try {
       replace(record, await change());
       return true;
