@@ -5,9 +5,19 @@ import assert from "node:assert/strict";
 import { mkdir, readdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, openFolder, startBridge, toastWith, waitForPath } from "./harness.mjs";
+import {
+  closeWhatIsLeftOpen,
+  eventually,
+  exists,
+  makeFixture,
+  openBrowser,
+  openFolder,
+  startBridge,
+  toastWith,
+  waitForPath,
+} from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -98,6 +108,8 @@ describe("window chrome over a fixture drive", () => {
     await page.goto(bridge.url);
     await waitForPath(page, "olvane://home");
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

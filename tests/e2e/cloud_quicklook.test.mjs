@@ -8,9 +8,17 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, png, quickLookOn, startBridge, waitForPath } from "./harness.mjs";
+import {
+  closeWhatIsLeftOpen,
+  makeFixture,
+  openBrowser,
+  png,
+  quickLookOn,
+  startBridge,
+  waitForPath,
+} from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -64,6 +72,8 @@ describe("quick look of cloud files", () => {
     await page.goto(bridge.url);
     await waitForPath(page, "gdrive://root");
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

@@ -8,9 +8,9 @@ import { readFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, makeFixture, openBrowser, startBridge, toastWith } from "./harness.mjs";
+import { closeWhatIsLeftOpen, eventually, makeFixture, openBrowser, startBridge, toastWith } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -76,6 +76,8 @@ describe("cloud sign-in", () => {
     await page.goto(bridge.url);
     await page.getByTestId("pane-left").waitFor({ timeout: kTimeoutMs });
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

@@ -65,7 +65,7 @@ describe("connection dialogs", () => {
     await page.getByTestId("pane-left").waitFor({ timeout: kTimeoutMs });
   });
 
-  afterEach(() => closeWhatIsLeftOpen(page, bridge.url));
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

@@ -5,9 +5,18 @@
 // Alt+Enter asks for the properties without opening anything.
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, openFolder, startBridge, toastWith } from "./harness.mjs";
+import {
+  closeWhatIsLeftOpen,
+  eventually,
+  exists,
+  makeFixture,
+  openBrowser,
+  openFolder,
+  startBridge,
+  toastWith,
+} from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 
@@ -54,6 +63,8 @@ describe("keys with a dialog open, and Alt+Enter", () => {
     await page.goto(bridge.url);
     await openFolder(page, "T:\\obra");
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

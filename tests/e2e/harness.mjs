@@ -223,14 +223,18 @@ export async function openFolder(page, path, timeoutMs = kPageTimeoutMs) {
   await waitForPath(page, path, timeoutMs);
 }
 
-// What a test may leave open over the page: a dialog, a menu, the quick look.
-const kLeftOpen = '[role="dialog"], [role="menu"], [data-testid="more-menu"], [data-testid="context-menu"], [data-testid="quicklook"]';
+// What a test may leave open over the page: a dialog (not one kept drawn
+// while closed, hidden from assistive technology), a menu, the quick look.
+const kLeftOpen =
+  '[role="dialog"]:not([aria-hidden="true"]), [role="menu"], [data-testid="more-menu"], [data-testid="context-menu"], [data-testid="quicklook"]';
 
-// Run after each test of a suite that shares one page: whatever a failed test
+// Run after each test of a suite that shares one page. What a failed test
 // left open is closed by Escape, or else by loading the page again on the
 // folder the left pane showed, so that the next test starts on a page it can
-// reach and the failure stays with the test that caused it.
-export async function closeWhatIsLeftOpen(page, url) {
+// reach and the failure stays with the test that caused it. A test that
+// passed leaves the page as it is: the next one may go on from there.
+export async function closeWhatIsLeftOpen(test, page, url) {
+  if (test.passed) return;
   const open = page.locator(kLeftOpen);
   for (let attempt = 0; attempt < 3 && (await open.count()) > 0; ++attempt) {
     await page.keyboard.press("Escape");

@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { makeBigFolder, makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
+import { closeWhatIsLeftOpen, makeBigFolder, makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 10_000;
@@ -119,6 +119,8 @@ describe("pane layout by the room it gets", () => {
     await page.goto(bridge.url);
     await waitForPath(page, kDeep);
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

@@ -5,9 +5,17 @@ import assert from "node:assert/strict";
 import { mkdir, readdir, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, exists, makeBigFolder, makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import {
+  closeWhatIsLeftOpen,
+  eventually,
+  exists,
+  makeBigFolder,
+  makeFixture,
+  openBrowser,
+  startBridge,
+} from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kBigFolderSize = 100_000;
@@ -100,6 +108,8 @@ describe("pane over a fixture drive", () => {
     await page.goto(bridge.url);
     await waitForPath(page, "T:\\obra");
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

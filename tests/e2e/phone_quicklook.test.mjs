@@ -8,9 +8,9 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { makeFixture, openBrowser, quickLookOn, startBridge } from "./harness.mjs";
+import { closeWhatIsLeftOpen, makeFixture, openBrowser, quickLookOn, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -77,6 +77,8 @@ describe("quick look of phone files", () => {
     await page.locator('[data-testid="pane-left"] [data-path="mirtal://all"]').dblclick({ timeout: kTimeoutMs });
     await page.locator('[data-testid="pane-left"] [data-path="mirtal://file/p1"]').waitFor({ timeout: kTimeoutMs });
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

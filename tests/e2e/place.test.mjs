@@ -7,9 +7,17 @@ import assert from "node:assert/strict";
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, makeBigFolder, makeFixture, openBrowser, startBridge, waitForPath } from "./harness.mjs";
+import {
+  closeWhatIsLeftOpen,
+  eventually,
+  makeBigFolder,
+  makeFixture,
+  openBrowser,
+  startBridge,
+  waitForPath,
+} from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kRowHeight = 28;
@@ -66,6 +74,8 @@ describe("the user's place in a pane", () => {
     await waitForPath(page, "T:\\grande");
     await rowIn(page, "left", big(0)).waitFor({ timeout: 30_000 });
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

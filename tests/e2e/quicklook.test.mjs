@@ -6,9 +6,9 @@ import { execFileSync } from "node:child_process";
 import { chmod, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, png, startBridge } from "./harness.mjs";
+import { closeWhatIsLeftOpen, eventually, exists, makeFixture, openBrowser, png, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -81,6 +81,8 @@ describe("quick look over a fixture folder", () => {
     await page.goto(bridge.url);
     await page.locator(`[data-testid="pane-left"] [data-path="T:\\\\ql\\\\a-nota.md"]`).waitFor({ timeout: kTimeoutMs });
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();

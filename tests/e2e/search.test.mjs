@@ -5,9 +5,9 @@ import { execFileSync } from "node:child_process";
 import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 
-import { eventually, exists, makeFixture, openBrowser, startBridge } from "./harness.mjs";
+import { closeWhatIsLeftOpen, eventually, exists, makeFixture, openBrowser, startBridge } from "./harness.mjs";
 
 const kTimeoutMs = 15_000;
 const kArtifacts = process.env.OLVANE_E2E_ARTIFACTS ?? join(tmpdir(), "olvane-e2e-artifacts");
@@ -100,6 +100,8 @@ describe("search, palette and context menus over an indexed drive", () => {
     await page.goto(bridge.url);
     await waitForPath(page, "left", "T:\\obra");
   });
+
+  afterEach((t) => closeWhatIsLeftOpen(t, page, bridge.url));
 
   after(async () => {
     await browser?.close();
