@@ -1128,6 +1128,14 @@ TEST_F(ShellWindow, DoubleClickInTheInactivePaneOpensTheEntryUnderThePointer) {
       "    : e.target.tagName));"
       "};"
       "for (const type of ['mousedown', 'dblclick']) addEventListener(type, note, true);"
+      // For a failure's message: each press and release with the click count
+      // the toolkit gave it, its time and the element it hit, which tell a
+      // double-click the toolkit did not count from one whose element went.
+      "window.__trace = []; const ids = new WeakMap(); let seen = 0;"
+      "const id = (n) => { if (!ids.has(n)) ids.set(n, ++seen); return ids.get(n); };"
+      "for (const type of ['mousedown', 'mouseup', 'click', 'dblclick'])"
+      "  addEventListener(type, (e) => window.__trace.push(e.type + ' count ' + e.detail + ' at ' +"
+      "    Math.round(e.timeStamp) + ' on ' + id(e.target)), true);"
       "return true;");
   struct Size {
     int width;
@@ -1156,7 +1164,8 @@ TEST_F(ShellWindow, DoubleClickInTheInactivePaneOpensTheEntryUnderThePointer) {
         return page_has("[data-testid=\"pane-left\"].pane-active") &&
                page_has("[data-testid=\"pane-right\"]:not(.pane-active)");
       }));
-      in_page("window.__landed = []; window.__target = '" + js(target.path) + "'; return true;");
+      in_page("window.__landed = []; window.__trace = []; window.__target = '" + js(target.path) +
+              "'; return true;");
       int x = 0;
       int y = 0;
       const auto point = settled_point_of(row("right", target.path));
@@ -1183,9 +1192,9 @@ TEST_F(ShellWindow, DoubleClickInTheInactivePaneOpensTheEntryUnderThePointer) {
         run_command("xdotool key alt+Left");
         ASSERT_TRUE(pump_until([&] { return page_has(row("right", dos + "\\acta.bin")); }));
       }
-      EXPECT_EQ(
-          in_page("return window.__landed;"),
-          "[\"mousedown on the entry\",\"mousedown on the entry\",\"dblclick on the entry\"]");
+      EXPECT_EQ(in_page("return window.__landed;"),
+                "[\"mousedown on the entry\",\"mousedown on the entry\",\"dblclick on the entry\"]")
+          << in_page("return window.__trace;").value_or("");
       EXPECT_EQ(in_page("return document.querySelector('[data-testid=\"pane-right\"] "
                         "[data-sort=\"name\"]').getAttribute('aria-sort');"),
                 "\"ascending\"");
