@@ -10,9 +10,10 @@ import type { AppState } from "../types";
 import { applyAccent, applyThemeClass } from "./ui";
 import { selectListedPath, systemQuickAccessOrStored } from "./startupRules";
 
+// The records fetched at start-up; the index status comes from loading its
+// cache, a change of the page's own, whose answer always counts.
 const kFetchedAtStart = [
   "operations",
-  "indexStatus",
   "cloudAccounts",
   "mirtalStatus",
   "pcShareStatus",
@@ -137,7 +138,7 @@ export const createStartupSlice: StateCreator<AppState, [], [], StartupSlice> = 
         value !== null && fetched[record]() ? value : now;
       set((state) => ({
         operations: kept("operations", operations.length > 0 ? operations : null, state.operations),
-        indexStatus: kept("indexStatus", indexStatus, state.indexStatus),
+        indexStatus: indexStatus ?? state.indexStatus,
         cloudAccounts: kept("cloudAccounts", cloudAccounts, state.cloudAccounts),
         mirtalStatus: kept("mirtalStatus", mirtalStatus, state.mirtalStatus),
         pcShareStatus: kept("pcShareStatus", pcShareStatus, state.pcShareStatus),
