@@ -51,6 +51,34 @@ class CrossDevice : public OperationsTest {
            ::stat(root_.path().c_str(), &b) == 0 && a.st_dev != b.st_dev;
   }
 
+  // Pauses an operation at its first event that `due` accepts, where the
+  // event is delivered (on the UI thread the pause command runs at once, as
+  // the window's does), so that it stops at its next chunk; `paused` tells
+  // whether it was. Ended by hold_ends().
+  void pause_at(const std::function<bool(const nlohmann::json&)>& due, bool& paused) {
+    paused = false;
+    log_.on_event([this, due, &paused](const nlohmann::json& event) {
+      if (paused || !due(event)) return;
+      bridge::Payload args =
+          *bridge::parse_arg_value(R"({"id":")" + event["id"].get<std::string>() + R"("})");
+      bridge::ReplyHandle reply([](const bridge::Reply&) {});
+      paused = app_.app().dispatcher().dispatch("pause_operation", args, reply);
+    });
+  }
+  void hold_ends() { log_.on_event(nullptr); }
+
+  // A file of `size` zero bytes that takes the copy long enough to report its
+  // first MiB while it copies the rest.
+  static void make_held_file(const stdfs::path& file, std::uintmax_t size) {
+    stdfs::create_directories(file.parent_path());
+    write_file(file, "");
+    stdfs::resize_file(file, size);
+  }
+  static bool copying_first_mib_of(const nlohmann::json& event, const std::string& name) {
+    return event["current_file"] == name && event["bytes_done"] >= 1024 * 1024;
+  }
+
+  static constexpr std::uintmax_t kHeld = 256ull << 20;
   const std::string shm_ = shm_folder();
 };
 
@@ -103,6 +131,7 @@ class Appender {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     return appended_;
   }
+  std::uint64_t appended() const { return appended_; }
 
  private:
   void run() {
@@ -115,13 +144,12 @@ class Appender {
 
   int fd_;
   std::atomic<bool> stopping_ = false;
-  std::uint64_t appended_ = 0;
+  std::atomic<std::uint64_t> appended_ = 0;
   std::thread thread_;
 };
 
 TEST_F(CrossDevice, MoveKeepsASourceWrittenToAfterItsCopy) {
   if (!has_second_file_system()) GTEST_SKIP() << "no second file system at /dev/shm";
-  const std::string start(4 * 1024 * 1024, 'l');
   struct Case {
     const char* moved;    // the source, below src/
     const char* growing;  // the file being written to, below src/
@@ -133,31 +161,55 @@ TEST_F(CrossDevice, MoveKeepsASourceWrittenToAfterItsCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moved);
-    // The other program's writes must fall between the copy's reading and
-    // the removal; a loaded machine may not run it then, and the move then
-    // rightly completes: that round is tried again.
+    const stdfs::path growing = on_disk(std::string("src/") + c.growing);
+    const std::string copied = shm_ + "/moved/" + c.growing;
+    // The other program's writes must fall between the copy's opening of the
+    // file and its removal: the move is held while it copies the file until
+    // the program has written more. A hold that came once the file was in
+    // place is too late: that round is made again.
     nlohmann::json final_event;
     std::uint64_t appended = 0;
-    for (int round = 0; round < 5; ++round) {
-      put(std::string("src/") + c.growing, start);
+    for (int round = 0; round < 5 && final_event.is_null(); ++round) {
+      make_held_file(growing, kHeld);
       if (c.other) put(std::string("src/") + c.other, "still");
-      Appender appender(on_disk(std::string("src/") + c.growing));
-      final_event = run("move", {d(std::string("src/") + c.moved)}, "E:\\moved");
+      Appender appender(growing);
+      bool paused = false;
+      pause_at([&](const auto& event) { return copying_first_mib_of(event, growing.filename()); },
+               paused);
+      const std::string id = enqueue("move", {d(std::string("src/") + c.moved)}, "E:\\moved");
+      const bool reached = log_.wait_until([&](const auto& events) {
+        return std::any_of(events.begin(), events.end(), [&](const nlohmann::json& event) {
+          return event["id"] == id && copying_first_mib_of(event, growing.filename());
+        });
+      });
+      hold_ends();
+      const bool held = reached && paused && !stdfs::exists(copied);
+      if (held) {
+        const std::uint64_t before = appender.appended();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (appender.appended() == before && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(1ms);
+        EXPECT_GT(appender.appended(), before);
+      }
+      call_ok("resume_operation", R"({"id":")" + id + R"("})");
+      auto outcome = log_.wait_final(id, 120s);
       appended = appender.stop();
-      if (final_event["status"] == "error") break;
-      stdfs::remove_all(on_disk("src"));
-      stdfs::remove_all(shm_ + "/moved");
+      if (held)
+        final_event = std::move(outcome);
+      else {
+        stdfs::remove_all(on_disk("src"));
+        stdfs::remove_all(shm_ + "/moved");
+      }
     }
-    ASSERT_GT(appended, 0u);
+    ASSERT_FALSE(final_event.is_null()) << "the move was never held while it copied the file";
 
     ASSERT_EQ(final_event["status"], "error") << final_event.dump();
     EXPECT_TRUE(final_event["error"].get<std::string>().starts_with(
         "No se eliminó '" + d(std::string("src/") + c.growing) + "' del origen: "))
         << final_event.dump();
     // Nothing written is lost: the source keeps it all, the copy what was read.
-    EXPECT_EQ(stdfs::file_size(on_disk(std::string("src/") + c.growing)), start.size() + appended);
-    const std::string copied = read_file(shm_ + "/moved/" + c.growing);
-    EXPECT_GE(copied.size(), start.size());
+    EXPECT_EQ(stdfs::file_size(growing), kHeld + appended);
+    EXPECT_GE(stdfs::file_size(copied), kHeld);
     if (c.other) {
       EXPECT_FALSE(stdfs::exists(on_disk(std::string("src/") + c.other)));
       EXPECT_EQ(read_file(shm_ + "/moved/" + c.other), "still");
@@ -183,8 +235,6 @@ std::set<std::string> tree_of(const stdfs::path& folder) {
 // opened.
 class MoveWhileChanged : public CrossDevice {
  protected:
-  static constexpr std::uintmax_t kHeld = 256ull << 20;
-
   // Moves E:\src\<moved> into D:\out: once the move reports the first MiB of
   // b.txt copied it is paused (where the event is delivered, so the pause
   // comes as soon as it can), `change` runs, and it is resumed. A pause that came
@@ -193,28 +243,19 @@ class MoveWhileChanged : public CrossDevice {
   nlohmann::json move_changing(const std::string& moved, const std::string& copied_b,
                                const std::function<void()>& change) {
     const auto copying_b = [](const nlohmann::json& event) {
-      return event["current_file"] == "b.txt" && event["bytes_done"] >= 1024 * 1024;
+      return copying_first_mib_of(event, "b.txt");
     };
     for (int round = 0; round < 5; ++round) {
-      stdfs::create_directories(b_.parent_path());
-      write_file(b_, "");
-      stdfs::resize_file(b_, kHeld);
+      make_held_file(b_, kHeld);
       bool paused = false;
-      log_.on_event([&](const nlohmann::json& event) {
-        if (paused || !copying_b(event)) return;
-        // On the UI thread the pause command runs at once, as the window's does.
-        bridge::Payload args =
-            *bridge::parse_arg_value(R"({"id":")" + event["id"].get<std::string>() + R"("})");
-        bridge::ReplyHandle reply([](const bridge::Reply&) {});
-        paused = app_.app().dispatcher().dispatch("pause_operation", args, reply);
-      });
+      pause_at(copying_b, paused);
       const std::string id = enqueue("move", {"E:\\src\\" + moved}, d("out"));
       const bool reached = log_.wait_until([&](const auto& events) {
         return std::any_of(events.begin(), events.end(), [&](const nlohmann::json& event) {
           return event["id"] == id && copying_b(event);
         });
       });
-      log_.on_event(nullptr);
+      hold_ends();
       // Paused before b.txt is in place, the move stops at its next chunk.
       const bool held = reached && paused && !stdfs::exists(on_disk(copied_b));
       if (held) change();
